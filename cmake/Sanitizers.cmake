@@ -1,0 +1,14 @@
+# Sanitizer builds of the whole tree (JUCE included), so that the tests see every frame.
+if (GLOOMWICK_SANITIZERS AND GLOOMWICK_TSAN)
+    message (FATAL_ERROR "GLOOMWICK_SANITIZERS and GLOOMWICK_TSAN cannot be combined; use two build directories")
+endif()
+
+if (GLOOMWICK_SANITIZERS)
+    add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options (-fsanitize=address,undefined)
+endif()
+
+if (GLOOMWICK_TSAN)
+    add_compile_options (-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options (-fsanitize=thread)
+endif()

@@ -1,0 +1,313 @@
+#include "EffectsChain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gloomwick::dsp
+{
+
+namespace
+{
+    // The framework reverb sizes its shortest all-pass line as rate × 225 / 44100
+    // samples; below about 196 Hz that is zero samples and the reverb divides by
+    // zero. Absurdly low rates therefore run the reverb as if at this rate.
+    constexpr double lowestReverbRate = 200.0;
+
+    constexpr float echoDrive = 1.35f;
+    constexpr float echoCeiling = 0.86f;
+    constexpr float gateAttack = 0.25f;
+    constexpr float gateFloor = 0.2f;
+    constexpr float gateOffset = 0.22f;
+    constexpr float outputDrive = 1.35f;
+    constexpr float outputCeiling = 0.86f;
+}
+
+//==============================================================================
+void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse)
+{
+    const auto sr = std::max (newSampleRate, 1.0);
+    const auto nc = std::max (numChannelsToUse, 1);
+    const auto blockSize = std::max (maximumBlockSize, 1);
+
+    sampleRate = sr;
+    numChannels = nc;
+    echoLength = static_cast<int> (std::ceil (4.0 * sr));
+
+    echoLines.assign (static_cast<size_t> (nc), std::vector<float> (static_cast<size_t> (echoLength) + 1, 0.0f));
+
+    scratch.setSize (nc, std::max (1, 2 * maximumBlockSize));
+    scratch.clear();
+
+    // The limiter's settings never change. Giving them before it is prepared
+    // starts its make-up gain at the right value; otherwise the first millisecond
+    // after preparation ramps down from the gain of its default -10 dB threshold.
+    const EffectsSettings fixedSettings;
+    limiter.setThreshold (fixedSettings.limiterThresholdDb);
+    limiter.setRelease (fixedSettings.limiterReleaseMs);
+
+    const juce::dsp::ProcessSpec spec { sr, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (nc) };
+    chorus.prepare (spec);
+    compressor.prepare (spec);
+    limiter.prepare (spec);
+
+    reverb.setSampleRate (std::max (sr, lowestReverbRate));
+
+    outputGain.reset (static_cast<int> (std::floor (0.03 * sr)));
+    outputGain.setCurrentAndTargetValue (1.0f);
+
+    noise.setSeedRandomly();
+
+    preparedBlockSize = blockSize;
+    reset();
+}
+
+void EffectsChain::reset() noexcept
+{
+    // Whatever was asked for before this point is done by this reset.
+    resetPending.store (false, std::memory_order_relaxed);
+
+    for (auto& line : echoLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    echoWriteIndex = 0;
+
+    reverb.reset();
+    chorus.reset();
+    compressor.reset();
+    limiter.reset();
+    gateEnvelope = 0.0f;
+}
+
+void EffectsChain::requestReset() noexcept
+{
+    resetPending.store (true, std::memory_order_release);
+}
+
+void EffectsChain::handlePendingReset() noexcept
+{
+    if (resetPending.exchange (false, std::memory_order_acq_rel))
+        reset();
+}
+
+//==============================================================================
+void EffectsChain::process (juce::AudioBuffer<float>& buffer, const RenderSettings& settings, float masterVolumeDb) noexcept
+{
+    handlePendingReset();
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    // The framework effects are unusable unprepared; a chain used without
+    // preparation sizes itself once for the block it was given.
+    if (preparedBlockSize <= 0)
+        prepare (sampleRate, numSamples, buffer.getNumChannels());
+
+    const auto stageSettings = makeEffectsSettings (settings, masterVolumeDb, sampleRate, echoLength);
+
+    // The chorus and the limiter keep internal buffers of the prepared size, so a
+    // longer host block goes through in pieces; every stage is per-sample or
+    // stateful, so the pieces sound exactly as the same audio in short blocks.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+        processPiece (buffer, start, std::min (preparedBlockSize, numSamples - start), stageSettings);
+}
+
+void EffectsChain::processPiece (juce::AudioBuffer<float>& buffer, int start, int length, const EffectsSettings& s) noexcept
+{
+    const auto numBufferChannels = buffer.getNumChannels();
+    auto* const* data = buffer.getArrayOfWritePointers();
+
+    // The framework effects keep per-channel state for the prepared channel count
+    // only; channels beyond it pass them untouched rather than overrun that state.
+    auto block = juce::dsp::AudioBlock<float> (buffer)
+                     .getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length))
+                     .getSubsetChannelBlock (0, static_cast<size_t> (std::min (numBufferChannels, numChannels)));
+
+    ensureScratchCapacity (numBufferChannels >= 2 ? 2 : 1, length);
+
+    processChorus (block, s);
+    processEcho (data, numBufferChannels, start, length, s);
+    processGatedReverb (data, numBufferChannels, start, length, s);
+    processCompressor (block, s);
+    processLofi (data, numBufferChannels, start, length, s);
+    processWidth (data, numBufferChannels, start, length, s);
+    processLimiter (block, s);
+    processOutput (data, numBufferChannels, start, length, s);
+}
+
+void EffectsChain::ensureScratchCapacity (int channelsNeeded, int samplesNeeded)
+{
+    // Only reached beyond the prepared size (a mono-prepared chain given stereo);
+    // the old content is not needed, the memory is reused where it is big enough.
+    if (scratch.getNumChannels() < channelsNeeded || scratch.getNumSamples() < samplesNeeded)
+        scratch.setSize (std::max (channelsNeeded, scratch.getNumChannels()),
+                         std::max (samplesNeeded, scratch.getNumSamples()),
+                         false, true, true);
+}
+
+//==============================================================================
+void EffectsChain::processChorus (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept
+{
+    chorus.setRate (s.chorusRateHz);
+    chorus.setDepth (s.chorusDepth);
+    chorus.setCentreDelay (s.chorusCentreDelayMs);
+    chorus.setFeedback (s.chorusFeedback);
+    chorus.setMix (s.chorusMix);
+    chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void EffectsChain::processEcho (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
+{
+    const auto numLines = static_cast<int> (echoLines.size());
+
+    if (numLines == 0)
+        return;
+
+    const auto delay = s.echoDelaySamples;
+    const auto wet = s.echoWet;
+    const auto feedback = s.echoFeedback;
+
+    for (int i = start; i < start + length; ++i)
+    {
+        const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
+
+        for (int ch = 0; ch < numBufferChannels; ++ch)
+        {
+            // Extra channels share lines; the later channel's write wins.
+            auto* line = echoLines[static_cast<size_t> (ch % numLines)].data();
+            const auto delayed = line[readIndex];
+            const auto x = data[ch][i];
+
+            // The line holds input plus fed-back echo after the curve, so every
+            // repeat, the first included, is saturated while the dry path is clean.
+            line[echoWriteIndex] = std::tanh ((delayed * feedback + x) * echoDrive) * echoCeiling;
+            data[ch][i] = delayed * wet + x;
+        }
+
+        echoWriteIndex = (echoWriteIndex + 1) % echoLength;
+    }
+}
+
+void EffectsChain::processGatedReverb (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
+{
+    if (! s.reverbActive)
+        return;
+
+    juce::Reverb::Parameters params;
+    params.roomSize = s.reverbRoomSize;
+    params.damping = s.reverbDamping;
+    params.wetLevel = s.reverbWetLevel;
+    params.dryLevel = 0.0f;
+    params.width = s.reverbWidth;
+    params.freezeMode = 0.0f;
+    reverb.setParameters (params);
+
+    // The reverb has at most two channels; further output channels take its last one.
+    const auto reverbChannels = numBufferChannels >= 2 ? 2 : 1;
+
+    for (int ch = 0; ch < reverbChannels; ++ch)
+        scratch.copyFrom (ch, 0, data[ch] + start, length);
+
+    if (reverbChannels == 2)
+        reverb.processStereo (scratch.getWritePointer (0), scratch.getWritePointer (1), length);
+    else
+        reverb.processMono (scratch.getWritePointer (0), length);
+
+    const auto* const* wet = scratch.getArrayOfReadPointers();
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto index = start + i;
+        auto peak = 0.0f;
+
+        for (int ch = 0; ch < numBufferChannels; ++ch)
+            peak = std::max (peak, std::abs (data[ch][index]));
+
+        // Fast rise, slow fall: the reverb opens with the dry signal and is cut
+        // back as the dry signal's envelope dies away.
+        if (peak > gateEnvelope)
+            gateEnvelope += (peak - gateEnvelope) * gateAttack;
+        else
+            gateEnvelope += (peak - gateEnvelope) * s.gateReleaseFactor;
+
+        const auto gate = juce::jlimit (gateFloor, 1.0f, s.gateSlope * gateEnvelope + gateOffset);
+
+        for (int ch = 0; ch < numBufferChannels; ++ch)
+            data[ch][index] += gate * wet[std::min (ch, reverbChannels - 1)][i];
+    }
+}
+
+void EffectsChain::processCompressor (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept
+{
+    compressor.setThreshold (s.compressorThresholdDb);
+    compressor.setRatio (s.compressorRatio);
+    compressor.setAttack (s.compressorAttackMs);
+    compressor.setRelease (s.compressorReleaseMs);
+    compressor.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void EffectsChain::processLofi (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
+{
+    const auto noiseAmount = s.lofiNoise;
+    const auto levels = s.lofiLevels;
+    const auto drive = s.lofiDrive + 1.0f;
+    const auto normaliser = std::tanh (drive);
+
+    for (int i = start; i < start + length; ++i)
+    {
+        for (int ch = 0; ch < numBufferChannels; ++ch)
+        {
+            // Noise goes in before rounding, so even silence comes out as a faint
+            // floor of a few quantisation steps.
+            const auto r = noise.nextFloat();
+            const auto x = data[ch][i];
+            const auto rounded = std::round ((x + (2.0f * r - 1.0f) * noiseAmount) * levels) / levels;
+            data[ch][i] = std::tanh (rounded * drive) / normaliser;
+        }
+    }
+}
+
+void EffectsChain::processWidth (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
+{
+    if (numBufferChannels < 2)
+        return;
+
+    auto* left = data[0];
+    auto* right = data[1];
+    const auto width = s.stereoWidth;
+
+    for (int i = start; i < start + length; ++i)
+    {
+        const auto mid = (left[i] + right[i]) * 0.5f;
+        const auto side = (left[i] - right[i]) * 0.5f * width;
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+}
+
+void EffectsChain::processLimiter (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept
+{
+    limiter.setThreshold (s.limiterThresholdDb);
+    limiter.setRelease (s.limiterReleaseMs);
+    limiter.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void EffectsChain::processOutput (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
+{
+    // A new volume ramps over the time set in prepare(); the same target again
+    // leaves a running ramp alone.
+    outputGain.setTargetValue (s.outputTargetGain);
+
+    for (int i = start; i < start + length; ++i)
+    {
+        // The volume acts before the clipper: louder settings drive it harder, and
+        // nothing leaves the chain above the ceiling.
+        const auto gain = outputGain.getNextValue();
+
+        for (int ch = 0; ch < numBufferChannels; ++ch)
+            data[ch][i] = std::tanh (outputDrive * gain * data[ch][i]) * outputCeiling;
+    }
+}
+
+} // namespace gloomwick::dsp

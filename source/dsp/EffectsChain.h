@@ -1,0 +1,111 @@
+#pragma once
+
+#include "EffectsSettings.h"
+#include "Patch.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <vector>
+
+namespace gloomwick::dsp
+{
+
+//==============================================================================
+/** The fixed effects chain and output stage that every block of the mix passes.
+
+    In order: chorus, tempo-synced echo with saturated feedback, gated reverb,
+    compressor, lo-fi (noise, rounding, saturation), stereo width, limiter, and
+    the master volume into a soft clipper that keeps every sample within ±0.86.
+
+    process(), prepare(), reset() and handlePendingReset() belong to the audio
+    thread (or to preparation, which never overlaps processing). Other threads
+    ask for a reset with requestReset(); it is carried out at the start of the
+    next block.
+*/
+class EffectsChain final
+{
+public:
+    EffectsChain() = default;
+
+    //==============================================================================
+    /** Sizes every memory of the chain and resets it.
+
+        @param newSampleRate     the processing rate; values below 1 are treated as 1
+        @param maximumBlockSize  the longest piece the framework effects are prepared
+                                 for; longer blocks are processed in pieces of this size
+        @param numChannelsToUse  channel count; values below 1 are treated as 1
+    */
+    void prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse);
+
+    /** Clears all effect memories at once (echo lines, reverb, chorus, compressor,
+        limiter and the reverb gate). The volume ramp and the noise sequence carry on.
+        Audio thread or preparation only.
+    */
+    void reset() noexcept;
+
+    /** Asks for a reset from any thread; the audio thread carries it out at the
+        start of its next process() or handlePendingReset() call.
+    */
+    void requestReset() noexcept;
+
+    /** Carries out a reset asked for by requestReset(), if there is one.
+        Call at the start of every block, also of blocks in which process() is skipped.
+    */
+    void handlePendingReset() noexcept;
+
+    /** Runs the chain in place over every channel and sample of the buffer.
+
+        @param buffer           the block of the mix; any length is safe
+        @param settings         the block's render settings
+        @param masterVolumeDb   master volume in decibels; -100 or below is silence
+    */
+    void process (juce::AudioBuffer<float>& buffer, const RenderSettings& settings, float masterVolumeDb) noexcept;
+
+    //==============================================================================
+    /** Seeds the lo-fi noise so that a test can compare two runs sample by sample. */
+    void setNoiseSeedForTesting (juce::int64 seed) noexcept   { noise.setSeed (seed); }
+
+    double getSampleRate() const noexcept                     { return sampleRate; }
+    int getNumChannels() const noexcept                       { return numChannels; }
+    int getEchoLength() const noexcept                        { return echoLength; }
+    int getMaximumBlockSize() const noexcept                  { return preparedBlockSize; }
+    float getGateEnvelope() const noexcept                    { return gateEnvelope; }
+
+private:
+    //==============================================================================
+    void processPiece (juce::AudioBuffer<float>& buffer, int start, int length, const EffectsSettings& s) noexcept;
+
+    void ensureScratchCapacity (int channelsNeeded, int samplesNeeded);
+    void processChorus (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
+    void processEcho (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
+    void processGatedReverb (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
+    void processCompressor (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
+    void processLofi (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
+    void processWidth (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
+    void processLimiter (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
+    void processOutput (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
+
+    //==============================================================================
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+    int echoLength = 1;
+    int echoWriteIndex = 0;
+    std::vector<std::vector<float>> echoLines;
+    juce::AudioBuffer<float> scratch;
+    juce::dsp::Chorus<float> chorus;
+    juce::dsp::Compressor<float> compressor;
+    juce::dsp::Limiter<float> limiter;
+    juce::Reverb reverb;
+    juce::Random noise;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
+    float gateEnvelope = 0.0f;
+
+    int preparedBlockSize = 0;              // 0 until prepared
+    std::atomic<bool> resetPending { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectsChain)
+};
+
+} // namespace gloomwick::dsp

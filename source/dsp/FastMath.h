@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace gloomwick::dsp::fast
+{
+
+//==============================================================================
+/* Branch-free single-precision approximations for the voice's per-sample path.
+   They are plain inline functions so that loops over them vectorise. Their
+   errors against the library functions are measured by the building-block
+   tests; the bounds are stated on each function.
+*/
+
+namespace detail
+{
+    inline std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    }
+
+    inline float floatOf (std::uint32_t b) noexcept
+    {
+        float x;
+        std::memcpy (&x, &b, sizeof (x));
+        return x;
+    }
+
+    /** Adding and subtracting 1.5 * 2^23 rounds to the nearest integer
+        (ties to even) for |x| < 2^22, with no library call.
+    */
+    inline constexpr float roundingMagic = 12582912.0f;
+    inline constexpr std::uint32_t roundingMagicBits = 0x4b400000u;
+
+    inline float clampSymmetric (float x, float limit) noexcept
+    {
+        x = x < -limit ? -limit : x;
+        return x > limit ? limit : x;
+    }
+
+    /** sin (2 pi y) for y in -0.25..0.25, absolute error about 1e-8 before rounding. */
+    inline float sinTwoPiFolded (float y) noexcept
+    {
+        const auto y2 = y * y;
+        const auto y4 = y2 * y2;
+        const auto lo = 6.2831852801544065f + y2 * -41.341680613346515f;
+        const auto mid = 81.60247636892518f + y2 * -76.581172644278724f;
+        return y * ((lo + y4 * mid) + (y4 * y4) * 39.759827085319101f);
+    }
+
+    /** sin (2 pi y) for y in -0.5..0.5: mirrors the outer quarters inwards. */
+    inline float sinTwoPiHalfCycle (float y) noexcept
+    {
+        y = y > 0.25f ? 0.5f - y : y;
+        y = y < -0.25f ? -0.5f - y : y;
+        return sinTwoPiFolded (y);
+    }
+}
+
+//==============================================================================
+/** 2^x, relative error below 3e-7 for |x| <= 126 (x is limited to that range). */
+inline float exp2 (float x) noexcept
+{
+    x = detail::clampSymmetric (x, 126.0f);
+
+    const auto shifted = x + detail::roundingMagic;
+    const auto whole = shifted - detail::roundingMagic;
+    const auto f = x - whole;
+
+    // Minimax fit of 2^f on -0.5..0.5, Estrin order for a short dependency chain.
+    const auto f2 = f * f;
+    const auto p01 = 1.0000000754548972f + f * 0.69314718802622878f;
+    const auto p23 = 0.24022107485308338f + f * 0.055503571142190778f;
+    const auto p45 = 0.0096760319183220541f + f * 0.0013390863364671234f;
+    const auto poly = p01 + f2 * (p23 + f2 * p45);
+
+    const auto exponent = (detail::bitsOf (shifted) - detail::roundingMagicBits) << 23;
+    return detail::floatOf (detail::bitsOf (poly) + exponent);
+}
+
+/** sin (2 pi x) for x in 0..1 (one cycle), absolute error below 3e-7. */
+inline float sinCycle (float x) noexcept
+{
+    const auto whole = (x + detail::roundingMagic) - detail::roundingMagic;
+    return detail::sinTwoPiHalfCycle (x - whole);
+}
+
+/** sin (x) in radians, absolute error below 5e-7 for |x| up to 10^4 (the
+    range reduction loses a little more beyond; it is exact in cycles up to 2^22).
+*/
+inline float sin (float x) noexcept
+{
+    constexpr float inverseTwoPi = 0.15915494309189535f;
+    constexpr float twoPiHigh = 6.28125f;                 // few mantissa bits: k * twoPiHigh is exact
+    constexpr float twoPiLow = 0.0019353071795864769f;    // 2 pi - twoPiHigh
+
+    const auto k = (x * inverseTwoPi + detail::roundingMagic) - detail::roundingMagic;
+    const auto reduced = (x - k * twoPiHigh) - k * twoPiLow;
+    return detail::sinTwoPiHalfCycle (reduced * inverseTwoPi);
+}
+
+//==============================================================================
+/** Coefficients of tanh (x) ~ x P (x^2) / Q (x^2) on |x| <= 7.5, a minimax
+    rational fit with an absolute error of about 1.5e-6; beyond 7.5 tanh
+    differs from 1 by less than that.
+*/
+struct TanhRational
+{
+    static constexpr float limit = 7.5f;
+    static constexpr float p0 = 0.9999929541584899f, p1 = 0.12235987618049035f,
+                           p2 = 0.002218781942213436f, p3 = 3.6631311203730337e-6f;
+    static constexpr float q1 = 0.45566991152518178f, q2 = 0.020798221491159932f,
+                           q3 = 0.0001361093280108061f;
+
+    static float numerator (float y, float y2) noexcept   { return (p0 + p1 * y) + y2 * (p2 + p3 * y); }
+    static float denominator (float y, float y2) noexcept { return (1.0f + q1 * y) + y2 * (q2 + q3 * y); }
+};
+
+/** tanh (x), absolute error below 2e-6. */
+inline float tanh (float x) noexcept
+{
+    x = detail::clampSymmetric (x, TanhRational::limit);
+    const auto y = x * x;
+    const auto y2 = y * y;
+    return x * TanhRational::numerator (y, y2) / TanhRational::denominator (y, y2);
+}
+
+/** scale * tanh (x), with the scale applied before the division so that it
+    adds nothing to the dependency chain.
+*/
+inline float scaledTanh (float x, float scale) noexcept
+{
+    x = detail::clampSymmetric (x, TanhRational::limit);
+    const auto y = x * x;
+    const auto y2 = y * y;
+    return (x * scale) * TanhRational::numerator (y, y2) / TanhRational::denominator (y, y2);
+}
+
+} // namespace gloomwick::dsp::fast

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dsp/Patch.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace gloomwick
+{
+
+/** The six macro parameters of one block in their own units (0 to 100). */
+struct MacroValues
+{
+    float groove = 0.0f, fright = 0.0f, neon = 0.0f, punch = 0.0f, space = 0.0f, age = 0.0f;
+};
+
+/** Fills the block's render settings: the preset's patch, the macros scaled to 0..1,
+    the sample rate, and tempo and beat position from the host's play head (which
+    may be absent, silent or report only part of a position).
+    The tempo always follows the host; the host's position and playing state are
+    used only while tempo sync is on.
+*/
+void fillRenderSettings (dsp::RenderSettings& settings,
+                         const dsp::Patch& patch,
+                         const MacroValues& macros,
+                         double sampleRate,
+                         juce::AudioPlayHead* playHead,
+                         double beatClock,
+                         bool tempoSync);
+
+/** The processor's own beat clock after a block of numSamples at bpm, kept within
+    4096 beats by wrapping to its position in the 16-beat cycle.
+*/
+double advanceBeatClock (double beatClock, int numSamples, double bpm, double sampleRate) noexcept;
+
+} // namespace gloomwick

@@ -1,0 +1,212 @@
+#include "PluginProcessor.h"
+
+#include "BlockSettings.h"
+#include "ParameterIds.h"
+#include "ParameterLayout.h"
+#include "StatePersistence.h"
+#include "dsp/GloomwickSound.h"
+#include "dsp/GrooveVoice.h"
+
+//==============================================================================
+GloomwickAudioProcessor::GloomwickAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      presetSelection (parameters),
+      cached (cacheParameters (parameters))
+{
+    // Nothing sounds yet, so there is nothing to silence: just take preset 0.
+    presetSelection.applyPreset (0);
+}
+
+GloomwickAudioProcessor::~GloomwickAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout GloomwickAudioProcessor::createParameterLayout()
+{
+    return gloomwick::createParameterLayout();
+}
+
+GloomwickAudioProcessor::CachedParameters GloomwickAudioProcessor::cacheParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    CachedParameters c;
+
+    for (size_t i = 0; i < c.macros.size(); ++i)
+        c.macros[i] = tree.getParameter (ParameterIds::macros[i]);
+
+    c.outputGain = tree.getParameter (ParameterIds::outputGain);
+    c.tempoSync = tree.getParameter (ParameterIds::tempoSync);
+    c.bypass = tree.getParameter (ParameterIds::bypass);
+    return c;
+}
+
+float GloomwickAudioProcessor::getParameterValue (const juce::String& parameterID) const
+{
+    return gloomwick::readParameter (parameters, parameterID);
+}
+
+//==============================================================================
+const juce::String GloomwickAudioProcessor::getName() const { return "Gloomwick"; }
+double GloomwickAudioProcessor::getTailLengthSeconds() const { return 8.0; }
+bool GloomwickAudioProcessor::acceptsMidi() const { return true; }
+bool GloomwickAudioProcessor::producesMidi() const { return false; }
+bool GloomwickAudioProcessor::isMidiEffect() const { return false; }
+bool GloomwickAudioProcessor::hasEditor() const { return true; }
+void GloomwickAudioProcessor::releaseResources() {}
+
+juce::AudioProcessorEditor* GloomwickAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool GloomwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto main = layouts.getMainOutputChannelSet();
+    return main == juce::AudioChannelSet::mono() || main == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
+void GloomwickAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = juce::jmax (newSampleRate, 1.0);
+    const auto numChannels = juce::jmax (getTotalNumOutputChannels(), 1);
+
+    synth.clearVoices();
+    synth.clearSounds();
+    synth.addSound (new gloomwick::dsp::GloomwickSound());
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto voice = std::make_unique<gloomwick::dsp::GrooveVoice>();
+        voice->prepare (sampleRate);
+        synth.addVoice (voice.release());
+    }
+
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+    synth.setMinimumRenderingSubdivisionSize (32, true);
+    synth.setNoteStealingEnabled (true);
+
+    // The framework effects are sized for half as much again as the host's block;
+    // the chain itself splits anything longer.
+    const auto hostBlockSize = juce::jmax (samplesPerBlock, 1);
+    effects.prepare (sampleRate, hostBlockSize + hostBlockSize / 2, numChannels);
+    levels.prepare (sampleRate);
+}
+
+void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    buffer.clear();
+
+    const gloomwick::MacroValues macros { gloomwick::readParameter (cached.macros[0]),
+                                          gloomwick::readParameter (cached.macros[1]),
+                                          gloomwick::readParameter (cached.macros[2]),
+                                          gloomwick::readParameter (cached.macros[3]),
+                                          gloomwick::readParameter (cached.macros[4]),
+                                          gloomwick::readParameter (cached.macros[5]) };
+    const auto tempoSync = gloomwick::readParameter (cached.tempoSync) > 0.5f;
+    const auto bypassed = gloomwick::readParameter (cached.bypass) > 0.5f;
+
+    if (bypassed)
+    {
+        levels.update (buffer);
+        return;
+    }
+
+    // A preset change asked for clean tails: honour it before anything touches the chain.
+    effects.handlePendingReset();
+
+    gloomwick::fillRenderSettings (renderSettings, presetSelection.getCurrentPreset().patch, macros, sampleRate, getPlayHead(), beatClock, tempoSync);
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<gloomwick::dsp::GrooveVoice*> (synth.getVoice (i)))
+            voice->setRenderSettings (renderSettings);
+
+    synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+
+    if (buffer.getNumSamples() > 0)
+        effects.process (buffer, renderSettings, gloomwick::readParameter (cached.outputGain));
+
+    levels.update (buffer);
+    beatClock = gloomwick::advanceBeatClock (beatClock, buffer.getNumSamples(), renderSettings.bpm, sampleRate);
+}
+
+void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    levels.update (buffer);
+}
+
+//==============================================================================
+void GloomwickAudioProcessor::silenceForPresetChange()
+{
+    // allNotesOff takes the synthesiser's own lock; the effects reset is carried
+    // out by the audio thread at the start of its next block.
+    synth.allNotesOff (0, false);
+    effects.requestReset();
+}
+
+void GloomwickAudioProcessor::selectPreset (int index)
+{
+    silenceForPresetChange();
+    presetSelection.applyPreset (index);
+}
+
+void GloomwickAudioProcessor::nextPreset()
+{
+    silenceForPresetChange();
+    const auto n = static_cast<int> (getFactoryPresets().size());
+    presetSelection.applyPreset ((presetSelection.getCurrentIndex() + 1) % n);
+}
+
+void GloomwickAudioProcessor::previousPreset()
+{
+    silenceForPresetChange();
+    const auto n = static_cast<int> (getFactoryPresets().size());
+    const auto current = presetSelection.getCurrentIndex();
+    presetSelection.applyPreset (current == 0 ? n - 1 : current - 1);
+}
+
+int GloomwickAudioProcessor::getNumPrograms()
+{
+    return static_cast<int> (getFactoryPresets().size());
+}
+
+int GloomwickAudioProcessor::getCurrentProgram()
+{
+    return presetSelection.getCurrentIndex();
+}
+
+void GloomwickAudioProcessor::setCurrentProgram (int index)
+{
+    selectPreset (index);
+}
+
+const juce::String GloomwickAudioProcessor::getProgramName (int index)
+{
+    const auto& presets = getFactoryPresets();
+    return juce::isPositiveAndBelow (index, static_cast<int> (presets.size())) ? presets[(size_t) index].name
+                                                                               : juce::String();
+}
+
+void GloomwickAudioProcessor::changeProgramName (int, const juce::String&)
+{
+    // Factory names cannot be changed.
+}
+
+void GloomwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(), parameters);
+}
+
+void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    gloomwick::restoreStateBlock (data, sizeInBytes, presetSelection, parameters);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new GloomwickAudioProcessor();
+}

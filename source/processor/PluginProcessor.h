@@ -1,0 +1,105 @@
+#pragma once
+
+#include "PresetSelection.h"
+#include "dsp/EffectsChain.h"
+#include "dsp/OutputLevels.h"
+#include "dsp/Patch.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+//==============================================================================
+/** Gloomwick's audio processor: owns the parameters, the current preset, the
+    voices, the effects and the meter feed, and turns MIDI into a stereo block.
+*/
+class GloomwickAudioProcessor final : public juce::AudioProcessor
+{
+public:
+    GloomwickAudioProcessor();
+    ~GloomwickAudioProcessor() override;
+
+    /** The eleven host parameters in their fixed order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    //==============================================================================
+    /** Stops every note at once, clears the effect tails and makes the (clamped)
+        preset current with its macro positions.
+    */
+    void selectPreset (int index);
+
+    /** Selects the next preset, wrapping from the last to the first. */
+    void nextPreset();
+
+    /** Selects the previous preset, wrapping from the first to the last. */
+    void previousPreset();
+
+    //==============================================================================
+    /** A parameter's value in its own units; 0 for an ID that is not in the tree. */
+    float getParameterValue (const juce::String& parameterID) const;
+
+    /** The sample rate of the last preparation (at least 1). */
+    double getSampleRateInUse() const noexcept { return sampleRate; }
+
+    /** The free-running beat position (audio thread; for tests between blocks). */
+    double getBeatClock() const noexcept { return beatClock; }
+
+    //==============================================================================
+    /** Number of voices created by every preparation. */
+    static constexpr int numVoices = 16;
+
+    juce::AudioProcessorValueTreeState parameters;
+    PresetSelection presetSelection;
+    juce::Synthesiser synth;
+
+private:
+    //==============================================================================
+    struct CachedParameters
+    {
+        std::array<juce::RangedAudioParameter*, 6> macros {};
+        juce::RangedAudioParameter* outputGain = nullptr;
+        juce::RangedAudioParameter* tempoSync = nullptr;
+        juce::RangedAudioParameter* bypass = nullptr;
+    };
+
+    static CachedParameters cacheParameters (juce::AudioProcessorValueTreeState&);
+
+    void silenceForPresetChange();
+
+    gloomwick::dsp::RenderSettings renderSettings;
+    gloomwick::dsp::EffectsChain effects;
+
+public:
+    gloomwick::dsp::OutputLevels levels;
+
+private:
+    double sampleRate = 44100.0;
+    double beatClock = 0.0;
+    CachedParameters cached;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessor)
+};

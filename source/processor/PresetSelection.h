@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FactoryPresets.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+//==============================================================================
+/** Sets one parameter from a value in its own units (macros 0..100, dB, per cent)
+    inside one host gesture: the value is snapped to the parameter's step,
+    normalised and limited to 0..1. An ID the tree does not hold is ignored.
+*/
+void setParameterValue (juce::AudioProcessorValueTreeState& parameters,
+                        const juce::String& parameterID,
+                        float plainValue);
+
+//==============================================================================
+/** Which factory preset is current, and the writing of its macro positions
+    into the macro parameters.
+
+    The index is written by the message thread and read by the audio thread at
+    the start of every block, so it lives in an atomic and is always within the
+    table's range. Silencing voices and clearing effect tails on a preset change
+    is the processor's job, not this class's.
+*/
+struct PresetSelection final
+{
+    explicit PresetSelection (juce::AudioProcessorValueTreeState& parametersToWrite) noexcept
+        : parameters (parametersToWrite)
+    {
+    }
+
+    /** Makes the (clamped) preset current and moves the six macro parameters to
+        its voiced positions, one gesture each, in the order groove, fright, neon,
+        punch, space, age. No other parameter is touched.
+    */
+    void applyPreset (int index);
+
+    /** Makes the (clamped) preset current without writing any parameter, so that
+        restored macro values stay as they were saved.
+    */
+    void setCurrentIndex (int index);
+
+    /** The current preset's index, 0 to 33. */
+    int getCurrentIndex() const noexcept;
+
+    /** The current preset's table entry. Safe on the audio thread. */
+    const FactoryPreset& getCurrentPreset() const;
+
+    /** A copy of the current preset's name. */
+    juce::String getCurrentPresetName() const;
+
+    /** Indices, ascending, of the presets whose category equals the argument
+        exactly; an empty category gives all of them.
+    */
+    juce::Array<int> getPresetIndicesInCategory (const juce::String& category) const;
+
+    juce::AudioProcessorValueTreeState& parameters;
+    std::atomic<int> currentIndex { 0 };
+
+private:
+    static int clampIndex (int index);
+
+    JUCE_DECLARE_NON_COPYABLE (PresetSelection)
+};

@@ -1,0 +1,254 @@
+#include "PresetBrowser.h"
+
+#include "processor/FactoryPresets.h"
+#include "processor/PluginProcessor.h"
+
+namespace gloomwick::ui
+{
+
+namespace
+{
+    bool hasNavigationModifier (const juce::ModifierKeys& mods) noexcept
+    {
+        return mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown();
+    }
+
+    int numFactoryPresets()
+    {
+        return static_cast<int> (getFactoryPresets().size());
+    }
+} // namespace
+
+//==============================================================================
+PresetBrowser::PresetBrowser (GloomwickAudioProcessor& processorToControl)
+    : processor (processorToControl),
+      presetList ("Factory Presets", this),
+      selectedCategory ("Bass")
+{
+    for (const auto& category : getPresetCategories())
+    {
+        auto* button = categoryButtons.add (new juce::TextButton (category));
+
+        // The browser decides which tab is on; a click only reports itself.
+        button->setToggleable (true);
+        button->setTitle (category + " presets");
+        button->addListener (this);
+        addAndMakeVisible (button);
+    }
+
+    presetList.setRowHeight (24);
+    presetList.setOutlineThickness (0);
+    presetList.setMultipleSelectionEnabled (false);
+    presetList.setWantsKeyboardFocus (true);
+    presetList.setColour (juce::ListBox::backgroundColourId, juce::Colour (0x00000000u));
+    presetList.setColour (juce::ListBox::outlineColourId, juce::Colour (0x00000000u));
+    presetList.setTitle ("Factory Presets");
+    addAndMakeVisible (presetList);
+
+    rebuildList();
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    for (auto* button : categoryButtons)
+        button->removeListener (this);
+}
+
+//==============================================================================
+void PresetBrowser::showCurrentPreset()
+{
+    const auto current = processor.presetSelection.getCurrentIndex();
+
+    if (juce::isPositiveAndBelow (current, numFactoryPresets()))
+        selectedCategory = getFactoryPresets()[static_cast<size_t> (current)].category;
+
+    rebuildList();
+}
+
+void PresetBrowser::rebuildList()
+{
+    const auto& presets = getFactoryPresets();
+
+    rows.clearQuick();
+
+    for (int i = 0; i < static_cast<int> (presets.size()); ++i)
+        if (selectedCategory.isEmpty() || presets[static_cast<size_t> (i)].category == selectedCategory)
+            rows.add (i);
+
+    // A shorter list can drop the selection inside updateContent(); that is the
+    // browser's own doing too, so it must not count as the user choosing a row.
+    const juce::ScopedValueSetter<bool> ownSelection (updatingSelection, true);
+
+    presetList.updateContent();
+
+    const auto position = rows.indexOf (processor.presetSelection.getCurrentIndex());
+
+    if (position >= 0)
+        presetList.selectRow (position);
+    else
+        presetList.deselectAllRows();
+
+    presetList.setDescription (selectedCategory.isEmpty() ? juce::String ("All presets")
+                                                          : selectedCategory + " presets");
+
+    for (auto* button : categoryButtons)
+        button->setToggleState (button->getButtonText() == selectedCategory, juce::dontSendNotification);
+}
+
+void PresetBrowser::focusList()
+{
+    rebuildList();
+    presetList.grabKeyboardFocus();
+}
+
+void PresetBrowser::chooseRow (int row)
+{
+    if (! juce::isPositiveAndBelow (row, rows.size()))
+        return;
+
+    processor.selectPreset (rows[row]);
+    rebuildList();
+}
+
+//==============================================================================
+bool PresetBrowser::keyPressed (const juce::KeyPress& key)
+{
+    if (hasNavigationModifier (key.getModifiers()))
+        return false;
+
+    const auto selected = presetList.getSelectedRow();
+    const auto numRows = rows.size();
+
+    if (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey))
+    {
+        chooseRow (selected);
+        return true;
+    }
+
+    if (! key.isKeyCode (juce::KeyPress::upKey))
+        return false;
+
+    if (numRows == 0)
+        return true;
+
+    auto target = numRows - 1;
+
+    if (selected == 0)
+    {
+        // Up from the first row carries on backwards through the whole factory
+        // table, into the previous preset's category.
+        processor.previousPreset();
+        showCurrentPreset();
+        return true;
+    }
+
+    if (selected > 0)
+        target = selected - 1;
+
+    presetList.selectRow (target);
+    presetList.scrollToEnsureRowIsOnscreen (target);
+    return true;
+}
+
+void PresetBrowser::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    const auto stripHeight = juce::jmin (height, 58);
+    const auto rest = height - stripHeight;
+
+    const auto available = juce::jmax (width - 12, 0);
+    const auto slot = juce::jmax (available / juce::jmax (categoryButtons.size(), 1), 38);
+    const auto tabHeight = juce::jmax (stripHeight - 20, 0);
+
+    auto x = 6;
+    auto remaining = available;
+
+    for (auto* button : categoryButtons)
+    {
+        const auto w = juce::jmin (remaining, slot);
+        button->setBounds (x + 3, 10, juce::jmax (w - 6, 0), tabHeight);
+        x += w;
+        remaining -= w;
+    }
+
+    const auto gap = juce::jmin (rest, 12);
+    presetList.setBounds (10, stripHeight + gap + 4, juce::jmax (width - 20, 0), juce::jmax (rest - gap - 8, 0));
+}
+
+//==============================================================================
+int PresetBrowser::getNumRows()
+{
+    return rows.size();
+}
+
+void PresetBrowser::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    if (! juce::isPositiveAndBelow (rowNumber, rows.size()))
+        return;
+
+    const auto presetIndex = rows[rowNumber];
+    const auto& preset = getFactoryPresets()[static_cast<size_t> (presetIndex)];
+
+    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
+    const auto rowBackground = juce::Colour (isDark ? 0xf0090b11u : 0xf0fbf4ecu);
+    const auto highlightFill = accent.withAlpha (static_cast<juce::uint8> (isDark ? 87 : 51));
+    const auto highlightOutline = accent.withAlpha (static_cast<juce::uint8> (204));
+    const auto nameColour = juce::Colour (isDark ? 0xffedf4d8u : 0xff171119u);
+
+    const juce::Rectangle<float> area (2.0f, 2.0f,
+                                       static_cast<float> (juce::jmax (width - 4, 0)),
+                                       static_cast<float> (juce::jmax (height - 4, 0)));
+
+    g.setColour (rowBackground);
+    g.fillRoundedRectangle (area, 3.0f);
+
+    if (rowIsSelected || presetIndex == processor.presetSelection.getCurrentIndex())
+    {
+        g.setColour (highlightFill);
+        g.fillRoundedRectangle (area, 4.0f);
+        g.setColour (highlightOutline);
+        g.drawRoundedRectangle (area, 4.0f, 1.0f);
+    }
+
+    g.setColour (rowIsSelected ? accent : nameColour);
+    g.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 11.0f,
+                                              rowIsSelected ? juce::Font::bold : juce::Font::plain)));
+    g.drawFittedText (preset.name, juce::Rectangle<int> (8, 0, width - 14, height),
+                      juce::Justification::centredLeft, 1);
+}
+
+void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    chooseRow (row);
+}
+
+void PresetBrowser::selectedRowsChanged (int lastRowSelected)
+{
+    if (! updatingSelection)
+        chooseRow (lastRowSelected);
+}
+
+void PresetBrowser::returnKeyPressed (int lastRowSelected)
+{
+    chooseRow (lastRowSelected);
+}
+
+juce::String PresetBrowser::getNameForRow (int rowNumber)
+{
+    // Screen readers announce the preset's name rather than a row number.
+    if (! juce::isPositiveAndBelow (rowNumber, rows.size()))
+        return {};
+
+    return getFactoryPresets()[static_cast<size_t> (rows[rowNumber])].name;
+}
+
+//==============================================================================
+void PresetBrowser::buttonClicked (juce::Button* button)
+{
+    selectedCategory = button->getButtonText();
+    rebuildList();
+}
+
+} // namespace gloomwick::ui

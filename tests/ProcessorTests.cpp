@@ -1,0 +1,162 @@
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void setPlain (GloomwickAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    ASSERT_NE (parameter, nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void noteOn (juce::MidiBuffer& midi, int note, int sample = 0)
+{
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), sample);
+}
+
+float peak (const juce::AudioBuffer<float>& b)
+{
+    auto m = 0.0f;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        m = std::max (m, b.getMagnitude (ch, 0, b.getNumSamples()));
+    return m;
+}
+} // namespace
+
+TEST (Processor, FixedAnswers)
+{
+    GloomwickAudioProcessor p;
+    EXPECT_EQ (p.getName(), "Gloomwick");
+    EXPECT_EQ (p.getTailLengthSeconds(), 8.0);
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getTotalNumInputChannels(), 0);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (Processor, BusLayouts)
+{
+    GloomwickAudioProcessor p;
+
+    const std::pair<juce::AudioChannelSet, bool> cases[] = {
+        { juce::AudioChannelSet::mono(), true },
+        { juce::AudioChannelSet::stereo(), true },
+        { juce::AudioChannelSet::create5point1(), false },
+        { juce::AudioChannelSet::quadraphonic(), false },
+        { juce::AudioChannelSet::disabled(), false },
+    };
+
+    for (const auto& [set, accepted] : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (set);
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), accepted) << set.getDescription();
+    }
+}
+
+TEST (Processor, BypassGivesSilenceAndTheMeterFalls)
+{
+    GloomwickAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    // Make some noise first so there is a level to fall from.
+    noteOn (midi, 60);
+    for (int i = 0; i < 20; ++i)
+    {
+        p.processBlock (buffer, midi);
+        midi.clear();
+    }
+    const auto before = p.levels.getLevel (0);
+
+    setPlain (p, ParameterIds::bypass, 1.0f);
+    auto previous = before;
+
+    for (int i = 0; i < 50; ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, buffer.getNumSamples());
+
+        noteOn (midi, 64 + (i % 10));
+        p.processBlock (buffer, midi);
+        midi.clear();
+
+        ASSERT_EQ (peak (buffer), 0.0f) << "block " << i;
+        EXPECT_LE (p.levels.getLevel (0), previous);
+        previous = p.levels.getLevel (0);
+    }
+
+    EXPECT_LT (p.levels.getLevel (0), std::min (before, -20.0f));
+    EXPECT_GE (p.levels.getLevel (0), -90.0f);
+}
+
+TEST (Processor, HostBypassClearsAndMeters)
+{
+    GloomwickAudioProcessor p;
+    p.prepareToPlay (44100.0, 128);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 128);
+
+    juce::MidiBuffer midi;
+    noteOn (midi, 60);
+    p.processBlockBypassed (buffer, midi);
+
+    EXPECT_EQ (peak (buffer), 0.0f);
+    EXPECT_EQ (p.levels.getLevel (0), -90.0f);
+    EXPECT_EQ (p.levels.getLevel (1), -90.0f);
+}
+
+TEST (Processor, DegenerateHostInputDoesNotCrash)
+{
+    GloomwickAudioProcessor p;
+
+    // A sample rate of 0 is treated as 1 Hz; a negative block size is survived.
+    p.prepareToPlay (0.0, -64);
+    EXPECT_EQ (p.getSampleRateInUse(), 1.0);
+
+    p.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (p.getSampleRateInUse(), 44100.0);
+
+    // A block of zero samples still runs the meter and the (stationary) beat clock.
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    noteOn (midi, 60);
+    const auto beatBefore = p.getBeatClock();
+    p.processBlock (empty, midi);
+    EXPECT_EQ (p.getBeatClock(), beatBefore);
+    EXPECT_EQ (p.levels.getLevel (0), -90.0f);
+
+    // Zero channels.
+    juce::AudioBuffer<float> noChannels (0, 64);
+    p.processBlock (noChannels, midi);
+}
+
+TEST (Processor, BeatClockAdvancesWithBlocksButNotWhileBypassed)
+{
+    GloomwickAudioProcessor p;
+    p.prepareToPlay (48000.0, 480);
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+
+    p.processBlock (buffer, midi);
+    EXPECT_NEAR (p.getBeatClock(), 0.02, 1e-12);
+
+    setPlain (p, ParameterIds::bypass, 1.0f);
+    p.processBlock (buffer, midi);
+    EXPECT_NEAR (p.getBeatClock(), 0.02, 1e-12);
+
+    // Preparation leaves the clock alone.
+    p.prepareToPlay (44100.0, 512);
+    EXPECT_NEAR (p.getBeatClock(), 0.02, 1e-12);
+}

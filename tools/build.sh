@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Configures and builds Gloomwick in Release. Usage: tools/build.sh [build-dir] [cmake args...] [-- targets...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+[ $# -gt 0 ] && shift
+
+cmake_args=()
+targets=()
+while [ $# -gt 0 ]; do
+    if [ "$1" = "--" ]; then shift; targets=("$@"); break; fi
+    cmake_args+=("$1"); shift
+done
+
+bash "$root/tools/install-deps.sh"
+juce=$(bash "$root/tools/bootstrap-juce.sh")
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOOMWICK_JUCE_DIR="$juce" "${cmake_args[@]}" >/dev/null
+if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$build" -j"${GLOOMWICK_JOBS:-2}" --target "${targets[@]}"
+else
+    cmake --build "$build" -j"${GLOOMWICK_JOBS:-2}"
+fi

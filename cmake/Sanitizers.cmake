@@ -12,3 +12,12 @@ if (GLOOMWICK_TSAN)
     add_compile_options (-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options (-fsanitize=thread)
 endif()
+
+# Fuzzing: every object carries the fuzzer's coverage hooks and AddressSanitizer.
+if (GLOOMWICK_FUZZ)
+    if (NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message (FATAL_ERROR "GLOOMWICK_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    add_compile_options (-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options (-fsanitize=address,undefined)
+endif()

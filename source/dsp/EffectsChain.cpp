@@ -106,9 +106,10 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, const RenderSettin
 
     const auto stageSettings = makeEffectsSettings (settings, masterVolumeDb, sampleRate, echoLength);
 
-    // The chorus and the limiter keep internal buffers of the prepared size, so a
-    // longer host block goes through in pieces; every stage is per-sample or
-    // stateful, so the pieces sound exactly as the same audio in short blocks.
+    // The chorus keeps internal buffers of the prepared size, so a longer host
+    // block goes through in pieces. Every stage carries its state from piece to
+    // piece as it does from block to block, so a long block sounds exactly like
+    // the same audio in blocks of the prepared size.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
         processPiece (buffer, start, std::min (preparedBlockSize, numSamples - start), stageSettings);
 }

@@ -97,6 +97,9 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     buffer.clear();
 
+    // A preset change asked for clean tails: honour it before anything touches the chain.
+    effects.handlePendingReset();
+
     const gloomwick::MacroValues macros { gloomwick::readParameter (cached.macros[0]),
                                           gloomwick::readParameter (cached.macros[1]),
                                           gloomwick::readParameter (cached.macros[2]),
@@ -111,9 +114,6 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         levels.update (buffer);
         return;
     }
-
-    // A preset change asked for clean tails: honour it before anything touches the chain.
-    effects.handlePendingReset();
 
     gloomwick::fillRenderSettings (renderSettings, presetSelection.getCurrentPreset().patch, macros, sampleRate, getPlayHead(), beatClock, tempoSync);
 

@@ -1,0 +1,549 @@
+#include <dsp/EffectsChain.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <set>
+#include <thread>
+#include <vector>
+
+//==============================================================================
+// Allocation counting. Every allocation made by the thread that switched
+// counting on is counted: global operator new in all its forms and, on glibc
+// builds without a sanitizer (which brings its own allocator), malloc itself,
+// since the framework's buffers allocate through it.
+namespace
+{
+    thread_local bool countAllocationsOnThisThread = false;
+    std::atomic<int> allocationCount { 0 };
+
+    void noteAllocation() noexcept
+    {
+        if (countAllocationsOnThisThread)
+            allocationCount.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    void* allocateOrThrow (std::size_t size)
+    {
+        noteAllocation();
+
+        if (auto* p = std::malloc (size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
+    {
+        noteAllocation();
+
+        const auto align = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
+        const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
+
+        if (auto* p = std::aligned_alloc (align, rounded))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    // Stores through this keep the compiler from leaving out a test allocation.
+    void* volatile escapingPointer = nullptr;
+
+    /** Counts the allocations of this thread while it lives. */
+    struct AllocationCounter
+    {
+        AllocationCounter()  { allocationCount = 0; countAllocationsOnThisThread = true; }
+        ~AllocationCounter() { countAllocationsOnThisThread = false; }
+        int count() const    { return allocationCount.load(); }
+    };
+}
+
+void* operator new (std::size_t size)                                           { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size)                                         { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept           { noteAllocation(); return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept         { noteAllocation(); return std::malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, std::align_val_t a)                       { return allocateAlignedOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a)                     { return allocateAlignedOrThrow (size, a); }
+void operator delete (void* p) noexcept                                         { std::free (p); }
+void operator delete[] (void* p) noexcept                                       { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept                            { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept                          { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept                  { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept                { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept                       { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept                     { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept          { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept        { std::free (p); }
+
+#if defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define GLOOMWICK_SANITIZED_ALLOCATOR 1
+ #endif
+#endif
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define GLOOMWICK_SANITIZED_ALLOCATOR 1
+#endif
+
+#if defined (__GLIBC__) && ! defined (GLOOMWICK_SANITIZED_ALLOCATOR)
+ #define GLOOMWICK_COUNTS_MALLOC 1
+
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
+
+    void* malloc (std::size_t size) noexcept                     { noteAllocation(); return __libc_malloc (size); }
+    void* calloc (std::size_t count, std::size_t size) noexcept  { noteAllocation(); return __libc_calloc (count, size); }
+    void* realloc (void* p, std::size_t size) noexcept           { noteAllocation(); return __libc_realloc (p, size); }
+    void free (void* p) noexcept                                 { __libc_free (p); }
+}
+#endif
+
+//==============================================================================
+using gloomwick::dsp::EffectsChain;
+using gloomwick::dsp::RenderSettings;
+
+namespace
+{
+
+constexpr double rate = 44100.0;
+constexpr int blockSize = 256;
+constexpr juce::int64 seed = 1234;
+
+RenderSettings withAllMacros (float value)
+{
+    RenderSettings r;
+    r.groove = r.fright = r.neon = r.punch = r.space = r.age = value;
+    return r;
+}
+
+/** Default patch, macros at 0, and no reverb, no lo-fi noise: silence stays exact. */
+RenderSettings quietSettings()
+{
+    auto r = withAllMacros (0.0f);
+    r.patch.reverbAmount = 0.0f;
+    r.patch.lofiAmount = 0.0f;
+    return r;
+}
+
+/** A busy, deterministic test signal: two detuned saws per channel plus noise. */
+void fillSignal (juce::AudioBuffer<float>& buffer, int firstSample, float amplitude)
+{
+    juce::Random random (firstSample + 7);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto t = static_cast<double> (firstSample + i);
+            const auto sawA = static_cast<float> (std::fmod (t * (110.0 + 3.0 * ch) / rate, 1.0)) * 2.0f - 1.0f;
+            const auto sawB = static_cast<float> (std::fmod (t * 164.0 / rate, 1.0)) * 2.0f - 1.0f;
+            buffer.setSample (ch, i, amplitude * (0.45f * sawA + 0.35f * sawB + 0.2f * (random.nextFloat() * 2.0f - 1.0f)));
+        }
+    }
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer)
+{
+    auto peak = 0.0f;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
+
+    return peak;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+
+    return true;
+}
+
+struct PreparedChain
+{
+    explicit PreparedChain (int numChannels = 2, double sampleRate = rate, int maximumBlockSize = blockSize)
+    {
+        chain.prepare (sampleRate, maximumBlockSize, numChannels);
+        chain.setNoiseSeedForTesting (seed);
+    }
+
+    EffectsChain chain;
+};
+
+} // namespace
+
+//==============================================================================
+TEST (EffectsChain, FullScaleInputNeverLeavesAboveTheCeiling)
+{
+    struct Case { float macros; float volumeDb; };
+
+    for (const auto& c : { Case { 0.0f, 0.0f }, Case { 1.0f, 0.0f }, Case { 1.0f, 12.0f }, Case { 0.5f, 6.0f } })
+    {
+        PreparedChain p;
+        auto settings = withAllMacros (c.macros);
+        settings.patch.echoMix = settings.patch.echoFeedback = settings.patch.reverbAmount = 1.0f;
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        auto peak = 0.0f;
+
+        for (int block = 0; block < 200; ++block)
+        {
+            // Full-scale square waves, opposite in the two channels: the widest,
+            // loudest input there is.
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto v = ((block * blockSize + i) / 50) % 2 == 0 ? 1.0f : -1.0f;
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, -v);
+            }
+
+            p.chain.process (buffer, settings, c.volumeDb);
+            peak = std::max (peak, peakOf (buffer));
+        }
+
+        EXPECT_LE (peak, 0.86f) << "macros " << c.macros << ", volume " << c.volumeDb;
+        EXPECT_GT (peak, 0.5f) << "the test signal should reach the clipper";
+    }
+}
+
+TEST (EffectsChain, EchoRepeatsAtTheTempoDelay)
+{
+    struct Case { bool sync; int expectedIndex; };
+
+    // 120 BPM, half a beat: 11025 samples synced, 0.28 s (12348 samples) free.
+    for (const auto& c : { Case { true, 11025 }, Case { false, 12348 } })
+    {
+        PreparedChain p;
+        auto settings = quietSettings();
+        settings.tempoSync = c.sync;
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        std::vector<float> left;
+
+        for (int block = 0; block < 100; ++block)
+        {
+            buffer.clear();
+
+            if (block == 0)
+            {
+                buffer.setSample (0, 0, 0.5f);
+                buffer.setSample (1, 0, 0.5f);
+            }
+
+            p.chain.process (buffer, settings, 0.0f);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        const auto first = left.begin() + 5000;
+        const auto loudest = std::max_element (first, left.begin() + 20000,
+                                               [] (float a, float b) { return std::abs (a) < std::abs (b); });
+
+        EXPECT_EQ (loudest - left.begin(), c.expectedIndex) << (c.sync ? "synced" : "free");
+        EXPECT_GT (std::abs (*loudest), 0.01f);
+    }
+}
+
+TEST (EffectsChain, ReverbAndItsGateFollowerAreSkippedAtTheSmallestSend)
+{
+    PreparedChain p;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    // The default patch sends 0.06 to the reverb: the follower tracks the input.
+    fillSignal (buffer, 0, 0.5f);
+    p.chain.process (buffer, withAllMacros (0.0f), 0.0f);
+    const auto envelope = p.chain.getGateEnvelope();
+    ASSERT_GT (envelope, 0.05f);
+
+    struct Case { float reverbAmount; bool frozen; };
+
+    for (const auto& c : { Case { 0.0f, true }, Case { 0.001f, true }, Case { 0.002f, false } })
+    {
+        auto settings = withAllMacros (0.0f);
+        settings.patch.reverbAmount = c.reverbAmount;
+        const auto before = p.chain.getGateEnvelope();
+
+        buffer.clear();     // silence would let a running follower fall
+        p.chain.process (buffer, settings, 0.0f);
+
+        if (c.frozen)
+            EXPECT_EQ (p.chain.getGateEnvelope(), before) << c.reverbAmount;
+        else
+            EXPECT_LT (p.chain.getGateEnvelope(), before) << c.reverbAmount;
+    }
+}
+
+TEST (EffectsChain, SilenceGivesTheLofiNoiseFloorOnlyWhenNoiseIsAdded)
+{
+    // Default patch and macros at 0: the noise spans about 1.8 steps of 2^-14.1.
+    {
+        PreparedChain p;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        const auto step = 1.0f / std::pow (2.0f, 14.1f);
+        auto peak = 0.0f;
+        double sumOfSquares = 0.0;
+
+        std::set<float> leftValues;
+
+        for (int block = 0; block < 100; ++block)
+        {
+            buffer.clear();
+            p.chain.process (buffer, withAllMacros (0.0f), 0.0f);
+            peak = std::max (peak, peakOf (buffer));
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    sumOfSquares += buffer.getSample (ch, i) * buffer.getSample (ch, i);
+
+            leftValues.insert (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        const auto rms = std::sqrt (sumOfSquares / (100.0 * 2 * blockSize));
+        EXPECT_GT (rms, 0.3 * step);
+        EXPECT_LE (peak, 6.0f * step);
+
+        // Rounded noise: each channel leaves the lo-fi stage on one of five steps
+        // (-2..2), and the width stage mixes two of them, so the floor takes a
+        // handful of fixed values, not a continuum.
+        EXPECT_LE (leftValues.size(), 25u);
+    }
+
+    // No lo-fi amount, AGE or FRIGHT: no noise, so silence stays exact silence.
+    {
+        PreparedChain p;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            p.chain.process (buffer, quietSettings(), 0.0f);
+            ASSERT_EQ (peakOf (buffer), 0.0f) << "block " << block;
+        }
+    }
+}
+
+TEST (EffectsChain, VolumeAtOrBelowMinus100GivesSilenceAfterTheRamp)
+{
+    const auto rampLength = static_cast<int> (std::floor (0.03 * rate));
+
+    for (const auto volumeDb : { -100.0f, -140.0f })
+    {
+        PreparedChain p;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        std::vector<float> left;
+
+        for (int block = 0; block < 12; ++block)
+        {
+            fillSignal (buffer, block * blockSize, 0.7f);
+            p.chain.process (buffer, withAllMacros (0.5f), volumeDb);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        // The gain falls from 1 over the ramp, so sound fades instead of clicking off.
+        EXPECT_GT (std::abs (left[10]), 0.01f) << volumeDb;
+
+        const auto tailPeak = std::abs (*std::max_element (left.begin() + rampLength, left.end(),
+                                                           [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+        EXPECT_EQ (tailPeak, 0.0f) << volumeDb;
+    }
+}
+
+TEST (EffectsChain, LongBlocksSoundLikeTheSameAudioInShortBlocks)
+{
+    // Three times the prepared size, and a length that does not divide evenly.
+    for (const auto longLength : { 3 * blockSize, 2 * blockSize + 100 })
+    {
+        PreparedChain whole, pieces;
+        auto settings = withAllMacros (0.7f);
+        settings.patch.reverbAmount = 0.3f;
+
+        for (int round = 0; round < 4; ++round)
+        {
+            juce::AudioBuffer<float> longBlock (2, longLength);
+            fillSignal (longBlock, round * longLength, 0.6f);
+
+            juce::AudioBuffer<float> reference (longBlock);
+            const auto volumeDb = round == 2 ? -12.0f : 0.0f;   // a ramp across block edges
+
+            whole.chain.process (longBlock, settings, volumeDb);
+
+            for (int start = 0; start < longLength; start += blockSize)
+            {
+                const auto length = std::min (blockSize, longLength - start);
+                juce::AudioBuffer<float> shortBlock (reference.getArrayOfWritePointers(), 2, start, length);
+                pieces.chain.process (shortBlock, settings, volumeDb);
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < longLength; ++i)
+                    ASSERT_EQ (longBlock.getSample (ch, i), reference.getSample (ch, i))
+                        << "length " << longLength << ", round " << round << ", channel " << ch << ", sample " << i;
+        }
+    }
+}
+
+TEST (EffectsChain, ProcessingAllocatesNothingAfterPrepare)
+{
+    // The counter itself must see allocations, or a zero below proves nothing.
+    {
+        AllocationCounter counter;
+        escapingPointer = new std::vector<int> (16);
+        delete static_cast<std::vector<int>*> (escapingPointer);
+        const auto afterNew = counter.count();
+        ASSERT_GT (afterNew, 0);
+
+       #if GLOOMWICK_COUNTS_MALLOC
+        juce::HeapBlock<float> heap (64);
+        escapingPointer = heap.get();
+        ASSERT_GT (counter.count(), afterNew);
+       #endif
+    }
+
+    PreparedChain p;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::vector<RenderSettings> variations { withAllMacros (0.0f), withAllMacros (1.0f), quietSettings(), withAllMacros (0.4f) };
+    variations[3].tempoSync = false;
+    variations[3].bpm = 300.0;
+
+    int allocations = 0;
+
+    {
+        AllocationCounter counter;
+
+        for (int block = 0; block < 400; ++block)
+        {
+            const auto length = block % 7 == 3 ? 1 + block % blockSize : blockSize;
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, length);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    view.setSample (ch, i, 0.5f * std::sin (0.05f * static_cast<float> (block * blockSize + i)));
+
+            if (block % 50 == 49)
+                p.chain.requestReset();
+
+            p.chain.process (view, variations[static_cast<size_t> (block / 25) % variations.size()],
+                             block % 100 < 50 ? 0.0f : -18.0f);
+        }
+
+        allocations = counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0);
+}
+
+TEST (EffectsChain, RequestedResetClearsTailsAtTheNextBlock)
+{
+    auto settings = quietSettings();
+    settings.space = 1.0f;
+    settings.patch.reverbAmount = 0.5f;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    const auto tailAfter = [&] (bool requestReset)
+    {
+        PreparedChain p;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            fillSignal (buffer, block * blockSize, 0.8f);
+            p.chain.process (buffer, settings, 0.0f);
+        }
+
+        if (requestReset)
+        {
+            p.chain.requestReset();
+            EXPECT_GT (p.chain.getGateEnvelope(), 0.0f) << "nothing is cleared before the audio thread runs";
+        }
+
+        buffer.clear();
+        p.chain.process (buffer, settings, 0.0f);
+        return peakOf (buffer);
+    };
+
+    EXPECT_GT (tailAfter (false), 0.01f);
+    EXPECT_EQ (tailAfter (true), 0.0f);
+
+    // A block in which the chain does not run still honours the request.
+    PreparedChain p;
+    fillSignal (buffer, 0, 0.8f);
+    p.chain.process (buffer, settings, 0.0f);
+    p.chain.requestReset();
+    p.chain.handlePendingReset();
+    EXPECT_EQ (p.chain.getGateEnvelope(), 0.0f);
+}
+
+TEST (EffectsChain, ResetRequestsFromAnotherThreadAreSafe)
+{
+    PreparedChain p;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::atomic<bool> done { false };
+
+    std::thread messageThread ([&]
+    {
+        while (! done.load())
+        {
+            p.chain.requestReset();
+            std::this_thread::yield();
+        }
+    });
+
+    for (int block = 0; block < 300; ++block)
+    {
+        fillSignal (buffer, block * blockSize, 0.8f);
+        p.chain.process (buffer, withAllMacros (0.6f), 0.0f);
+        ASSERT_TRUE (allFinite (buffer));
+        ASSERT_LE (peakOf (buffer), 0.86f);
+    }
+
+    done = true;
+    messageThread.join();
+}
+
+TEST (EffectsChain, UnusualChannelCountsAndRatesStaySafe)
+{
+    struct Case { double sampleRate; int preparedChannels; int bufferChannels; int maximumBlockSize; };
+
+    const Case cases[] = {
+        { 44100.0, 2, 3, blockSize },   // more channels than prepared
+        { 44100.0, 2, 1, blockSize },   // mono into a stereo chain
+        { 48000.0, 1, 2, blockSize },   // stereo into a mono chain: the scratch grows once
+        { 1.0,     2, 2, 16 },          // the lowest rate preparation accepts
+        { 96000.0, 2, 2, 1 },           // one-sample pieces
+    };
+
+    for (const auto& c : cases)
+    {
+        PreparedChain p (c.preparedChannels, c.sampleRate, c.maximumBlockSize);
+        juce::AudioBuffer<float> buffer (c.bufferChannels, 3 * blockSize);
+        auto settings = withAllMacros (0.8f);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            fillSignal (buffer, block * buffer.getNumSamples(), 1.0f);
+            p.chain.process (buffer, settings, 6.0f);
+
+            EXPECT_TRUE (allFinite (buffer)) << c.sampleRate << " Hz, " << c.bufferChannels << " channels";
+            EXPECT_LE (peakOf (buffer), 0.86f) << c.sampleRate << " Hz, " << c.bufferChannels << " channels";
+        }
+    }
+
+    // Never prepared: the chain sizes itself on first use.
+    EffectsChain unprepared;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    fillSignal (buffer, 0, 1.0f);
+    unprepared.process (buffer, withAllMacros (0.5f), 0.0f);
+    EXPECT_TRUE (allFinite (buffer));
+    EXPECT_GT (peakOf (buffer), 0.0f);
+    EXPECT_EQ (unprepared.getMaximumBlockSize(), blockSize);
+}

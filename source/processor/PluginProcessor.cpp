@@ -4,6 +4,7 @@
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
 #include "StatePersistence.h"
+#include "ui/PluginEditor.h"
 #include "dsp/GloomwickSound.h"
 #include "dsp/GrooveVoice.h"
 
@@ -54,7 +55,7 @@ void GloomwickAudioProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* GloomwickAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GloomwickAudioProcessorEditor (*this);
 }
 
 bool GloomwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

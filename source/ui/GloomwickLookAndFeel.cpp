@@ -36,12 +36,9 @@ juce::Font GloomwickLookAndFeel::boldFont (float height)
 }
 
 //==============================================================================
-void GloomwickLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                                 bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void GloomwickLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    const juce::Rectangle<float> area (1.0f, 1.0f,
-                                       static_cast<float> (juce::jmax (button.getWidth() - 2, 0)),
-                                       static_cast<float> (juce::jmax (button.getHeight() - 2, 0)));
+    const juce::Rectangle<float> area (1.0f, 1.0f, static_cast<float> (juce::jmax (button.getWidth() - 2, 0)), static_cast<float> (juce::jmax (button.getHeight() - 2, 0)));
     const auto isOn = button.getToggleState();
 
     auto fill = isOn ? accentColour().withAlpha (static_cast<juce::uint8> (isDark ? 87 : 56))
@@ -74,16 +71,15 @@ void GloomwickLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& 
     g.setFont (boldFont (juce::jlimit (8.5f, 12.0f, 0.34f * static_cast<float> (button.getHeight()))));
     g.drawFittedText (button.getButtonText(),
                       juce::Rectangle<int> (3, 1, juce::jmax (button.getWidth() - 6, 0), juce::jmax (button.getHeight() - 2, 0)),
-                      juce::Justification::centred, 1, 0.0f);
+                      juce::Justification::centred,
+                      1,
+                      0.0f);
 }
 
 //==============================================================================
-void GloomwickLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool,
-                                         int, int, int, int, juce::ComboBox&)
+void GloomwickLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
-    const juce::Rectangle<float> area (1.0f, 1.0f,
-                                       static_cast<float> (juce::jmax (width - 2, 0)),
-                                       static_cast<float> (juce::jmax (height - 2, 0)));
+    const juce::Rectangle<float> area (1.0f, 1.0f, static_cast<float> (juce::jmax (width - 2, 0)), static_cast<float> (juce::jmax (height - 2, 0)));
 
     g.setColour (juce::Colour (isDark ? 0xee080a10u : 0xeefffaf3u));
     g.fillRoundedRectangle (area, 4.0f);
@@ -110,9 +106,7 @@ void GloomwickLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Labe
 }
 
 //==============================================================================
-void GloomwickLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                             float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
-                                             juce::Slider&)
+void GloomwickLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {
     const auto innerWidth = static_cast<float> (juce::jmax (width - 8, 0));
     const auto innerHeight = static_cast<float> (juce::jmax (height - 8, 0));
@@ -125,7 +119,8 @@ void GloomwickLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     const auto centreY = top + innerHeight * 0.5f;
     const juce::Rectangle<float> knob (left + (innerWidth - diameter) * 0.5f,
                                        top + (innerHeight - diameter) * 0.5f,
-                                       diameter, diameter);
+                                       diameter,
+                                       diameter);
 
     const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
 
@@ -157,7 +152,8 @@ void GloomwickLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     const auto indicatorWidth = juce::jmax (0.055f * radius, 2.0f);
 
     juce::Path indicator;
-    indicator.addRoundedRectangle (-indicatorWidth * 0.5f, -0.12f * radius, indicatorWidth, 0.5f * radius, indicatorWidth * 0.5f);
+    // The long part of the pointer points at the value (towards the arc's moving end).
+    indicator.addRoundedRectangle (-indicatorWidth * 0.5f, -0.38f * radius, indicatorWidth, 0.5f * radius, indicatorWidth * 0.5f);
     indicator.applyTransform (juce::AffineTransform::rotation (angle).translated (centreX, centreY));
 
     g.setColour (accentColour());

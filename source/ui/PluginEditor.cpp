@@ -5,83 +5,82 @@
 #include "processor/PresetSelection.h"
 
 #if GLOOMWICK_HAS_BINARY_DATA
-    #include "BinaryData.h"
+#include "BinaryData.h"
 #endif
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
-    constexpr float designWidth = 1024.0f;
-    constexpr float designHeight = 421.0f;
+constexpr float designWidth = 1024.0f;
+constexpr float designHeight = 421.0f;
 
-    constexpr int timerIntervalMs = 33;
+constexpr int timerIntervalMs = 33;
 
-    /** Nearest integer, ties to even, as every design-space conversion rounds. */
-    int roundHalfEven (float value) noexcept
-    {
-        return static_cast<int> (std::nearbyint (value));
-    }
+/** Nearest integer, ties to even, as every design-space conversion rounds. */
+int roundHalfEven (float value) noexcept
+{
+    return static_cast<int> (std::nearbyint (value));
+}
 
-    bool hasNavigationModifier (const juce::ModifierKeys& mods) noexcept
-    {
-        return mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown();
-    }
+bool hasNavigationModifier (const juce::ModifierKeys& mods) noexcept
+{
+    return mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown();
+}
 
-    /** A rectangle moved by (d, d) and shrunk by 2d in both directions, never below 0. */
-    juce::Rectangle<float> insetTopLeft (juce::Rectangle<float> r, float d) noexcept
-    {
-        return { r.getX() + d, r.getY() + d, juce::jmax (r.getWidth() - 2.0f * d, 0.0f), juce::jmax (r.getHeight() - 2.0f * d, 0.0f) };
-    }
+/** A rectangle moved by (d, d) and shrunk by 2d in both directions, never below 0. */
+juce::Rectangle<float> insetTopLeft (juce::Rectangle<float> r, float d) noexcept
+{
+    return { r.getX() + d, r.getY() + d, juce::jmax (r.getWidth() - 2.0f * d, 0.0f), juce::jmax (r.getHeight() - 2.0f * d, 0.0f) };
+}
 
-   #if GLOOMWICK_HAS_BINARY_DATA
-    /** One embedded PNG through the image cache, so a reopened editor reuses the
+#if GLOOMWICK_HAS_BINARY_DATA
+/** One embedded PNG through the image cache, so a reopened editor reuses the
         decoded image; an image missing from the build gives an invalid image.
     */
-    juce::Image loadEmbeddedImage (const char* resourceName)
-    {
-        int size = 0;
-        const auto* data = BinaryData::getNamedResource (resourceName, size);
+juce::Image loadEmbeddedImage (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
 
-        if (data == nullptr || size <= 0)
-            return {};
+    if (data == nullptr || size <= 0)
+        return {};
 
-        return juce::ImageCache::getFromMemory (data, size);
-    }
-   #endif
+    return juce::ImageCache::getFromMemory (data, size);
+}
+#endif
 
-    struct KnobDescription
-    {
-        const char* paramID;
-        const char* title;
-        const char* caption;
-    };
+struct KnobDescription
+{
+    const char* paramID;
+    const char* title;
+    const char* caption;
+};
 
-    constexpr KnobDescription knobDescriptions[] = {
-        { ParameterIds::groove, "GROOVE", "RHYTHM & MOVEMENT" },
-        { ParameterIds::fright, "FRIGHT", "HORROR & TENSION" },
-        { ParameterIds::neon, "NEON", "CHORUS & SHINE" },
-        { ParameterIds::punch, "PUNCH", "ATTACK & IMPACT" },
-        { ParameterIds::space, "SPACE", "REVERB & DELAY" },
-        { ParameterIds::age, "AGE", "TAPE & VINYL" },
-    };
+constexpr KnobDescription knobDescriptions[] = {
+    { ParameterIds::groove, "GROOVE", "RHYTHM & MOVEMENT" },
+    { ParameterIds::fright, "FRIGHT", "HORROR & TENSION" },
+    { ParameterIds::neon, "NEON", "CHORUS & SHINE" },
+    { ParameterIds::punch, "PUNCH", "ATTACK & IMPACT" },
+    { ParameterIds::space, "SPACE", "REVERB & DELAY" },
+    { ParameterIds::age, "AGE", "TAPE & VINYL" },
+};
 
-    constexpr double macroResetValue = 50.0;
-    constexpr double outputResetValue = 0.0;
+constexpr double macroResetValue = 50.0;
+constexpr double outputResetValue = 0.0;
 } // namespace
 
 //==============================================================================
 GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit),
-      processor (processorToEdit),
-      presetBrowser (processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit), presetBrowser (processorToEdit)
 {
-   #if GLOOMWICK_HAS_BINARY_DATA
+#if GLOOMWICK_HAS_BINARY_DATA
     backgroundDark = loadEmbeddedImage ("gloomwick_dark_full_png");
     backgroundLight = loadEmbeddedImage ("gloomwick_light_full_png");
     logoLight = loadEmbeddedImage ("kelvorin_logo_light_png");
     logoDark = loadEmbeddedImage ("kelvorin_logo_dark_png");
-   #endif
+#endif
 
     // The window keeps the panel art's proportions whatever the host does with it.
     setResizable (true, true);
@@ -135,8 +134,10 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, ParameterIds::tempoSync, syncButton));
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, ParameterIds::bypass, bypassButton));
 
-    prevPresetButton.onClick = [this] { stepPreset (false); };
-    nextPresetButton.onClick = [this] { stepPreset (true); };
+    prevPresetButton.onClick = [this]
+    { stepPreset (false); };
+    nextPresetButton.onClick = [this]
+    { stepPreset (true); };
 
     themeButton.onClick = [this]
     {
@@ -146,7 +147,8 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     };
 
     helpButton.setTooltip ("Manual, donate, about");
-    helpButton.onClick = [this] { showHelpMenu(); };
+    helpButton.onClick = [this]
+    { showHelpMenu(); };
 
     // What a screen reader announces for the controls that have no visible words.
     prevPresetButton.setTitle ("Previous preset");
@@ -180,11 +182,15 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     applyTheme();
     refreshLabels();
 
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<GloomwickAudioProcessorEditor> (this)]
-                                     {
-                                         if (safeThis != nullptr)
-                                             safeThis->grabKeyboardFocus();
-                                     });
+    // Once the host has shown the window, the editor takes the keys; by then it may
+    // already be gone, which the safe pointer notices.
+    auto grabFocusLater = [safeThis = juce::Component::SafePointer<GloomwickAudioProcessorEditor> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->grabKeyboardFocus();
+    };
+
+    juce::MessageManager::callAsync (std::move (grabFocusLater));
 
     startTimer (timerIntervalMs);
 }
@@ -218,8 +224,7 @@ juce::Rectangle<int> GloomwickAudioProcessorEditor::toPixels (float x, float y, 
     const auto scaleX = static_cast<float> (getWidth()) * (1.0f / designWidth);
     const auto scaleY = static_cast<float> (getHeight()) / designHeight;
 
-    return { roundHalfEven (x * scaleX), roundHalfEven (y * scaleY),
-             roundHalfEven (w * scaleX), roundHalfEven (h * scaleY) };
+    return { roundHalfEven (x * scaleX), roundHalfEven (y * scaleY), roundHalfEven (w * scaleX), roundHalfEven (h * scaleY) };
 }
 
 void GloomwickAudioProcessorEditor::resized()
@@ -362,8 +367,7 @@ void GloomwickAudioProcessorEditor::paint (juce::Graphics& g)
     if (const auto& logo = dark ? logoDark : logoLight; logo.isValid())
     {
         const auto area = logoBox.reduced (4);
-        g.drawImageWithin (logo, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+        g.drawImageWithin (logo, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
     }
 
     drawPanel (g, { 14.0f, 102.0f, 244.0f, 300.0f }, 6.0f);
@@ -390,7 +394,9 @@ void GloomwickAudioProcessorEditor::paint (juce::Graphics& g)
         const auto bounds = knob.slider.getBounds();
         g.drawFittedText (knob.title,
                           juce::Rectangle<int> (bounds.getX() - 18, bounds.getY() - 24, juce::jmax (0, bounds.getWidth() + 36), 18),
-                          juce::Justification::centred, 1, 0.92f);
+                          juce::Justification::centred,
+                          1,
+                          0.92f);
     }
 }
 
@@ -467,8 +473,7 @@ void GloomwickAudioProcessorEditor::styleLabel (juce::Label& label, bool large)
     label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
 }
 
-void GloomwickAudioProcessorEditor::setUpKnob (MacroKnob& knob, const juce::String& paramID,
-                                               const juce::String& title, const juce::String& caption)
+void GloomwickAudioProcessorEditor::setUpKnob (MacroKnob& knob, const juce::String& paramID, const juce::String& title, const juce::String& caption)
 {
     knob.paramID = paramID;
     knob.title = title;

@@ -17,13 +17,19 @@ namespace
     {
         return static_cast<int> (getFactoryPresets().size());
     }
+
+    /** The narrowest slot the last tab may be left with before the strip switches
+        to equal, compact tabs (at the design size it gets 34).
+    */
+    constexpr int minimumLastTabSlot = 28;
+
+    /** Tab height in the compact strip; the button text is then at its smallest size. */
+    constexpr int compactTabHeight = 25;
 } // namespace
 
 //==============================================================================
 PresetBrowser::PresetBrowser (GloomwickAudioProcessor& processorToControl)
-    : processor (processorToControl),
-      presetList ("Factory Presets", this),
-      selectedCategory ("Bass")
+    : processor (processorToControl), presetList ("Factory Presets", this), selectedCategory ("Bass")
 {
     for (const auto& category : getPresetCategories())
     {
@@ -158,9 +164,24 @@ void PresetBrowser::resized()
     const auto stripHeight = juce::jmin (height, 58);
     const auto rest = height - stripHeight;
 
+    const auto numButtons = juce::jmax (categoryButtons.size(), 1);
     const auto available = juce::jmax (width - 12, 0);
-    const auto slot = juce::jmax (available / juce::jmax (categoryButtons.size(), 1), 38);
-    const auto tabHeight = juce::jmax (stripHeight - 20, 0);
+    auto slot = juce::jmax (available / numButtons, 38);
+    auto tabHeight = juce::jmax (stripHeight - 20, 0);
+    auto tabY = 10;
+    auto margin = 3;
+
+    // In a window smaller than the design size, slots of the minimum width would
+    // leave the last tabs clipped or gone. Share the width out instead, with lower
+    // tabs, whose text the look-and-feel then sets in a smaller font.
+    if (available - slot * (numButtons - 1) < minimumLastTabSlot)
+    {
+        slot = available / numButtons;
+        margin = 2;
+        const auto compactHeight = juce::jmin (tabHeight, compactTabHeight);
+        tabY += (tabHeight - compactHeight) / 2;
+        tabHeight = compactHeight;
+    }
 
     auto x = 6;
     auto remaining = available;
@@ -168,7 +189,7 @@ void PresetBrowser::resized()
     for (auto* button : categoryButtons)
     {
         const auto w = juce::jmin (remaining, slot);
-        button->setBounds (x + 3, 10, juce::jmax (w - 6, 0), tabHeight);
+        button->setBounds (x + margin, tabY, juce::jmax (w - 2 * margin, 0), tabHeight);
         x += w;
         remaining -= w;
     }
@@ -197,9 +218,7 @@ void PresetBrowser::paintListBoxItem (int rowNumber, juce::Graphics& g, int widt
     const auto highlightOutline = accent.withAlpha (static_cast<juce::uint8> (204));
     const auto nameColour = juce::Colour (isDark ? 0xffedf4d8u : 0xff171119u);
 
-    const juce::Rectangle<float> area (2.0f, 2.0f,
-                                       static_cast<float> (juce::jmax (width - 4, 0)),
-                                       static_cast<float> (juce::jmax (height - 4, 0)));
+    const juce::Rectangle<float> area (2.0f, 2.0f, static_cast<float> (juce::jmax (width - 4, 0)), static_cast<float> (juce::jmax (height - 4, 0)));
 
     g.setColour (rowBackground);
     g.fillRoundedRectangle (area, 3.0f);
@@ -213,10 +232,8 @@ void PresetBrowser::paintListBoxItem (int rowNumber, juce::Graphics& g, int widt
     }
 
     g.setColour (rowIsSelected ? accent : nameColour);
-    g.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 11.0f,
-                                              rowIsSelected ? juce::Font::bold : juce::Font::plain)));
-    g.drawFittedText (preset.name, juce::Rectangle<int> (8, 0, width - 14, height),
-                      juce::Justification::centredLeft, 1);
+    g.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 11.0f, rowIsSelected ? juce::Font::bold : juce::Font::plain)));
+    g.drawFittedText (preset.name, juce::Rectangle<int> (8, 0, width - 14, height), juce::Justification::centredLeft, 1);
 }
 
 void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)

@@ -1,0 +1,514 @@
+#include "helpers/UiTestHelpers.h"
+#include "processor/FactoryPresets.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+#include "ui/OutputMeter.h"
+#include "ui/PluginEditor.h"
+#include "ui/PresetBrowser.h"
+
+#include <cmath>
+
+using gloomwick::test::clickButton;
+using gloomwick::test::coloursNear;
+using gloomwick::test::countPixelsNear;
+using gloomwick::test::findButton;
+using gloomwick::test::findChild;
+using gloomwick::test::pumpMessages;
+using gloomwick::test::putOnDesktop;
+using gloomwick::test::renderOver;
+
+namespace
+{
+//==============================================================================
+/** A real editor on a fresh processor (preset 0, Dark, 100 %). */
+class EditorTest : public ::testing::Test
+{
+protected:
+    ~EditorTest() override
+    {
+        if (editor != nullptr && editor->isOnDesktop())
+            editor->removeFromDesktop();
+    }
+
+    juce::TextButton& button (const juce::String& text)
+    {
+        auto* b = findButton (*editor, text);
+        EXPECT_NE (b, nullptr) << text;
+        return *b;
+    }
+
+    juce::Slider& slider (const juce::String& title)
+    {
+        auto* s = findChild<juce::Slider> (*editor, [&title] (juce::Slider& c)
+                                           { return c.getTitle() == title; });
+        EXPECT_NE (s, nullptr) << title;
+        return *s;
+    }
+
+    gloomwick::ui::PresetBrowser& browser() { return *findChild<gloomwick::ui::PresetBrowser> (*editor); }
+    gloomwick::ui::OutputMeter& meter() { return *findChild<gloomwick::ui::OutputMeter> (*editor); }
+
+    juce::Label& presetNameLabel()
+    {
+        return *findChild<juce::Label> (*editor, [] (juce::Label& l)
+                                        { return l.isVisible() && l.getTitle() == "Preset"; });
+    }
+
+    /** The editor's parts by what a user calls them: a button's text, a knob's
+        name, or "browser", "meter", "preset name".
+    */
+    juce::Component& component (const juce::String& name)
+    {
+        if (name == "browser")
+            return browser();
+
+        if (name == "meter")
+            return meter();
+
+        if (name == "preset name")
+            return presetNameLabel();
+
+        if (auto* b = findButton (*editor, name))
+            return *b;
+
+        return slider (name);
+    }
+
+    void setParameter (const char* id, float value) { setParameterValue (processor.parameters, id, value); }
+
+    juce::String currentName() { return processor.presetSelection.getCurrentPresetName(); }
+
+    /** Puts the editor in a real window so that keys travel the normal focus route;
+        false when the display will not give the window the keyboard focus.
+    */
+    bool putOnDesktopWithFocus()
+    {
+        putOnDesktop (*editor);
+
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            pumpMessages (10);
+            editor->grabKeyboardFocus();
+
+            if (editor->hasKeyboardFocus (false))
+                return true;
+        }
+
+        return false;
+    }
+
+    bool pressKey (const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress (key); }
+
+    GloomwickAudioProcessor processor;
+    std::unique_ptr<GloomwickAudioProcessorEditor> editor = std::make_unique<GloomwickAudioProcessorEditor> (processor);
+};
+
+const char* const knobTitles[] = { "Groove", "Fright", "Neon", "Punch", "Space", "Age" };
+
+/** A point inside the knob deck that no control or title covers (design units). */
+constexpr float deckProbeX = 285.0f, deckProbeY = 270.0f;
+
+juce::Colour deckColour (bool dark)
+{
+    return dark ? juce::Colour (0xff080b12u).overlaidWith (juce::Colours::white.withAlpha (static_cast<juce::uint8> (10)))
+                : juce::Colour (0xfffffbf7u).overlaidWith (juce::Colours::black.withAlpha (static_cast<juce::uint8> (10)));
+}
+
+juce::MouseEvent mouseEventFor (juce::Component& target)
+{
+    const auto centre = target.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now, centre, now, 2, false };
+}
+
+void feedLevel (GloomwickAudioProcessor& processor, float levelDb)
+{
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    block.setSample (0, 10, juce::Decibels::decibelsToGain (levelDb));
+    block.setSample (1, 10, juce::Decibels::decibelsToGain (levelDb));
+    processor.levels.update (block);
+}
+
+} // namespace
+
+//==============================================================================
+TEST_F (EditorTest, LayoutAtOneHundredAndOneHundredFiftyPercent)
+{
+    struct Placement
+    {
+        const char* name;
+        juce::Rectangle<int> at100, at150;
+    };
+
+    // At 150 % the window is 1536 x 632: x scales by 1.5 and y by 632/421, each
+    // value rounded on its own, ties to even (598.5 -> 598, 634.5 -> 634, 85.5 -> 86).
+    const Placement placements[] = {
+        // clang-format off
+        { "browser",       { 16, 94, 236, 300 },   { 24, 141, 354, 450 } },
+        { "preset name",   { 254, 26, 128, 22 },   { 381, 39, 192, 33 } },
+        { "<",             { 394, 25, 24, 24 },    { 591, 38, 36, 36 } },
+        { ">",             { 423, 25, 24, 24 },    { 634, 38, 36, 36 } },
+        { "THEME",         { 850, 26, 50, 24 },    { 1275, 39, 75, 36 } },
+        { "SYNC",          { 908, 26, 48, 24 },    { 1362, 39, 72, 36 } },
+        { "?",             { 964, 26, 36, 24 },    { 1446, 39, 54, 36 } },
+        { "BYPASS",        { 936, 385, 64, 22 },   { 1404, 578, 96, 33 } },
+        { "meter",         { 936, 102, 57, 147 },  { 1404, 153, 86, 221 } },
+        { "Master Volume", { 930, 321, 60, 60 },   { 1395, 482, 90, 90 } },
+        { "Groove",        { 300, 316, 58, 58 },   { 450, 474, 87, 87 } },
+        { "Fright",        { 399, 316, 58, 58 },   { 598, 474, 87, 87 } },
+        { "Neon",          { 498, 316, 58, 58 },   { 747, 474, 87, 87 } },
+        { "Punch",         { 597, 316, 58, 58 },   { 896, 474, 87, 87 } },
+        { "Space",         { 696, 316, 58, 58 },   { 1044, 474, 87, 87 } },
+        { "Age",           { 795, 316, 58, 58 },   { 1192, 474, 87, 87 } },
+        // clang-format on
+    };
+
+    ASSERT_EQ (editor->getBounds().getWidth(), 1024);
+    ASSERT_EQ (editor->getBounds().getHeight(), 421);
+
+    for (const auto& p : placements)
+        EXPECT_EQ (component (p.name).getBounds(), p.at100) << p.name;
+
+    setParameter (ParameterIds::uiSize, 150.0f);
+    editor->timerCallback();
+    ASSERT_EQ (editor->getWidth(), 1536);
+    ASSERT_EQ (editor->getHeight(), 632);
+
+    for (const auto& p : placements)
+        EXPECT_EQ (component (p.name).getBounds(), p.at150) << p.name;
+}
+
+TEST_F (EditorTest, WindowSizeFollowsUiSizeWithinOneTick)
+{
+    struct SizeCase
+    {
+        float uiSize;
+        int width, height;
+    };
+    const SizeCase cases[] = { { 75.0f, 768, 316 }, { 150.0f, 1536, 632 }, { 125.0f, 1280, 526 }, { 100.0f, 1024, 421 } };
+
+    for (const auto& c : cases)
+    {
+        setParameter (ParameterIds::uiSize, c.uiSize);
+        pumpMessages (120); // a few 33 ms ticks of the editor's own timer
+
+        EXPECT_EQ (editor->getWidth(), c.width) << c.uiSize;
+        EXPECT_EQ (editor->getHeight(), c.height) << c.uiSize;
+    }
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 768);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1536);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 315);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 631);
+    EXPECT_NEAR (constrainer->getFixedAspectRatio(), 2.4323041, 1.0e-6);
+    EXPECT_TRUE (editor->isResizable());
+}
+
+TEST_F (EditorTest, ThemeFollowsTheParameterAndTheThemeButton)
+{
+    const auto deckPixel = [this]
+    {
+        const auto probe = editor->toPixels (deckProbeX, deckProbeY, 0.0f, 0.0f).getPosition();
+        return renderOver (*editor, juce::Colours::red).getPixelAt (probe.x, probe.y);
+    };
+
+    EXPECT_TRUE (coloursNear (deckPixel(), deckColour (true), 1));
+
+    // A host change shows at the next paint even before the timer has run...
+    setParameter (ParameterIds::theme, 1.0f);
+    EXPECT_TRUE (coloursNear (deckPixel(), deckColour (false), 1));
+
+    // ...and within one tick on the controls drawn by the look-and-feel.
+    setParameter (ParameterIds::theme, 0.0f);
+    pumpMessages (80);
+    const auto syncFill = renderOver (button ("SYNC"), juce::Colours::black).getPixelAt (6, 12);
+    EXPECT_TRUE (coloursNear (syncFill, juce::Colours::black.overlaidWith (juce::Colour (0x57b4ff00u)), 3));
+
+    setParameter (ParameterIds::theme, 1.0f);
+    pumpMessages (80);
+    const auto lightSyncFill = renderOver (button ("SYNC"), juce::Colours::black).getPixelAt (6, 12);
+    EXPECT_TRUE (coloursNear (lightSyncFill, juce::Colours::black.overlaidWith (juce::Colour (0x388c2cc5u)), 3));
+
+    // THEME flips the parameter; twice comes back.
+    clickButton (button ("THEME"));
+    EXPECT_EQ (processor.getParameterValue (ParameterIds::theme), 0.0f);
+    EXPECT_TRUE (coloursNear (deckPixel(), deckColour (true), 1));
+
+    clickButton (button ("THEME"));
+    EXPECT_EQ (processor.getParameterValue (ParameterIds::theme), 1.0f);
+    EXPECT_TRUE (coloursNear (deckPixel(), deckColour (false), 1));
+    EXPECT_FALSE (button ("THEME").getToggleState());
+}
+
+TEST_F (EditorTest, SyncButtonShowsItsParameterInDarkTheme)
+{
+    const auto black = juce::Colours::black;
+    const auto lime = juce::Colour (0xffb4ff00u);
+    const auto textArea = juce::Rectangle<int> (3, 1, 42, 22);
+
+    // Tempo sync starts on: translucent lime fill, 1.6 px lime outline, lime text.
+    ASSERT_EQ (processor.getParameterValue (ParameterIds::tempoSync), 1.0f);
+    auto image = renderOver (button ("SYNC"), black);
+    EXPECT_TRUE (coloursNear (image.getPixelAt (6, 12), black.overlaidWith (juce::Colour (0x57b4ff00u)), 3));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (0, 12), black.overlaidWith (lime.withAlpha (static_cast<juce::uint8> (196))), 14));
+    EXPECT_GT (countPixelsNear (image, textArea, lime, 6), 5);
+
+    // A click turns the parameter off and the button follows it.
+    clickButton (button ("SYNC"));
+    EXPECT_EQ (processor.getParameterValue (ParameterIds::tempoSync), 0.0f);
+
+    image = renderOver (button ("SYNC"), black);
+    EXPECT_TRUE (coloursNear (image.getPixelAt (6, 12), black.overlaidWith (juce::Colour (0xd110131cu)), 3));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (0, 12), black.overlaidWith (juce::Colour (0xffa6aa9au).withAlpha (static_cast<juce::uint8> (43))), 10));
+    EXPECT_GT (countPixelsNear (image, textArea, juce::Colour (0xffedf4d8u), 10), 2);
+    EXPECT_EQ (countPixelsNear (image, textArea, lime, 6), 0);
+
+    // And the other way: the host turns it back on.
+    setParameter (ParameterIds::tempoSync, 1.0f);
+    EXPECT_TRUE (button ("SYNC").getToggleState());
+}
+
+TEST_F (EditorTest, MeterShowsTheProcessorLevelsAfterATick)
+{
+    const auto barPixel = [this] (int y)
+    { return renderOver (meter(), juce::Colours::black).getPixelAt (12, y); };
+    const auto seen = [] (juce::uint32 argb)
+    { return juce::Colours::black.overlaidWith (juce::Colour (argb).withAlpha (static_cast<juce::uint8> (235))); };
+
+    feedLevel (processor, -30.0f);
+    EXPECT_TRUE (coloursNear (barPixel (138), juce::Colours::black, 0)) << "nothing shown before the tick";
+
+    editor->timerCallback();
+    EXPECT_TRUE (coloursNear (barPixel (138), seen (0xffb4ff00u), 2));
+    EXPECT_TRUE (coloursNear (barPixel (60), juce::Colours::black, 0));
+
+    feedLevel (processor, -5.9f);
+    editor->timerCallback();
+    EXPECT_TRUE (coloursNear (barPixel (138), seen (0xffff9b00u), 2));
+    EXPECT_TRUE (coloursNear (barPixel (20), seen (0xffff9b00u), 2));
+}
+
+//==============================================================================
+TEST_F (EditorTest, LeftAndRightStepPresetsWithWrapAroundAndTheBrowserFollows)
+{
+    auto& list = browser().presetList;
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 33);
+    EXPECT_EQ (presetNameLabel().getText(), "Dance of Shadows");
+    EXPECT_TRUE (findButton (browser(), "FX")->getToggleState());
+    EXPECT_EQ (browser().getNameForRow (list.getSelectedRow()), "Dance of Shadows");
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
+    EXPECT_EQ (presetNameLabel().getText(), "Midnight Growl Bass");
+    EXPECT_TRUE (findButton (browser(), "Bass")->getToggleState());
+    EXPECT_EQ (list.getSelectedRow(), 0);
+
+    // The buttons do the same.
+    clickButton (button (">"));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 1);
+    EXPECT_EQ (presetNameLabel().getText(), getFactoryPresets()[1].name);
+    EXPECT_TRUE (findButton (browser(), getFactoryPresets()[1].category)->getToggleState());
+
+    clickButton (button ("<"));
+    clickButton (button ("<"));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 33);
+}
+
+TEST_F (EditorTest, ArrowsWithModifiersAndTheUpArrowAreNotUsed)
+{
+    const juce::ModifierKeys modifiers[] = { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier, juce::ModifierKeys::commandModifier };
+
+    for (const auto mods : modifiers)
+        for (const auto arrow : { juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::KeyPress::downKey })
+        {
+            EXPECT_FALSE (editor->keyPressed (juce::KeyPress (arrow, mods, 0)));
+            EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
+        }
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('x')));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
+}
+
+TEST_F (EditorTest, HostPresetChangeShowsInTheLabelAfterATick)
+{
+    processor.setCurrentProgram (3);
+    editor->timerCallback();
+    EXPECT_EQ (presetNameLabel().getText(), "Falling Star Sweep");
+}
+
+TEST_F (EditorTest, ArrowsWorkWhicheverControlHasTheFocus)
+{
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    // A knob with the focus would move its own value on Right; the editor takes the key first.
+    auto& groove = slider ("Groove");
+    groove.grabKeyboardFocus();
+    ASSERT_TRUE (groove.hasKeyboardFocus (false));
+
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 1);
+    EXPECT_NEAR (processor.getParameterValue (ParameterIds::groove), getFactoryPresets()[1].patch.macroGroove * 100.0f, 0.051f);
+
+    // Down hands the focus to the list, which then uses the arrows itself.
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::downKey)));
+    auto& list = browser().presetList;
+    EXPECT_TRUE (list.hasKeyboardFocus (true));
+    EXPECT_EQ (list.getSelectedRow(), 0);
+
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (list.getSelectedRow(), 1);
+    EXPECT_EQ (currentName(), browser().getNameForRow (1));
+
+    // Left still steps presets while the list has the focus.
+    const auto before = processor.presetSelection.getCurrentIndex();
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), before - 1);
+}
+
+TEST_F (EditorTest, TabWalksTheControlsInLayoutOrder)
+{
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    const auto describe = [] (juce::Component* c) -> juce::String
+    {
+        if (c == nullptr)
+            return "nothing";
+
+        if (auto* b = dynamic_cast<juce::Button*> (c))
+            return b->getButtonText();
+
+        if (dynamic_cast<juce::ListBox*> (c) != nullptr)
+            return "list";
+
+        return c->getTitle();
+    };
+
+    const juce::StringArray expected { "<", ">", "THEME", "SYNC", "?", "Bass", "Stab", "Lead", "Pad", "Bell", "FX", "list", "Groove", "Fright", "Neon", "Punch", "Space", "Age", "Master Volume", "BYPASS", "<" };
+
+    button ("<").grabKeyboardFocus();
+    juce::StringArray visited { describe (juce::Component::getCurrentlyFocusedComponent()) };
+
+    for (int i = 1; i < expected.size(); ++i)
+    {
+        pressKey (juce::KeyPress (juce::KeyPress::tabKey));
+        visited.add (describe (juce::Component::getCurrentlyFocusedComponent()));
+    }
+
+    EXPECT_EQ (visited.joinIntoString (" | "), expected.joinIntoString (" | "));
+}
+
+//==============================================================================
+TEST_F (EditorTest, ScreenReadersHearANameAndAValueForEveryControl)
+{
+    putOnDesktop (*editor);
+
+    const auto valueOf = [] (juce::Component& c)
+    {
+        auto* handler = c.getAccessibilityHandler();
+        return handler != nullptr && handler->getValueInterface() != nullptr
+                   ? handler->getValueInterface()->getCurrentValueAsString()
+                   : juce::String();
+    };
+
+    // Preset 0 voices GROOVE at 44.
+    EXPECT_EQ (valueOf (slider ("Groove")), "44.0 %");
+    EXPECT_EQ (valueOf (slider ("Master Volume")), "0.0 dB");
+    EXPECT_EQ (valueOf (button ("SYNC")), "On");
+    EXPECT_EQ (valueOf (button ("BYPASS")), "Off");
+
+    for (const auto* title : knobTitles)
+        EXPECT_FALSE (valueOf (slider (title)).isEmpty()) << title;
+
+    std::function<void (juce::Component&)> checkNames = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->isVisible() && child->getWantsKeyboardFocus())
+            {
+                auto* handler = child->getAccessibilityHandler();
+                ASSERT_NE (handler, nullptr);
+                EXPECT_FALSE (handler->getTitle().isEmpty()) << typeid (*child).name();
+            }
+
+            checkNames (*child);
+        }
+    };
+
+    checkNames (*editor);
+
+    EXPECT_EQ (button ("THEME").getAccessibilityHandler()->getTitle(), "Theme");
+    EXPECT_EQ (button ("THEME").getDescription(), "Dark");
+    EXPECT_EQ (button ("?").getAccessibilityHandler()->getHelp(), "Manual, donate, about");
+}
+
+TEST_F (EditorTest, DoubleClickResetsKnobsToTheMiddleAndVolumeToZero)
+{
+    for (const auto* title : knobTitles)
+    {
+        auto& knob = slider (title);
+        knob.mouseDoubleClick (mouseEventFor (knob));
+        EXPECT_FLOAT_EQ (static_cast<float> (knob.getValue()), 50.0f) << title;
+    }
+
+    EXPECT_FLOAT_EQ (processor.getParameterValue (ParameterIds::groove), 50.0f);
+
+    auto& volume = slider ("Master Volume");
+    setParameter (ParameterIds::outputGain, -6.0f);
+    volume.mouseDoubleClick (mouseEventFor (volume));
+    EXPECT_FLOAT_EQ (processor.getParameterValue (ParameterIds::outputGain), 0.0f);
+}
+
+TEST (EditorLifetime, DestroyingRightAfterConstructionLeavesThePostedFocusCallHarmless)
+{
+    GloomwickAudioProcessor processor;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        {
+            GloomwickAudioProcessorEditor editor (processor);
+            putOnDesktop (editor);
+        }
+
+        pumpMessages (60); // the focus call and a timer tick would have come due by now
+
+        // The call found its editor gone, so it focused nothing.
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    }
+
+    // The processor is untouched by the editors that came and went.
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
+}
+
+TEST_F (EditorTest, KnobPointerPointsAtTheValue)
+{
+    // At the minimum the value sits at the arc's start (lower left); at the maximum
+    // at its end (lower right). The pointer's long part must point there.
+    auto& knob = slider ("Groove");
+    const auto lime = juce::Colour (0xffb4ff00u);
+
+    for (const auto& [value, pointsLeft] : { std::pair { 0.0f, true }, std::pair { 100.0f, false } })
+    {
+        setParameter (ParameterIds::groove, value);
+        const auto image = renderOver (knob, juce::Colours::black);
+        const auto b = image.getBounds();
+        const auto cx = b.getCentreX(), cy = b.getCentreY();
+        const auto r = juce::jmin (b.getWidth(), b.getHeight()) / 2;
+
+        // Probe 0.3 r from the centre, down and to the pointer's side, and the mirror point.
+        const auto d = juce::roundToInt (0.3f * static_cast<float> (r) * 0.7071f);
+        const juce::Rectangle<int> towards ((pointsLeft ? cx - d : cx + d) - 2, cy + d - 2, 5, 5);
+        const juce::Rectangle<int> away ((pointsLeft ? cx + d : cx - d) - 2, cy - d - 2, 5, 5);
+
+        EXPECT_GT (countPixelsNear (image, towards, lime, 40), 0) << value;
+        EXPECT_EQ (countPixelsNear (image, away, lime, 40), 0) << value;
+    }
+}

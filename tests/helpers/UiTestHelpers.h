@@ -1,0 +1,151 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <functional>
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
+// The build forbids modal loops, so runDispatchLoopUntil() is not compiled in;
+// this is the message-queue step that it (and the plug-in wrappers) run on.
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace gloomwick::test
+{
+
+//==============================================================================
+/** Renders a component (with its children) over an opaque background, so every
+    pixel is the colour a user would see on that background.
+*/
+inline juce::Image renderOver (juce::Component& component, juce::Colour background)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    g.fillAll (background);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+/** true when every channel (alpha included) is within the tolerance. */
+inline ::testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour expected, int tolerance)
+{
+    const auto near = [tolerance] (int a, int b)
+    { return std::abs (a - b) <= tolerance; };
+
+    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed())
+        && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "colour 0x" << actual.toDisplayString (true)
+                                         << " is not within " << tolerance << " of 0x" << expected.toDisplayString (true);
+}
+
+/** Counts the pixels in an area whose colour is within the tolerance of a target. */
+inline int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour target, int tolerance)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (coloursNear (image.getPixelAt (x, y), target, tolerance))
+                ++count;
+
+    return count;
+}
+
+//==============================================================================
+/** Depth-first search for the first descendant of type T that satisfies a predicate. */
+template <typename T>
+T* findChild (juce::Component& parent, std::function<bool (T&)> predicate = {})
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<T*> (child))
+            if (! predicate || predicate (*typed))
+                return typed;
+
+        if (auto* found = findChild<T> (*child, predicate))
+            return found;
+    }
+
+    return nullptr;
+}
+
+inline juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
+{
+    return findChild<juce::TextButton> (parent, [&text] (juce::TextButton& b)
+                                        { return b.getButtonText() == text; });
+}
+
+/** Runs the message loop for a while, so that timers and posted calls can happen. */
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** A button click as the user makes it: the click arrives through the message
+    loop, and the button's brief pressed look is over before this returns.
+*/
+inline void clickButton (juce::Button& button)
+{
+    button.triggerClick();
+    pumpMessages (20);
+
+    // The pressed look is released once it has been painted, as a screen would.
+    juce::Image scratch (juce::Image::ARGB, juce::jmax (1, button.getWidth()), juce::jmax (1, button.getHeight()), true);
+    juce::Graphics g (scratch);
+    button.paintEntireComponent (g, true);
+    pumpMessages (150);
+}
+
+/** Lets a test put windows on an X display that has no window manager.
+
+    On a bare X server some window-manager atoms do not exist yet, and the first
+    window JUCE creates sets a property with one of them. A JUCE application
+    installs an X error handler that shrugs this off; a test executable is not a
+    JUCE application, so Xlib's default handler would end the process. This
+    installs the same kind of forgiving handler.
+*/
+inline void tolerateXErrors()
+{
+#if JUCE_LINUX
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* library = dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (library, "XSetErrorHandler")))
+                setHandler ([] (void*, void*)
+                            { return 0; });
+
+        return true;
+    }();
+
+    juce::ignoreUnused (installed);
+#endif
+}
+
+/** Puts a component in a window of its own, as a host or the stand-alone shell
+    would, so that it has a peer for keyboard focus and accessibility.
+*/
+inline void putOnDesktop (juce::Component& component)
+{
+    tolerateXErrors();
+    component.addToDesktop (0);
+    component.setVisible (true);
+}
+
+} // namespace gloomwick::test

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Takes screenshots of the stand-alone Gloomwick window on a private virtual
+# display: Dark at 100 %, Light at 100 %, Dark at 150 % and Light at 75 %.
+#
+#   tools/screenshots.sh OUTPUT_FOLDER
+#
+# Each shot starts the application with a fresh home folder whose settings file
+# holds a saved plug-in state with the wanted "theme" and "ui_size" (and the
+# first-launch keys set, so no welcome dialog covers the window).
+#
+# Needs: Xvfb, ImageMagick's `import`, python3; xdotool is used when present to
+# grab just the window (otherwise the whole virtual screen is saved).
+# Environment: GLOOMWICK_APP overrides the path of the stand-alone executable.
+
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+    echo "usage: $0 OUTPUT_FOLDER" >&2
+    exit 2
+fi
+
+script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+app="${GLOOMWICK_APP:-/work/build/Gloomwick_artefacts/Release/Standalone/Gloomwick}"
+out_dir="$1"
+
+for tool in Xvfb import python3; do
+    command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 1; }
+done
+[[ -x "$app" ]] || { echo "no stand-alone executable at $app" >&2; exit 1; }
+
+mkdir -p "$out_dir"
+out_dir="$(cd "$out_dir" && pwd)"
+work_dir="$(mktemp -d)"
+
+# A display number nobody uses.
+display_number=90
+while [[ -e "/tmp/.X11-unix/X${display_number}" || -e "/tmp/.X${display_number}-lock" ]]; do
+    display_number=$((display_number + 1))
+done
+export DISPLAY=":${display_number}"
+
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+    [[ -n "$app_pid" ]] && kill "$app_pid" 2> /dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null || true
+    rm -rf "$work_dir"
+}
+trap cleanup EXIT
+
+Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp > "$work_dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+
+for _ in $(seq 50); do
+    [[ -e "/tmp/.X11-unix/X${display_number}" ]] && break
+    sleep 0.1
+done
+
+# Writes the stand-alone shell's settings file with a saved plug-in state.
+write_settings() {
+    local home="$1" theme="$2" ui_size="$3"
+    mkdir -p "$home/.config"
+    python3 "$script_dir/write_standalone_state.py" "$home/.config/Gloomwick.settings" "$theme" "$ui_size"
+}
+
+find_window() {
+    command -v xdotool > /dev/null || return 1
+    xdotool search --onlyvisible --name "^Gloomwick$" 2> /dev/null | head -n 1
+}
+
+shoot() {
+    local name="$1" theme="$2" ui_size="$3"
+    local home="$work_dir/home-$name"
+
+    write_settings "$home" "$theme" "$ui_size"
+
+    HOME="$home" "$app" > "$work_dir/$name.log" 2>&1 &
+    app_pid=$!
+
+    local window=""
+    for _ in $(seq 100); do
+        window="$(find_window || true)"
+        [[ -n "$window" ]] && break
+        sleep 0.1
+    done
+
+    # Let the first paints and a few timer ticks happen.
+    sleep 2
+
+    if [[ -n "$window" ]]; then
+        import -window "$window" "$out_dir/$name.png"
+    else
+        import -window root "$out_dir/$name.png"
+    fi
+
+    kill "$app_pid" 2> /dev/null || true
+    wait "$app_pid" 2> /dev/null || true
+    app_pid=""
+    echo "$out_dir/$name.png"
+}
+
+shoot dark-100 0 100
+shoot light-100 1 100
+shoot dark-150 0 150
+shoot light-75 1 75

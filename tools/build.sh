@@ -13,6 +13,11 @@ while [ $# -gt 0 ]; do
 done
 
 bash "$root/tools/install-deps.sh"
+
+# Paths inside the clone are hashed relative to it, so another clone of the
+# project (CI's, say) reuses the compiler cache.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
 juce=$(bash "$root/tools/bootstrap-juce.sh")
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLOOMWICK_JUCE_DIR="$juce" "${cmake_args[@]}" >/dev/null

@@ -92,6 +92,17 @@ void GloomwickAudioProcessor::prepareToPlay (double newSampleRate, int samplesPe
     levels.prepare (sampleRate);
 }
 
+void GloomwickAudioProcessor::setRandomSeed (juce::int64 seed)
+{
+    juce::Random seeds (seed);
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<gloomwick::dsp::GrooveVoice*> (synth.getVoice (i)))
+            voice->setRandomSeed (seeds.nextInt64());
+
+    effects.setNoiseSeedForTesting (seeds.nextInt64());
+}
+
 void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;

@@ -58,6 +58,12 @@ public:
     /** Selects the previous preset, wrapping from the first to the last. */
     void previousPreset();
 
+    /** Makes what follows repeatable: seeds every voice's random source and the
+        lo-fi noise. For offline renders and tests; call it after prepareToPlay
+        and never while the audio thread runs.
+    */
+    void setRandomSeed (juce::int64 seed);
+
     //==============================================================================
     /** A parameter's value in its own units; 0 for an ID that is not in the tree. */
     float getParameterValue (const juce::String& parameterID) const;

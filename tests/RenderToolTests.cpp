@@ -1,0 +1,743 @@
+// The offline render tool: most tests run the built program the way a user
+// does (MIDI files written here with juce::MidiFile, WAV files read back), a few
+// call its parts directly.
+
+#include "FilePlayHead.h"
+#include "MidiScript.h"
+#include "OfflineRenderer.h"
+#include "ProcessorSetup.h"
+#include "TempoMap.h"
+#include "WavWriter.h"
+#include "processor/FactoryPresets.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PresetSelection.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#ifndef GLOOMWICK_RENDER_TOOL
+#error "The build passes the path of the gloomwick-render program in GLOOMWICK_RENDER_TOOL."
+#endif
+
+// Sanitizer builds run several times slower, so timings mean nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RENDER_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RENDER_TEST_SANITIZED 1
+#endif
+#endif
+#ifndef RENDER_TEST_SANITIZED
+#define RENDER_TEST_SANITIZED 0
+#endif
+
+namespace
+{
+using gloomwick::render::TempoMap;
+
+constexpr int ticksPerQuarter = 960;
+
+//==============================================================================
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output; ///< stderr, or stdout when that was asked for
+};
+
+ToolRun runTool (const juce::StringArray& arguments, int streams = juce::ChildProcess::wantStdErr)
+{
+    juce::StringArray command { GLOOMWICK_RENDER_TOOL };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    ToolRun run;
+
+    if (! process.start (command, streams))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    run.exitCode = static_cast<int> (process.getExitCode());
+    return run;
+}
+
+/** The lines of a text that are not empty. */
+juce::StringArray linesOf (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+//==============================================================================
+/** A note by beats, for files written at ticksPerQuarter. */
+struct Note
+{
+    int noteNumber = 60;
+    double startBeat = 0.0;
+    double lengthBeats = 1.0;
+    int channel = 1;
+    juce::uint8 velocity = 100;
+};
+
+juce::MidiMessage at (juce::MidiMessage message, double beat)
+{
+    message.setTimeStamp (beat * ticksPerQuarter);
+    return message;
+}
+
+juce::MidiMessageSequence notesTrack (const std::vector<Note>& notes, std::optional<double> endBeat = {})
+{
+    juce::MidiMessageSequence track;
+
+    for (const auto& n : notes)
+    {
+        track.addEvent (at (juce::MidiMessage::noteOn (n.channel, n.noteNumber, n.velocity), n.startBeat));
+        track.addEvent (at (juce::MidiMessage::noteOff (n.channel, n.noteNumber), n.startBeat + n.lengthBeats));
+    }
+
+    if (endBeat)
+        track.addEvent (at (juce::MidiMessage::endOfTrack(), *endBeat));
+
+    return track;
+}
+
+juce::MidiMessageSequence tempoTrack (std::initializer_list<std::pair<double, double>> beatAndBpm)
+{
+    juce::MidiMessageSequence track;
+
+    for (const auto& [beat, bpm] : beatAndBpm)
+        track.addEvent (at (juce::MidiMessage::tempoMetaEvent (juce::roundToInt (60.0e6 / bpm)), beat));
+
+    return track;
+}
+
+juce::MidiFile midiFileOf (std::initializer_list<juce::MidiMessageSequence> tracks, short timeFormat = ticksPerQuarter)
+{
+    juce::MidiFile file;
+
+    if (timeFormat > 0)
+        file.setTicksPerQuarterNote (timeFormat);
+    else
+        file.setSmpteTimeFormat (-(timeFormat >> 8), timeFormat & 0xff);
+
+    for (const auto& track : tracks)
+        file.addTrack (track);
+
+    return file;
+}
+
+void writeMidi (const juce::File& target, const juce::MidiFile& file)
+{
+    target.deleteFile();
+    juce::FileOutputStream out (target);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (file.writeTo (out, file.getNumTracks() > 1 ? 1 : 0));
+}
+
+//==============================================================================
+struct Wav
+{
+    double sampleRate = 0.0;
+    int bitsPerSample = 0;
+    bool isFloat = false;
+    int formatTag = 0;
+    juce::int64 riffSize = 0;
+    juce::int64 fileSize = 0;
+    juce::AudioBuffer<float> audio;
+};
+
+std::optional<Wav> readWav (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 44)
+        return {};
+
+    const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+
+    Wav wav;
+    wav.fileSize = static_cast<juce::int64> (bytes.getSize());
+    wav.riffSize = juce::ByteOrder::littleEndianInt (b + 4);
+    wav.formatTag = juce::ByteOrder::littleEndianShort (b + 20);
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+
+    if (reader == nullptr)
+        return {};
+
+    wav.sampleRate = reader->sampleRate;
+    wav.bitsPerSample = static_cast<int> (reader->bitsPerSample);
+    wav.isFloat = reader->usesFloatingPointData;
+    wav.audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&wav.audio, 0, wav.audio.getNumSamples(), 0, true, true);
+    return wav;
+}
+
+float peakOf (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds, double sampleRate)
+{
+    const auto start = juce::jlimit (0, audio.getNumSamples(), static_cast<int> (fromSeconds * sampleRate));
+    const auto end = juce::jlimit (start, audio.getNumSamples(), static_cast<int> (toSeconds * sampleRate));
+    auto peak = 0.0f;
+
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        peak = juce::jmax (peak, audio.getMagnitude (ch, start, end - start));
+
+    return peak;
+}
+
+/** The fundamental of a stretch of the left channel, by autocorrelation: the
+    shortest lag whose correlation comes close to the best one, refined between
+    samples. The first strong peak is taken so that a period of two cycles is
+    never mistaken for one.
+*/
+double estimatePitch (const juce::AudioBuffer<float>& audio, double sampleRate, double fromSeconds, int windowLength)
+{
+    const auto* x = audio.getReadPointer (0, static_cast<int> (fromSeconds * sampleRate));
+    const auto minLag = static_cast<int> (sampleRate / 2000.0);
+    const auto maxLag = static_cast<int> (sampleRate / 50.0);
+
+    std::vector<double> r ((size_t) maxLag + 2, 0.0);
+
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+
+        for (int i = 0; i < windowLength; ++i)
+        {
+            xy += (double) x[i] * x[i + lag];
+            xx += (double) x[i] * x[i];
+            yy += (double) x[i + lag] * x[i + lag];
+        }
+
+        r[(size_t) lag] = xy / std::sqrt (xx * yy + 1.0e-30);
+    }
+
+    auto best = 0.0;
+
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        best = std::max (best, r[(size_t) lag]);
+
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        const auto a = r[(size_t) lag - 1], b = r[(size_t) lag], c = r[(size_t) lag + 1];
+
+        if (b >= 0.9 * best && b >= a && b >= c)
+        {
+            const auto offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+            return sampleRate / (lag + (std::isfinite (offset) ? offset : 0.0));
+        }
+    }
+
+    return 0.0;
+}
+
+//==============================================================================
+class RenderTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gloomwick-render-test", "");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+    }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
+
+    /** The names in the folder, hidden files (where temporary output goes) included. */
+    juce::StringArray folderContents() const
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    /** Renders and reads the result back; fails the test if either goes wrong. */
+    std::optional<Wav> render (const juce::StringArray& arguments, const juce::String& outputName = "out.wav")
+    {
+        auto args = arguments;
+        args.addArray ({ "--out", path (outputName) });
+        const auto run = runTool (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readWav (file (outputName));
+    }
+
+    juce::File folder;
+};
+
+//==============================================================================
+TEST (RenderToolParts, TempoMapFollowsTempoChangesAcrossTracks)
+{
+    // 120 BPM for four beats, then 60 BPM, given in a separate tempo track.
+    const auto file = midiFileOf ({ tempoTrack ({ { 0.0, 120.0 }, { 4.0, 60.0 } }), notesTrack ({ { 60, 0.0, 1.0 } }) });
+    const TempoMap map (file);
+
+    struct Case
+    {
+        double beat, seconds, bpm;
+    };
+
+    for (const auto& c : { Case { 0.0, 0.0, 120.0 }, Case { 2.0, 1.0, 120.0 }, Case { 4.0, 2.0, 60.0 }, Case { 6.5, 4.5, 60.0 } })
+    {
+        SCOPED_TRACE (c.beat);
+        EXPECT_NEAR (map.ticksToSeconds (c.beat * ticksPerQuarter), c.seconds, 1.0e-9);
+        EXPECT_NEAR (map.secondsToQuarterNotes (c.seconds), c.beat, 1.0e-9);
+        EXPECT_NEAR (map.getBpmAt (c.seconds + 1.0e-6), c.bpm, 1.0e-6);
+    }
+
+    // SMPTE timing: 25 frames of 40 ticks, a thousand ticks a second, read as 120 BPM.
+    const TempoMap smpte (midiFileOf ({ notesTrack ({ { 60, 0.0, 1.0 } }) }, static_cast<short> (-25 * 256 + 40)));
+    EXPECT_NEAR (smpte.ticksToSeconds (1500.0), 1.5, 1.0e-9);
+    EXPECT_NEAR (smpte.secondsToQuarterNotes (1.5), 3.0, 1.0e-9);
+    EXPECT_NEAR (smpte.getBpmAt (1.0), 120.0, 1.0e-9);
+}
+
+TEST (RenderToolParts, PlayHeadReportsFilePositionWhilePlaying)
+{
+    auto signature = at (juce::MidiMessage::timeSignatureMetaEvent (3, 4), 0.0);
+    auto conductor = tempoTrack ({ { 0.0, 90.0 } });
+    conductor.addEvent (signature);
+    const TempoMap map (midiFileOf ({ conductor }));
+
+    gloomwick::render::FilePlayHead playHead (map, 48000.0);
+    playHead.setSamplePosition (48000 * 3); // 3 s at 90 BPM is 4.5 beats, in the second 3/4 bar
+
+    const auto info = playHead.getPosition();
+    ASSERT_TRUE (info.hasValue());
+    EXPECT_TRUE (info->getIsPlaying());
+    // A tempo event holds whole microseconds per quarter note, so 90 BPM is not quite exact.
+    EXPECT_NEAR (*info->getBpm(), 90.0, 1.0e-3);
+    EXPECT_NEAR (*info->getPpqPosition(), 4.5, 1.0e-4);
+    EXPECT_NEAR (*info->getPpqPositionOfLastBarStart(), 3.0, 1.0e-9);
+    EXPECT_EQ (info->getTimeSignature()->numerator, 3);
+    EXPECT_EQ (*info->getTimeInSamples(), 48000 * 3);
+}
+
+TEST (RenderToolParts, SixtySecondsOfSixteenVoicesRenderFasterThanRealTime)
+{
+    // Sixteen notes sounding nearly all the time: a new chord of eight every
+    // two beats, each held for almost four, at 120 BPM for a minute.
+    std::vector<Note> notes;
+
+    for (int step = 0; step < 59; ++step)
+        for (int i = 0; i < 8; ++i)
+            notes.push_back ({ 40 + (step * 5 + i * 7) % 40, step * 2.0, 3.9, 1, static_cast<juce::uint8> (70 + i * 5) });
+
+    const auto script = gloomwick::render::createMidiScript (midiFileOf ({ notesTrack (notes, 120.0) }));
+    ASSERT_TRUE (script.ok());
+    ASSERT_NEAR (script.script.endSeconds, 60.0, 1.0e-9);
+
+    constexpr double sampleRate = 48000.0;
+    GloomwickAudioProcessor processor;
+    processor.selectPreset (22); // a pad: long envelopes, every voice busy
+    gloomwick::render::prepareForRender (processor, sampleRate, 512, 1);
+
+    const auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gloomwick-speed", ".wav");
+    gloomwick::render::WavWriter writer (target, sampleRate, 2, 24);
+    ASSERT_TRUE (writer.open().isEmpty());
+
+    gloomwick::render::OfflineRenderSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.maxTailSeconds = 0.0;
+
+    // CPU time of this thread, so that other work on the machine does not count.
+    timespec before {}, after {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &before);
+    const auto summary = gloomwick::render::renderScript (processor, script.script, settings, writer, nullptr, nullptr);
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &after);
+
+    const auto cpuSeconds = (double) (after.tv_sec - before.tv_sec) + 1.0e-9 * (double) (after.tv_nsec - before.tv_nsec);
+    const auto audioSeconds = (double) writer.getNumFramesWritten() / sampleRate;
+    const auto speed = audioSeconds / cpuSeconds;
+
+    std::printf ("[ figure ] 60 s, 16 voices, 48 kHz: %.2f s of one core, %.1fx real time (wall %.2f s)\n", cpuSeconds, speed, summary.wallSeconds);
+
+    EXPECT_EQ (summary.fileSamples, static_cast<juce::int64> (60.0 * sampleRate));
+    EXPECT_EQ (writer.getNumFramesWritten(), summary.fileSamples);
+
+    // Only an optimised build without sanitizers says anything about speed.
+#if defined(NDEBUG) && ! RENDER_TEST_SANITIZED
+    EXPECT_GE (speed, 10.0);
+#endif
+}
+
+//==============================================================================
+TEST_F (RenderTool, WavFormatAndLength)
+{
+    // Two beats at 120 BPM: one second of file.
+    writeMidi (file ("one-second.mid"), midiFileOf ({ notesTrack ({ { 57, 0.0, 1.0 } }, 2.0) }));
+
+    struct Case
+    {
+        int sampleRate, bitDepth, blockSize;
+        int formatTag;
+    };
+
+    for (const auto& c : { Case { 44100, 16, 512, 1 }, Case { 48000, 24, 100, 1 }, Case { 96000, 32, 4096, 3 }, Case { 22050, 24, 1, 1 } })
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz " + juce::String (c.bitDepth) + " bit");
+
+        // The tail runs to its limit because the lo-fi stage keeps a faint floor above -150 dB.
+        const auto wav = render ({ "--preset", "0", "--midi", path ("one-second.mid"), "--sample-rate", juce::String (c.sampleRate), "--bit-depth", juce::String (c.bitDepth), "--block-size", juce::String (c.blockSize), "--max-tail", "0.5", "--tail-threshold", "-150" });
+        ASSERT_TRUE (wav.has_value());
+
+        EXPECT_EQ (wav->sampleRate, c.sampleRate);
+        EXPECT_EQ (wav->bitsPerSample, c.bitDepth);
+        EXPECT_EQ (wav->isFloat, c.bitDepth == 32);
+        EXPECT_EQ (wav->formatTag, c.formatTag);
+        EXPECT_EQ (wav->riffSize, wav->fileSize - 8);
+        EXPECT_EQ (wav->audio.getNumChannels(), 2);
+        EXPECT_EQ (wav->audio.getNumSamples(), c.sampleRate + c.sampleRate / 2);
+        EXPECT_GT (peakOf (wav->audio, 0.0, 0.5, c.sampleRate), 0.05f);
+    }
+
+    // Without a MIDI file the demo phrase plays: ten beats at 112 BPM. A tail
+    // threshold no output reaches ends the file right where the phrase does.
+    const auto demo = render ({ "--sample-rate", "48000", "--tail-threshold", "0" }, "demo.wav");
+    ASSERT_TRUE (demo.has_value());
+    EXPECT_EQ (demo->audio.getNumSamples(), static_cast<int> (std::ceil (10.0 * 60.0 / 112.0 * 48000.0)));
+    EXPECT_GT (peakOf (demo->audio, 0.0, 5.0, 48000.0), 0.05f);
+}
+
+TEST_F (RenderTool, NotesLandWhereTheTempoMapPutsThem)
+{
+    // Type 1: the tempo halves at beat 4, so beat 6 is at 2 s + 2 s.
+    writeMidi (file ("tempo.mid"), midiFileOf ({ tempoTrack ({ { 0.0, 120.0 }, { 4.0, 60.0 } }), notesTrack ({ { 48, 6.0, 1.0 } }, 8.0) }));
+
+    const auto wav = render ({ "--preset", "Midnight Growl Bass", "--midi", path ("tempo.mid"), "--sample-rate", "48000", "--tail-threshold", "0" });
+    ASSERT_TRUE (wav.has_value());
+    EXPECT_EQ (wav->audio.getNumSamples(), 6 * 48000);
+
+    auto onset = -1;
+
+    for (int i = 0; i < wav->audio.getNumSamples() && onset < 0; ++i)
+        if (std::abs (wav->audio.getSample (0, i)) > 0.02f)
+            onset = i;
+
+    EXPECT_NEAR (onset / 48000.0, 4.0, 0.01);
+}
+
+TEST_F (RenderTool, HeldNoteSoundsAtItsPitch)
+{
+    struct Case
+    {
+        int noteNumber, sampleRate;
+    };
+
+    for (const auto& c : { Case { 69, 44100 }, Case { 57, 96000 }, Case { 76, 48000 } })
+    {
+        SCOPED_TRACE (c.noteNumber);
+        writeMidi (file ("held.mid"), midiFileOf ({ notesTrack ({ { c.noteNumber, 0.0, 4.0 } }) }));
+
+        // The whistle lead: a triangle with no sub oscillator; the macros that
+        // gate, detune or wobble the pitch are turned down.
+        const auto wav = render ({ "--preset", "Ghost Whistle Glide", "--midi", path ("held.mid"), "--sample-rate", juce::String (c.sampleRate), "--groove", "0", "--fright", "0", "--age", "0", "--space", "0", "--seed", "3", "--max-tail", "0" });
+        ASSERT_TRUE (wav.has_value());
+
+        const auto expected = 440.0 * std::pow (2.0, (c.noteNumber - 69) / 12.0);
+        const auto measured = estimatePitch (wav->audio, c.sampleRate, 1.0, c.sampleRate / 5);
+
+        // A quarter of a semitone covers the voice's own drift and vibrato.
+        EXPECT_NEAR (measured / expected, 1.0, 0.0145) << measured << " Hz";
+    }
+}
+
+TEST_F (RenderTool, BypassGivesSilenceFromStateFileOrOption)
+{
+    writeMidi (file ("chord.mid"), midiFileOf ({ notesTrack ({ { 48, 0.0, 2.0 }, { 55, 0.0, 2.0 }, { 60, 0.5, 1.0 } }, 3.0) }));
+
+    const auto saveState = [this] (const juce::String& name, bool bypass)
+    {
+        GloomwickAudioProcessor processor;
+        processor.selectPreset (7);
+        setParameterValue (processor.parameters, ParameterIds::bypass, bypass ? 1.0f : 0.0f);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        ASSERT_TRUE (file (name).replaceWithData (state.getData(), state.getSize()));
+    };
+
+    saveState ("bypassed.state", true);
+    saveState ("playing.state", false);
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        bool silent;
+    };
+
+    const Case cases[] = {
+        { "state with bypass on", { "--state", path ("bypassed.state") }, true },
+        { "option on top of a playing state", { "--state", path ("playing.state"), "--bypass", "on" }, true },
+        { "option after a bypassed state", { "--state", path ("bypassed.state"), "--bypass", "off" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--midi", path ("chord.mid"), "--sample-rate", "44100", "--bit-depth", "32" });
+
+        const auto wav = render (arguments);
+        ASSERT_TRUE (wav.has_value());
+
+        if (c.silent)
+        {
+            // Exact silence, and a silent tail ends at once: the file's length.
+            EXPECT_EQ (peakOf (wav->audio, 0.0, 10.0, 44100.0), 0.0f);
+            EXPECT_EQ (wav->audio.getNumSamples(), static_cast<int> (1.5 * 44100));
+        }
+        else
+        {
+            EXPECT_GT (peakOf (wav->audio, 0.0, 1.5, 44100.0), 0.05f);
+        }
+    }
+}
+
+TEST_F (RenderTool, SameSeedRepeatsTheRender)
+{
+    writeMidi (file ("phrase.mid"), midiFileOf ({ notesTrack ({ { 45, 0.0, 1.0 }, { 52, 0.5, 1.0 }, { 57, 1.0, 2.0 }, { 64, 1.0, 2.0 } }, 4.0) }));
+
+    const auto renderWithSeed = [this] (const char* seed, const juce::String& name)
+    {
+        return render ({ "--preset", "5", "--midi", path ("phrase.mid"), "--seed", seed, "--age", "0", "--fright", "0", "--max-tail", "1", "--bit-depth", "32" }, name);
+    };
+
+    const auto a = renderWithSeed ("7", "a.wav");
+    const auto b = renderWithSeed ("7", "b.wav");
+    const auto c = renderWithSeed ("8", "c.wav");
+    ASSERT_TRUE (a && b && c);
+    ASSERT_EQ (a->audio.getNumSamples(), b->audio.getNumSamples());
+    ASSERT_EQ (a->audio.getNumSamples(), c->audio.getNumSamples());
+
+    const auto largestDifference = [] (const Wav& x, const Wav& y)
+    {
+        auto largest = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < x.audio.getNumSamples(); ++i)
+                largest = juce::jmax (largest, std::abs (x.audio.getSample (ch, i) - y.audio.getSample (ch, i)));
+
+        return largest;
+    };
+
+    // The same seed repeats the render sample for sample (voices and lo-fi noise);
+    // another seed moves the voices' start phases and drift audibly.
+    const auto sameSeed = largestDifference (*a, *b);
+    const auto otherSeed = largestDifference (*a, *c);
+    std::printf ("[ figure ] largest difference: same seed %.2f dBFS, other seed %.2f dBFS\n",
+                 juce::Decibels::gainToDecibels (sameSeed, -200.0f),
+                 juce::Decibels::gainToDecibels (otherSeed, -200.0f));
+
+    EXPECT_EQ (sameSeed, 0.0f);
+    EXPECT_GT (otherSeed, juce::Decibels::decibelsToGain (-30.0f));
+}
+
+TEST_F (RenderTool, AwkwardMidiRendersWithoutCrashing)
+{
+    // Thousands of notes at once on every channel, none ever released.
+    juce::MidiMessageSequence crowd;
+
+    for (int i = 0; i < 4000; ++i)
+        crowd.addEvent (at (juce::MidiMessage::noteOn (1 + i % 16, 24 + i % 80, (juce::uint8) (1 + i % 127)), (i % 7) * 0.001));
+
+    crowd.addEvent (at (juce::MidiMessage::endOfTrack(), 2.0));
+    writeMidi (file ("crowd.mid"), midiFileOf ({ crowd }));
+
+    // Three notes in running status, the note-offs as note-ons of velocity 0.
+    // clang-format off
+    const juce::uint8 runningStatus[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xe0,     // type 0, one track, 480 ticks
+        'M', 'T', 'r', 'k', 0, 0, 0, 24,
+        0x00, 0x90, 60, 100, 0x00, 64, 100, 0x00, 67, 100,          // one status byte for three note-ons
+        0x83, 0x60, 60, 0, 0x00, 64, 0, 0x00, 67, 0,                // 480 ticks later, three note-offs
+        0x00, 0xff, 0x2f, 0x00
+    };
+    // clang-format on
+    ASSERT_TRUE (file ("running.mid").replaceWithData (runningStatus, sizeof (runningStatus)));
+
+    for (const auto& [name, preset, fileSeconds] : { std::tuple { "crowd.mid", "22", 1.0 }, std::tuple { "running.mid", "0", 0.5 } })
+    {
+        SCOPED_TRACE (name);
+        const auto wav = render ({ "--preset", preset, "--midi", path (name), "--sample-rate", "44100", "--max-tail", "6" });
+        ASSERT_TRUE (wav.has_value());
+
+        const auto fileSamples = static_cast<int> (fileSeconds * 44100);
+        EXPECT_GE (wav->audio.getNumSamples(), fileSamples);
+        EXPECT_LE (wav->audio.getNumSamples(), fileSamples + 6 * 44100);
+        EXPECT_GT (peakOf (wav->audio, 0.0, fileSeconds, 44100.0), 0.05f);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < wav->audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (wav->audio.getSample (ch, i)));
+    }
+
+    // Notes the file never ends are released where it ends, so the tail fades
+    // and, with a threshold above the lo-fi floor, stops early.
+    const auto held = render ({ "--preset", "0", "--midi", path ("crowd.mid"), "--sample-rate", "44100", "--tail-threshold", "-50" }, "held.wav");
+    ASSERT_TRUE (held.has_value());
+    EXPECT_LT (held->audio.getNumSamples(), 44100 + 5 * 44100);
+
+    // A note of zero length is released as soon as it starts; the same note
+    // held to the end of the file is the comparison. (The file reader puts a
+    // note-off before a note-on at the same tick, which would otherwise leave
+    // the zero-length note sounding for good.)
+    for (const auto& [name, lengthBeats] : { std::pair { "zero.mid", 0.0 }, std::pair { "whole.mid", 6.0 } })
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (at (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0));
+        track.addEvent (at (juce::MidiMessage::noteOff (1, 60), lengthBeats));
+        track.addEvent (at (juce::MidiMessage::endOfTrack(), 6.0));
+        writeMidi (file (name), midiFileOf ({ track }));
+    }
+
+    const auto renderNote = [this] (const char* name)
+    {
+        return render ({ "--preset", "Neon Rock Edge", "--midi", path (name), "--sample-rate", "44100", "--space", "0", "--max-tail", "0" }, juce::String (name) + ".wav");
+    };
+
+    const auto zero = renderNote ("zero.mid");
+    const auto whole = renderNote ("whole.mid");
+    ASSERT_TRUE (zero && whole);
+    EXPECT_GT (peakOf (whole->audio, 1.0, 3.0, 44100.0), 0.05f);
+    EXPECT_LT (peakOf (zero->audio, 1.0, 3.0, 44100.0), 0.01f * peakOf (whole->audio, 1.0, 3.0, 44100.0));
+}
+
+TEST_F (RenderTool, BadInputFailsWithOneLineAndLeavesNoFile)
+{
+    writeMidi (file ("good.mid"), midiFileOf ({ notesTrack ({ { 60, 0.0, 1.0 } }, 2.0) }));
+
+    juce::MemoryBlock good;
+    ASSERT_TRUE (file ("good.mid").loadFileAsData (good));
+    ASSERT_TRUE (file ("truncated.mid").replaceWithData (good.getData(), good.getSize() - 6));
+    ASSERT_TRUE (file ("text.mid").replaceWithText ("these are not the notes you are looking for\n"));
+    ASSERT_TRUE (file ("garbage.state").replaceWithText ("VC2! but not really"));
+    ASSERT_TRUE (file ("a-folder.mid").createDirectory());
+
+    const auto out = path ("out.wav");
+    const auto midi = path ("good.mid");
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { { "--midi", path ("missing.mid"), "--out", out }, 3, "does not exist" },
+        { { "--midi", path ("a-folder.mid"), "--out", out }, 3, "is a directory" },
+        { { "--midi", path ("text.mid"), "--out", out }, 3, "not a Standard MIDI File" },
+        { { "--midi", path ("truncated.mid"), "--out", out }, 3, "truncated" },
+        { { "--midi", midi, "--state", path ("garbage.state"), "--out", out }, 3, "not a saved Gloomwick state" },
+        { { "--midi", midi, "--state", path ("missing.state"), "--out", out }, 3, "does not exist" },
+        { { "--midi", midi, "--preset", "Nite Drive Bas", "--out", out }, 2, "closest: \"Night Drive Bass\"" },
+        { { "--midi", midi, "--preset", "34", "--out", out }, 2, "outside 0 to 33" },
+        { { "--midi", midi, "--preset", "-1", "--out", out }, 2, "outside 0 to 33" },
+        { { "--midi", midi, "--groove", "101", "--out", out }, 2, "--groove must be a number from 0 to 100" },
+        { { "--midi", midi, "--age", "-0.5", "--out", out }, 2, "--age must be a number from 0 to 100" },
+        { { "--midi", midi, "--neon", "loud", "--out", out }, 2, "--neon must be a number" },
+        { { "--midi", midi, "--sample-rate", "12345", "--out", out }, 2, "unsupported sample rate" },
+        { { "--midi", midi, "--bit-depth", "20", "--out", out }, 2, "unsupported bit depth" },
+        { { "--midi", midi, "--volume", "13", "--out", out }, 2, "volume must be" },
+        { { "--midi", midi, "--tempo-sync", "maybe", "--out", out }, 2, "on or off" },
+        { { "--midi", midi, "--wobble", "3", "--out", out }, 2, "unknown option" },
+        { { "--midi", midi }, 2, "no output file" },
+        { { "--midi", midi, "--out", path ("no-such-folder/out.wav") }, 4, "does not exist" },
+        { { "--midi", midi, "--out", path ("a-folder.mid") }, 4, "is a directory" },
+        { { "--midi", midi, "--out", "/proc/gloomwick-render-test.wav" }, 4, "cannot write" },
+        { { "--dump-preset", "99" }, 2, "outside 0 to 33" },
+    };
+
+    const auto inputs = folderContents();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = runTool (c.arguments);
+        const auto lines = linesOf (run.output);
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        ASSERT_EQ (lines.size(), 1) << run.output;
+        EXPECT_TRUE (lines[0].startsWith ("gloomwick-render: error: ")) << lines[0];
+        EXPECT_TRUE (lines[0].contains (c.message)) << lines[0];
+        EXPECT_EQ (folderContents(), inputs) << "a file was left behind";
+    }
+
+    // A failed render leaves an existing output file as it was.
+    ASSERT_TRUE (file ("out.wav").replaceWithText ("keep me"));
+    EXPECT_EQ (runTool ({ "--midi", path ("truncated.mid"), "--out", out }).exitCode, 3);
+    EXPECT_EQ (file ("out.wav").loadFileAsString(), "keep me");
+}
+
+TEST_F (RenderTool, ListsAndDumpsEveryPreset)
+{
+    const auto& presets = getFactoryPresets();
+    const auto list = runTool ({ "--list-presets" }, juce::ChildProcess::wantStdOut);
+    ASSERT_EQ (list.exitCode, 0);
+
+    const auto lines = linesOf (list.output);
+    ASSERT_EQ (lines.size(), static_cast<int> (presets.size()));
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        SCOPED_TRACE (presets[i].name);
+        EXPECT_EQ (lines[(int) i], juce::String (i) + "\t" + presets[i].name + "\t" + presets[i].category);
+
+        // By index for even presets, by name for odd ones.
+        const auto dump = runTool ({ "--dump-preset", i % 2 == 0 ? juce::String (i) : presets[i].name }, juce::ChildProcess::wantStdOut);
+        ASSERT_EQ (dump.exitCode, 0);
+
+        const auto json = juce::JSON::parse (dump.output);
+        ASSERT_TRUE (json.isObject()) << dump.output;
+
+        const auto& p = presets[i].patch;
+        const auto patch = json["patch"];
+        EXPECT_EQ ((int) json["index"], (int) i);
+        EXPECT_EQ (json["name"].toString(), presets[i].name);
+        EXPECT_EQ (json["category"].toString(), presets[i].category);
+        EXPECT_EQ (json["tags"].size(), presets[i].tags.size());
+
+        // First, last and a few fields between, each read back as the same float.
+        EXPECT_EQ ((int) patch["oscAWave"], p.oscAWave);
+        EXPECT_EQ ((bool) patch["hardSync"], p.hardSync);
+        EXPECT_EQ ((float) (double) patch["cutoffHz"], p.cutoffHz);
+        EXPECT_EQ ((float) (double) patch["ampReleaseMs"], p.ampReleaseMs);
+        EXPECT_EQ ((float) (double) patch["echoBeats"], p.echoBeats);
+        EXPECT_EQ ((float) (double) patch["pitchEnvTimeMs"], p.pitchEnvTimeMs);
+        ASSERT_EQ (patch["layers"].size(), 4);
+
+        for (int l = 0; l < 4; ++l)
+        {
+            EXPECT_EQ ((int) patch["layers"][l]["wave"], p.layers[(size_t) l].wave);
+            EXPECT_EQ ((float) (double) patch["layers"][l]["semitones"], p.layers[(size_t) l].semitones);
+            EXPECT_EQ ((bool) patch["layers"][l]["ringMod"], p.layers[(size_t) l].ringMod);
+        }
+
+        // The macros as the knobs show them after choosing the preset, 0 to 100.
+        EXPECT_NEAR ((double) json["macros"]["groove"], p.macroGroove * 100.0, 0.051);
+        EXPECT_NEAR ((double) json["macros"]["age"], p.macroAge * 100.0, 0.051);
+    }
+}
+
+} // namespace

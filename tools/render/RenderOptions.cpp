@@ -1,0 +1,363 @@
+#include "RenderOptions.h"
+
+#include "processor/ParameterIds.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace gloomwick::render
+{
+
+namespace
+{
+    constexpr float lowestVolumeDb = -24.0f; // the range of the "output_gain" parameter
+    constexpr float highestVolumeDb = 12.0f;
+    constexpr int largestBlockSize = 8192;
+
+    std::optional<double> parseNumber (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty())
+            return {};
+
+        const auto utf8 = trimmed.toStdString();
+        char* end = nullptr;
+        errno = 0;
+        const auto value = std::strtod (utf8.c_str(), &end);
+
+        if (errno != 0 || end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+            return {};
+
+        return value;
+    }
+
+    std::optional<juce::int64> parseInteger (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty())
+            return {};
+
+        const auto utf8 = trimmed.toStdString();
+        char* end = nullptr;
+        errno = 0;
+        const auto value = std::strtoll (utf8.c_str(), &end, 10);
+
+        if (errno != 0 || end != utf8.c_str() + utf8.size())
+            return {};
+
+        return static_cast<juce::int64> (value);
+    }
+
+    std::optional<bool> parseSwitch (const juce::String& text)
+    {
+        const auto t = text.trim().toLowerCase();
+
+        if (t == "on" || t == "1" || t == "true" || t == "yes")
+            return true;
+
+        if (t == "off" || t == "0" || t == "false" || t == "no")
+            return false;
+
+        return {};
+    }
+
+    juce::String listOfRates()
+    {
+        juce::StringArray rates;
+
+        for (auto rate : getSupportedSampleRates())
+            rates.add (juce::String (rate));
+
+        return rates.joinIntoString (", ");
+    }
+
+    /** Walks the argument list; each option may be given as "--name value" or "--name=value". */
+    class ArgumentReader
+    {
+    public:
+        explicit ArgumentReader (const juce::StringArray& a)
+            : arguments (a) {}
+
+        ParsedArguments read()
+        {
+            ParsedArguments result;
+            auto& o = result.options;
+
+            while (position < arguments.size() && result.ok())
+            {
+                auto argument = arguments[position++];
+                juce::String inlineValue;
+                auto hasInlineValue = false;
+
+                if (argument.startsWith ("--") && argument.containsChar ('='))
+                {
+                    inlineValue = argument.fromFirstOccurrenceOf ("=", false, false);
+                    argument = argument.upToFirstOccurrenceOf ("=", false, false);
+                    hasInlineValue = true;
+                }
+
+                const auto value = [&] (juce::String& out) -> bool
+                {
+                    if (hasInlineValue)
+                    {
+                        out = inlineValue;
+                        return true;
+                    }
+
+                    if (position >= arguments.size())
+                    {
+                        result.error = argument + " needs a value";
+                        return false;
+                    }
+
+                    out = arguments[position++];
+                    return true;
+                };
+
+                juce::String v;
+
+                if (argument == "--help" || argument == "-h")
+                {
+                    o.command = RenderOptions::Command::help;
+                }
+                else if (argument == "--list-presets")
+                {
+                    o.command = RenderOptions::Command::listPresets;
+                }
+                else if (argument == "--dump-preset")
+                {
+                    if (value (v))
+                    {
+                        o.command = RenderOptions::Command::dumpPreset;
+                        o.presetToDump = v;
+                    }
+                }
+                else if (argument == "--preset")
+                {
+                    if (value (v))
+                    {
+                        if (v.trim().isEmpty())
+                            result.error = "--preset needs an index (0 to 33) or a preset name";
+                        else
+                            o.preset = v;
+                    }
+                }
+                else if (argument == "--midi")
+                {
+                    if (value (v))
+                        o.midiFile = fileFromArgument (v);
+                }
+                else if (argument == "--out" || argument == "-o")
+                {
+                    if (value (v))
+                        o.outputFile = fileFromArgument (v);
+                }
+                else if (argument == "--state")
+                {
+                    if (value (v))
+                        o.stateFile = fileFromArgument (v);
+                }
+                else if (argument == "--sample-rate")
+                {
+                    if (value (v))
+                        readSampleRate (v, o, result.error);
+                }
+                else if (argument == "--block-size")
+                {
+                    if (value (v))
+                    {
+                        const auto n = parseInteger (v);
+
+                        if (! n || *n < 1 || *n > largestBlockSize)
+                            result.error = "block size must be a whole number from 1 to " + juce::String (largestBlockSize) + ", not \"" + v + "\"";
+                        else
+                            o.blockSize = static_cast<int> (*n);
+                    }
+                }
+                else if (argument == "--bit-depth")
+                {
+                    if (value (v))
+                    {
+                        const auto n = parseInteger (v);
+
+                        if (! n || (*n != 16 && *n != 24 && *n != 32))
+                            result.error = "unsupported bit depth \"" + v + "\" (use 16 or 24 for integer, 32 for float)";
+                        else
+                            o.bitDepth = static_cast<int> (*n);
+                    }
+                }
+                else if (argument == "--volume")
+                {
+                    if (value (v))
+                    {
+                        const auto db = parseNumber (v);
+
+                        if (! db || *db < lowestVolumeDb || *db > highestVolumeDb)
+                            result.error = "volume must be a number of dB from -24 to 12, not \"" + v + "\"";
+                        else
+                            o.volumeDb = static_cast<float> (*db);
+                    }
+                }
+                else if (argument == "--tempo-sync" || argument == "--bypass")
+                {
+                    if (value (v))
+                    {
+                        const auto on = parseSwitch (v);
+
+                        if (! on)
+                            result.error = argument + " must be on or off, not \"" + v + "\"";
+                        else if (argument == "--bypass")
+                            o.bypass = on;
+                        else
+                            o.tempoSync = on;
+                    }
+                }
+                else if (argument == "--seed")
+                {
+                    if (value (v))
+                    {
+                        const auto n = parseInteger (v);
+
+                        if (! n)
+                            result.error = "seed must be a whole number, not \"" + v + "\"";
+                        else
+                            o.seed = *n;
+                    }
+                }
+                else if (argument == "--tail-threshold")
+                {
+                    if (value (v))
+                    {
+                        const auto db = parseNumber (v);
+
+                        if (! db || *db < -150.0 || *db > 0.0)
+                            result.error = "tail threshold must be a number of dB from -150 to 0, not \"" + v + "\"";
+                        else
+                            o.tailThresholdDb = static_cast<float> (*db);
+                    }
+                }
+                else if (argument == "--max-tail")
+                {
+                    if (value (v))
+                    {
+                        const auto seconds = parseNumber (v);
+
+                        if (! seconds || *seconds < 0.0 || *seconds > 60.0)
+                            result.error = "maximum tail must be a number of seconds from 0 to 60, not \"" + v + "\"";
+                        else
+                            o.maxTailSeconds = *seconds;
+                    }
+                }
+                else if (const auto macro = macroIndexOf (argument); macro >= 0)
+                {
+                    if (value (v))
+                    {
+                        const auto amount = parseNumber (v);
+
+                        if (! amount || *amount < 0.0 || *amount > 100.0)
+                            result.error = argument + " must be a number from 0 to 100, not \"" + v + "\"";
+                        else
+                            o.macros[(size_t) macro] = static_cast<float> (*amount);
+                    }
+                }
+                else
+                {
+                    result.error = "unknown option \"" + argument + "\" (see --help)";
+                }
+            }
+
+            return result;
+        }
+
+    private:
+        static juce::File fileFromArgument (const juce::String& path)
+        {
+            // An empty path names no file; checking it later gives the clearer message.
+            return path.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        }
+
+        static int macroIndexOf (const juce::String& argument)
+        {
+            for (int i = 0; i < 6; ++i)
+                if (argument == "--" + juce::String (ParameterIds::macros[i]))
+                    return i;
+
+            return -1;
+        }
+
+        static void readSampleRate (const juce::String& text, RenderOptions& o, juce::String& error)
+        {
+            if (const auto rate = parseNumber (text))
+            {
+                for (auto supported : getSupportedSampleRates())
+                {
+                    if (juce::exactlyEqual (*rate, static_cast<double> (supported)))
+                    {
+                        o.sampleRate = *rate;
+                        return;
+                    }
+                }
+            }
+
+            error = "unsupported sample rate \"" + text + "\" (use one of " + listOfRates() + ")";
+        }
+
+        const juce::StringArray& arguments;
+        int position = 0;
+    };
+} // namespace
+
+//==============================================================================
+const std::array<int, 9>& getSupportedSampleRates()
+{
+    static const std::array<int, 9> rates { 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000 };
+    return rates;
+}
+
+ParsedArguments parseArguments (const juce::StringArray& arguments)
+{
+    return ArgumentReader (arguments).read();
+}
+
+juce::String getUsageText()
+{
+    juce::String text;
+    text << "Usage: gloomwick-render [options] --out FILE.wav\n"
+            "       gloomwick-render --list-presets\n"
+            "       gloomwick-render --dump-preset INDEX|NAME\n"
+            "\n"
+            "Renders a Standard MIDI File (or, without --midi, a short demo phrase)\n"
+            "through Gloomwick into a WAV file.\n"
+            "\n"
+            "  --preset INDEX|NAME   factory preset, 0 to 33 or its exact name (default:\n"
+            "                        the one in --state, else 0)\n"
+            "  --midi FILE           type 0 or 1 MIDI file; its tempo map drives GROOVE\n"
+            "                        and the echo\n"
+            "  --out FILE            the WAV file to write\n"
+            "  --state FILE          a saved plug-in state, applied before the options below\n";
+    text << "  --sample-rate HZ      " << listOfRates() << " (default 48000)\n";
+    text << "  --block-size N        samples per processing block, 1 to 8192 (default 512)\n"
+            "  --bit-depth N         16 or 24 (integer) or 32 (float) (default 24)\n"
+            "  --volume DB           master volume, -24 to 12 dB\n"
+            "  --groove, --fright, --neon, --punch, --space, --age N\n"
+            "                        macro positions, 0 to 100\n"
+            "  --tempo-sync on|off   follow the file's tempo and beat position\n"
+            "  --bypass on|off       the plug-in's bypass switch\n"
+            "  --seed N              repeatable render: fixed voice start phases, drift and lo-fi noise\n"
+            "  --tail-threshold DB   the tail ends once the output stays below this\n"
+            "                        level (default -90)\n"
+            "  --max-tail SECONDS    the longest tail after the last MIDI event, 0 to 60\n"
+            "                        (default 10)\n"
+            "  --list-presets        print index, name and category of every preset\n"
+            "  --dump-preset N       print a preset's patch and macro positions as JSON\n"
+            "  --help                this text\n"
+            "\n"
+            "Exit codes: 0 done, 2 bad option or value, 3 unusable input file,\n"
+            "4 output cannot be written, 130 interrupted.\n";
+    return text;
+}
+
+} // namespace gloomwick::render

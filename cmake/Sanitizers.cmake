@@ -3,6 +3,12 @@ if (GLOOMWICK_SANITIZERS AND GLOOMWICK_TSAN)
     message (FATAL_ERROR "GLOOMWICK_SANITIZERS and GLOOMWICK_TSAN cannot be combined; use two build directories")
 endif()
 
+# Functions compiled twice for two instruction sets are picked by a loader hook
+# that runs before the sanitizers' runtimes are ready: sanitizer builds use one.
+if (GLOOMWICK_SANITIZERS OR GLOOMWICK_TSAN OR GLOOMWICK_FUZZ)
+    add_compile_definitions (GLOOMWICK_NO_VECTOR_CLONES=1)
+endif()
+
 if (GLOOMWICK_SANITIZERS)
     add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options (-fsanitize=address,undefined)

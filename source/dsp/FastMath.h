@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -37,8 +38,7 @@ namespace detail
 
     inline float clampSymmetric (float x, float limit) noexcept
     {
-        x = x < -limit ? -limit : x;
-        return x > limit ? limit : x;
+        return std::min (std::max (x, -limit), limit);
     }
 
     /** sin (2 pi y) for y in -0.25..0.25, absolute error about 1e-8 before rounding. */
@@ -58,10 +58,16 @@ namespace detail
         y = y < -0.25f ? -0.5f - y : y;
         return sinTwoPiFolded (y);
     }
-}
+} // namespace detail
 
 //==============================================================================
-/** 2^x, relative error below 3e-7 for |x| <= 126 (x is limited to that range). */
+/** 2^x, within about one unit in the last place for |x| <= 126 (x is limited
+    to that range).
+
+    The result is formed as 1 + f q (f) so that it rounds like the library
+    function, without a bias: pitch increments built from it do not drift
+    against ones built from std::pow over a long note.
+*/
 inline float exp2 (float x) noexcept
 {
     x = detail::clampSymmetric (x, 126.0f);
@@ -70,12 +76,12 @@ inline float exp2 (float x) noexcept
     const auto whole = shifted - detail::roundingMagic;
     const auto f = x - whole;
 
-    // Minimax fit of 2^f on -0.5..0.5, Estrin order for a short dependency chain.
+    // Minimax fit of (2^f - 1) / f on -0.5..0.5, Estrin order for a short chain.
     const auto f2 = f * f;
-    const auto p01 = 1.0000000754548972f + f * 0.69314718802622878f;
-    const auto p23 = 0.24022107485308338f + f * 0.055503571142190778f;
-    const auto p45 = 0.0096760319183220541f + f * 0.0013390863364671234f;
-    const auto poly = p01 + f2 * (p23 + f2 * p45);
+    const auto q01 = 0.69314718802622878f + f * 0.24022650760568127f;
+    const auto q23 = 0.055503571142190778f + f * 0.0096180825572778515f;
+    const auto q45 = 0.0013390863364671234f + f * 0.0001545316294512069f;
+    const auto poly = 1.0f + f * (q01 + f2 * (q23 + f2 * q45));
 
     const auto exponent = (detail::bitsOf (shifted) - detail::roundingMagicBits) << 23;
     return detail::floatOf (detail::bitsOf (poly) + exponent);
@@ -94,8 +100,8 @@ inline float sinCycle (float x) noexcept
 inline float sin (float x) noexcept
 {
     constexpr float inverseTwoPi = 0.15915494309189535f;
-    constexpr float twoPiHigh = 6.28125f;                 // few mantissa bits: k * twoPiHigh is exact
-    constexpr float twoPiLow = 0.0019353071795864769f;    // 2 pi - twoPiHigh
+    constexpr float twoPiHigh = 6.28125f; // few mantissa bits: k * twoPiHigh is exact
+    constexpr float twoPiLow = 0.0019353071795864769f; // 2 pi - twoPiHigh
 
     const auto k = (x * inverseTwoPi + detail::roundingMagic) - detail::roundingMagic;
     const auto reduced = (x - k * twoPiHigh) - k * twoPiLow;
@@ -115,7 +121,7 @@ struct TanhRational
     static constexpr float q1 = 0.45566991152518178f, q2 = 0.020798221491159932f,
                            q3 = 0.0001361093280108061f;
 
-    static float numerator (float y, float y2) noexcept   { return (p0 + p1 * y) + y2 * (p2 + p3 * y); }
+    static float numerator (float y, float y2) noexcept { return (p0 + p1 * y) + y2 * (p2 + p3 * y); }
     static float denominator (float y, float y2) noexcept { return (1.0f + q1 * y) + y2 * (q2 + q3 * y); }
 };
 

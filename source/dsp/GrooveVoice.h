@@ -59,7 +59,7 @@ private:
     /** Everything that stays fixed while one block of one note is rendered. */
     struct BlockConstants
     {
-        float f0 = 0.0f, inverseSampleRate = 0.0f, velocityGain = 0.0f;
+        float f0 = 0.0f, sampleRate = 44100.0f, velocityGain = 0.0f;
         double beatsPerSample = 0.0;
         float grooveDepth = 0.0f, grooveThreshold = 0.0f;
         float wobbleRate = 0.0f, wobbleDepth = 0.0f;
@@ -77,7 +77,7 @@ private:
         {
             size_t index = 0;
             std::int32_t wave = 4;
-            float pulseWidth = 0.5f, ratio = 0.0f, level = 0.0f, decay = 1.0f;
+            float pulseWidth = 0.5f, driftShare = 0.0f, ratio = 1.0f, level = 0.0f, decay = 1.0f;
             float ringOffset = 1.0f, ringScale = 0.0f;
             bool gritty = false;
             float grit = 0.0f, gritSteps = 1.0f, gritDrive = 1.0f;
@@ -87,10 +87,14 @@ private:
         int numLayers = 0;
     };
 
-    struct ChunkBuffers;
+    struct ControlBuffers;
+    struct WorkBuffers;
+    struct ControlStepper;
+    struct LadderStepper;
 
     void updateBlockConstants();
-    void renderChunk (juce::AudioBuffer<float>& output, int firstSample, int numSamples, double beatOrigin) noexcept;
+    void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, double beatOrigin) noexcept;
+    void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
 
     //==============================================================================
     RenderSettings settings;

@@ -1,6 +1,7 @@
 #include "OscillatorKernels.h"
 
 #include "FastMath.h"
+#include "VectorTargets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,28 +33,10 @@ namespace
     {
         return dt > 0.0f ? 1.0f / dt : 0.0f;
     }
-
-    void renderPulse (const float* phase, const float* increment, float width, float* output, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto p = phase[i];
-            const auto dt = increment[i];
-            const auto inverseDt = inverseOf (dt);
-            const auto naive = p < width ? 1.0f : -1.0f;
-            const auto shifted = p - width;
-            const auto q = shifted < 0.0f ? shifted + 1.0f : shifted;
-            output[i] = naive + polyBlep (p, dt, inverseDt) - polyBlep (q, dt, inverseDt);
-        }
-    }
-}
+} // namespace
 
 //==============================================================================
-void advanceMainPhases (MainOscillatorPhases& phases, bool hardSync,
-                        const float* incrementA, const float* incrementB,
-                        const float* incrementSub, const float* incrementInterval,
-                        float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval,
-                        int numSamples) noexcept
+GLOOMWICK_VECTOR_CLONES void advanceMainPhases (MainOscillatorPhases& phases, bool hardSync, const float* incrementA, const float* incrementB, const float* incrementSub, const float* incrementInterval, float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval, int numSamples) noexcept
 {
     auto a = phases.a, b = phases.b, sub = phases.sub, interval = phases.interval;
     auto previousA = phases.previousA;
@@ -78,8 +61,7 @@ void advanceMainPhases (MainOscillatorPhases& phases, bool hardSync,
     phases = { a, b, sub, interval, previousA };
 }
 
-void renderWaveform (std::int32_t waveform, const float* phase, const float* increment,
-                     float pulseWidth, float* output, int numSamples) noexcept
+GLOOMWICK_VECTOR_CLONES void renderWaveform (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
 {
     switch (waveform)
     {
@@ -93,12 +75,23 @@ void renderWaveform (std::int32_t waveform, const float* phase, const float* inc
             break;
 
         case 1:
-            renderPulse (phase, increment, 0.5f, output, numSamples);
-            break;
-
         case 2:
-            renderPulse (phase, increment, std::clamp (pulseWidth, 0.08f, 0.92f), output, numSamples);
+        {
+            const auto width = waveform == 1 ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto p = phase[i];
+                const auto dt = increment[i];
+                const auto inverseDt = inverseOf (dt);
+                const auto naive = p < width ? 1.0f : -1.0f;
+                const auto shifted = p - width;
+                const auto q = shifted < 0.0f ? shifted + 1.0f : shifted;
+                output[i] = naive + polyBlep (p, dt, inverseDt) - polyBlep (q, dt, inverseDt);
+            }
+
             break;
+        }
 
         case 3:
             for (int i = 0; i < numSamples; ++i)

@@ -14,14 +14,14 @@ namespace gloomwick::dsp
 */
 struct Layer
 {
-    std::int32_t wave = 4;      ///< waveform code: 0 saw, 1 square, 2 pulse, 3 triangle, 4 sine, other silent
-    float level = 0.0f;         ///< mix level
-    float semitones = 0.0f;     ///< pitch offset against the voice's pitch
-    float cents = 0.0f;         ///< fine pitch offset in hundredths of a semitone
-    float pulseWidth = 0.5f;    ///< pulse width when wave is 2
-    float decayMs = 0.0f;       ///< exponential decay time constant; 0 or less means no decay
-    float grit = 0.0f;          ///< bit reduction and saturation amount, 0..1
-    bool ringMod = false;       ///< multiply by 0.58 + 0.42 * oscillator A
+    std::int32_t wave = 4; ///< waveform code: 0 saw, 1 square, 2 pulse, 3 triangle, 4 sine, other silent
+    float level = 0.0f; ///< mix level
+    float semitones = 0.0f; ///< pitch offset against the voice's pitch
+    float cents = 0.0f; ///< fine pitch offset in hundredths of a semitone
+    float pulseWidth = 0.5f; ///< pulse width when wave is 2
+    float decayMs = 0.0f; ///< exponential decay time constant; 0 or less means no decay
+    float grit = 0.0f; ///< bit reduction and saturation amount, 0..1
+    bool ringMod = false; ///< multiply by 0.58 + 0.42 * oscillator A
 };
 
 //==============================================================================
@@ -31,9 +31,9 @@ struct Layer
 */
 struct Patch
 {
-    std::int32_t oscAWave = 0;          ///< main oscillator waveform (sawtooth)
-    std::int32_t oscBWave = 2;          ///< second oscillator waveform (pulse)
-    std::int32_t subWave = 1;           ///< sub oscillator waveform (square), one octave down
+    std::int32_t oscAWave = 0; ///< main oscillator waveform (sawtooth)
+    std::int32_t oscBWave = 2; ///< second oscillator waveform (pulse)
+    std::int32_t subWave = 1; ///< sub oscillator waveform (square), one octave down
     float oscALevel = 0.7f;
     float oscBLevel = 0.3f;
     float subLevel = 0.25f;
@@ -41,12 +41,12 @@ struct Patch
     float oscBDetuneCents = 0.0f;
     float pulseWidth = 0.5f;
     bool hardSync = false;
-    float intervalSemitones = 0.0f;     ///< exactly 0 picks a fifth, or a tritone when FRIGHT is above 0.5
+    float intervalSemitones = 0.0f; ///< exactly 0 picks a fifth, or a tritone when FRIGHT is above 0.5
     float intervalLevel = 0.0f;
     float cutoffHz = 1200.0f;
     float resonance = 0.18f;
-    float filterEnvAmount = 0.25f;      ///< octaves
-    float keyTracking = 0.25f;          ///< octaves per octave from MIDI note 60
+    float filterEnvAmount = 0.25f; ///< octaves
+    float keyTracking = 0.25f; ///< octaves per octave from MIDI note 60
     float drive = 0.12f;
     float filterDirt = 0.35f;
     float ampAttackMs = 4.0f;
@@ -57,7 +57,7 @@ struct Patch
     float filterDecayMs = 180.0f;
     float filterSustain = 0.45f;
     float filterReleaseMs = 120.0f;
-    float vibratoDepth = 0.15f;         ///< semitones
+    float vibratoDepth = 0.15f; ///< semitones
     float vibratoRateHz = 1.0f;
     float chorusAmount = 0.12f;
     float echoMix = 0.05f;
@@ -68,7 +68,7 @@ struct Patch
     float echoBeats = 0.5f;
     float echoFeedback = 0.18f;
     float reverbSize = 1.2f;
-    float macroGroove = 0.52f;          ///< macro positions the sound was voiced for
+    float macroGroove = 0.52f; ///< macro positions the sound was voiced for
     float macroFright = 0.18f;
     float macroNeon = 0.35f;
     float macroPunch = 0.68f;
@@ -89,7 +89,7 @@ struct Patch
 struct RenderSettings
 {
     Patch patch {};
-    float groove = 0.5f;        ///< macro values, 0..1
+    float groove = 0.5f; ///< macro values, 0..1
     float fright = 0.2f;
     float neon = 0.4f;
     float punch = 0.6f;
@@ -97,8 +97,8 @@ struct RenderSettings
     float age = 0.2f;
     double sampleRate = 44100.0;
     double bpm = 120.0;
-    double hostBeat = 0.0;      ///< host position at the block's first sample, or freeBeat
-    double freeBeat = 0.0;      ///< the processor's own running beat position
+    double hostBeat = 0.0; ///< host position at the block's first sample, or freeBeat
+    double freeBeat = 0.0; ///< the processor's own running beat position
     bool hostPlaying = false;
     bool tempoSync = true;
 };

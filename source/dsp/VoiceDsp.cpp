@@ -12,7 +12,7 @@ namespace
 
     // Beyond this a float can no longer step down by whole cycles.
     constexpr float largestWrappablePhase = 16777216.0f;
-}
+} // namespace
 
 //==============================================================================
 float noteToHz (float noteNumber) noexcept
@@ -145,8 +145,7 @@ float saturateInput (float sample, float drive) noexcept
     return std::tanh (k * sample) / std::tanh (k);
 }
 
-float processLadder (LadderFilter& state, float input, float cutoffHz, float resonance,
-                     float drive, float dirt, double sampleRate) noexcept
+float processLadder (LadderFilter& state, float input, float cutoffHz, float resonance, float drive, float dirt, double sampleRate) noexcept
 {
     const auto cutoff = cutoffHz < 20.0f ? 20.0f
                                          : std::min (cutoffHz, (float) (0.45 * sampleRate));

@@ -10,10 +10,7 @@ namespace gloomwick::dsp
 /** Accent of each sixteenth-note step of the groove gate; the pattern repeats
     every four beats.
 */
-inline constexpr std::array<float, 16> grooveAccent { 1.0f, 0.42f, 0.78f, 0.34f,
-                                                      0.92f, 0.52f, 0.7f, 0.48f,
-                                                      1.0f, 0.38f, 0.84f, 0.3f,
-                                                      0.76f, 0.58f, 0.64f, 0.44f };
+inline constexpr std::array<float, 16> grooveAccent { 1.0f, 0.42f, 0.78f, 0.34f, 0.92f, 0.52f, 0.7f, 0.48f, 1.0f, 0.38f, 0.84f, 0.3f, 0.76f, 0.58f, 0.64f, 0.44f };
 
 //==============================================================================
 /** State of the voice's four-stage ladder low-pass: the output of each one-pole
@@ -71,7 +68,6 @@ float saturateInput (float sample, float drive) noexcept;
 /** Runs one sample through the non-linear four-stage ladder and returns the
     fourth stage's output.
 */
-float processLadder (LadderFilter& state, float input, float cutoffHz, float resonance,
-                     float drive, float dirt, double sampleRate) noexcept;
+float processLadder (LadderFilter& state, float input, float cutoffHz, float resonance, float drive, float dirt, double sampleRate) noexcept;
 
 } // namespace gloomwick::dsp

@@ -2,6 +2,7 @@
 
 #include "PresetSelection.h"
 #include "dsp/EffectsChain.h"
+#include "dsp/GloomwickSynthesiser.h"
 #include "dsp/OutputLevels.h"
 #include "dsp/Patch.h"
 
@@ -80,7 +81,7 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     PresetSelection presetSelection;
-    juce::Synthesiser synth;
+    gloomwick::dsp::GloomwickSynthesiser synth;
 
 private:
     //==============================================================================

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace gloomwick::dsp
+{
+
+//==============================================================================
+/** The synthesiser that plays the voices.
+
+    It steals voices by the framework's own rules, but without touching the heap:
+    the framework's version empties (and so frees) its list of candidates on every
+    steal and allocates it again, which has no place on the audio thread.
+*/
+class GloomwickSynthesiser final : public juce::Synthesiser
+{
+public:
+    /** The most voices the steal list has room for; more are never stolen. */
+    static constexpr int maxVoices = 64;
+
+    GloomwickSynthesiser() = default;
+
+protected:
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
+                                              int midiChannel,
+                                              int midiNoteNumber) const override;
+
+private:
+    mutable std::array<juce::SynthesiserVoice*, maxVoices> candidates {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickSynthesiser)
+};
+
+} // namespace gloomwick::dsp

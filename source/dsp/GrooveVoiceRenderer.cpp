@@ -1,0 +1,511 @@
+#include "GrooveVoice.h"
+
+#include "FastMath.h"
+#include "OscillatorKernels.h"
+#include "VectorTargets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// The per-block constants and the renderer of GrooveVoice; the rest of the
+// voice is in GrooveVoice.cpp.
+
+namespace gloomwick::dsp
+{
+
+namespace
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    constexpr float log2e = 1.4426950408889634f;
+    constexpr float maxIncrement = 0.49f;
+
+    /** Phase increment of a frequency, limited to 0..0.49 of a cycle per
+        sample. A true division keeps it unbiased: with sample rates that float
+        holds exactly it rounds like the division in double precision, where a
+        multiplication by a rounded reciprocal would be off by up to one part
+        in 10^7, always in the same direction.
+    */
+    inline float toIncrement (float hz, float sampleRate) noexcept
+    {
+        return std::min (std::max (hz / sampleRate, 0.0f), maxIncrement);
+    }
+
+    /** Per-sample decay factor of an exponential with a time constant in ms,
+        never faster than one sample.
+    */
+    float decayPerSample (float timeConstantMs, double sampleRate)
+    {
+        return std::exp (-1.0f / (float) std::max (timeConstantMs * 0.001 * sampleRate, 1.0));
+    }
+
+    /** The same stream as juce::Random::nextFloat, stepped inline on a local
+        copy of the seed.
+    */
+    struct InlineRandom
+    {
+        std::uint64_t seed;
+
+        float nextFloat() noexcept
+        {
+            seed = (seed * 0x5deece66dull + 11) & 0xffffffffffffull;
+            const auto r = (float) (std::uint32_t) (seed >> 16) * (1.0f / 4294967296.0f);
+            return std::min (r, 1.0f - std::numeric_limits<float>::epsilon());
+        }
+    };
+} // namespace
+
+//==============================================================================
+/** Per-sample control values of one chunk: everything that steps serially
+    through the envelopes, the LFO and pitch-envelope states and the random
+    stream.
+*/
+struct GrooveVoice::ControlBuffers
+{
+    alignas (16) float gain[chunkSize];
+    alignas (16) float filterEnv[chunkSize];
+    alignas (16) float wobbleArgument[chunkSize];
+    alignas (16) float vibrato[chunkSize];
+    alignas (16) float pitchEnv[chunkSize];
+    alignas (16) float noise[chunkSize];
+    alignas (16) float click[chunkSize];
+};
+
+/** Intermediate signals of one chunk, from pitch to the filter's input. */
+struct GrooveVoice::WorkBuffers
+{
+    alignas (16) float wobble[chunkSize];
+    alignas (16) float cents[chunkSize];
+    alignas (16) float pitchEnvFactor[chunkSize];
+    alignas (16) float frequency[chunkSize];
+    alignas (16) float incA[chunkSize];
+    alignas (16) float incB[chunkSize];
+    alignas (16) float incSub[chunkSize];
+    alignas (16) float incInterval[chunkSize];
+    alignas (16) float layerWobble[chunkSize];
+    alignas (16) float coefficient[chunkSize];
+
+    alignas (16) float phaseA[chunkSize];
+    alignas (16) float phaseB[chunkSize];
+    alignas (16) float phaseSub[chunkSize];
+    alignas (16) float phaseInterval[chunkSize];
+
+    alignas (16) float a[chunkSize];
+    alignas (16) float b[chunkSize];
+    alignas (16) float sub[chunkSize];
+    alignas (16) float interval[chunkSize];
+
+    alignas (16) float layerSum[chunkSize];
+    alignas (16) float layerInc[chunkSize];
+    alignas (16) float layerPhase[chunkSize];
+    alignas (16) float layerAmp[chunkSize];
+    alignas (16) float layerOut[chunkSize];
+
+    alignas (16) float filterIn[chunkSize];
+    alignas (16) float out[chunkSize];
+};
+
+/** Steps everything that advances serially from sample to sample: the beat
+    and gate, both envelopes, the vibrato and pitch-envelope states, noise and
+    click. It works on copies held in locals (the envelopes included), so the
+    compiler can keep them in registers, and writes them back at the end.
+*/
+struct GrooveVoice::ControlStepper
+{
+    ControlStepper (GrooveVoice& v, double origin) noexcept
+        : voice (v), amp (v.ampEnvelope), filter (v.filterEnvelope), random { (std::uint64_t) v.random.getSeed() }, vibratoPhase (v.vibratoPhase), pitchEnv (v.pitchEnvNow), click (v.clickNow), beatOrigin (origin), c (v.constants)
+    {
+    }
+
+    forcedinline void step (ControlBuffers& out, int i, int sampleIndex) noexcept
+    {
+        const auto beat = beatOrigin + sampleIndex * c.beatsPerSample;
+
+        const auto sixteenths = 4.0 * beat;
+        auto sixteenth = (std::int64_t) sixteenths;
+        sixteenth -= (double) sixteenth > sixteenths ? 1 : 0;
+        const auto fraction = (float) (sixteenths - (double) sixteenth);
+        const auto weight = fraction < c.grooveThreshold ? 1.0f : 0.34f;
+        const auto gate = 1.0f - c.grooveDepth * (1.0f - weight * grooveAccent[(size_t) (sixteenth & 15)]);
+
+        const auto ea = amp.getNextSample();
+        out.filterEnv[i] = filter.getNextSample();
+        out.gain[i] = ea * c.velocityGain * gate;
+
+        out.wobbleArgument[i] = twoPi * (float) beat * c.wobbleRate;
+
+        out.vibrato[i] = vibratoPhase;
+        vibratoPhase += c.vibratoIncrement;
+        vibratoPhase = vibratoPhase > twoPi ? vibratoPhase - twoPi : vibratoPhase;
+
+        out.pitchEnv[i] = pitchEnv;
+        pitchEnv = std::abs (pitchEnv) > 0.001f ? pitchEnv * c.pitchEnvDecay : pitchEnv;
+
+        const auto r1 = random.nextFloat();
+        const auto r2 = random.nextFloat();
+        out.noise[i] = (2.0f * r1 - 1.0f) * c.noiseAmount;
+        out.click[i] = (2.0f * r2 - 1.0f) * click * c.clickGain;
+        click *= c.clickDecay;
+    }
+
+    void store() noexcept
+    {
+        // An exponential decay never reaches zero by itself: it would sit on the
+        // smallest denormal, which is very slow to multiply where the host has
+        // not switched denormals off. Far below audibility it is cut to zero.
+        voice.clickNow = std::abs (click) < 1.0e-20f ? 0.0f : click;
+        voice.ampEnvelope = amp;
+        voice.filterEnvelope = filter;
+        voice.random.setSeed ((juce::int64) random.seed);
+        voice.vibratoPhase = vibratoPhase;
+        voice.pitchEnvNow = pitchEnv;
+    }
+
+    GrooveVoice& voice;
+    juce::ADSR amp, filter;
+    InlineRandom random;
+    float vibratoPhase, pitchEnv, click;
+    const double beatOrigin;
+    const BlockConstants c;
+};
+
+/** One sample of the four-stage ladder at a time, state in locals.
+
+    Each stage's new value is written as a sum of old states plus a power of g
+    times the input stage's tanh, so that only the two tanh evaluations sit on
+    the chain from one sample to the next. Every stage is a convex mix of values
+    within +-1.08, so the feedback and dirt arguments stay inside the tanh fit's
+    range without clamping.
+*/
+struct GrooveVoice::LadderStepper
+{
+    LadderStepper (const LadderFilter& state, const BlockConstants& constants) noexcept
+        : s0 (state.s0), s1 (state.s1), s2 (state.s2), s3 (state.s3), z (constants.feedbackInput * state.s3), dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale)
+    {
+    }
+
+    forcedinline float step (float input, float g) noexcept
+    {
+        using Tanh = fast::TanhRational;
+
+        const auto a = 1.0f - g;
+        const auto g2 = g * g;
+        const auto g3 = g2 * g;
+        const auto g4 = g2 * g2;
+
+        const auto xd = dirt * s0;
+        const auto yd = xd * xd;
+        const auto yd2 = yd * yd;
+        const auto dirtTerm = (xd * 0.08f) * Tanh::numerator (yd, yd2) / Tanh::denominator (yd, yd2);
+
+        const auto c0 = a * s0 - g * dirtTerm;
+        const auto c1 = a * s1 + g * c0;
+        const auto c2 = a * s2 + g * c1;
+        const auto c3 = a * s3 + g * c2;
+
+        // z is (1 + resonance) * s3, carried along so that multiplication is
+        // off the chain.
+        const auto yf = z * z;
+        const auto yf2 = yf * yf;
+        const auto e = input + (z * feedbackScale) * Tanh::numerator (yf, yf2) / Tanh::denominator (yf, yf2);
+
+        const auto x = std::min (std::max (e, -Tanh::limit), Tanh::limit);
+        const auto y = x * x;
+        const auto y2 = y * y;
+        const auto numerator = Tanh::numerator (y, y2);
+        const auto inverseDenominator = 1.0f / Tanh::denominator (y, y2);
+
+        s0 = c0 + (x * g) * numerator * inverseDenominator;
+        s1 = c1 + (x * g2) * numerator * inverseDenominator;
+        s2 = c2 + (x * g3) * numerator * inverseDenominator;
+        s3 = c3 + (x * g4) * numerator * inverseDenominator;
+        z = feedbackInput * c3 + (x * (feedbackInput * g4)) * numerator * inverseDenominator;
+        return s3;
+    }
+
+    void store (LadderFilter& state) const noexcept { state = { s0, s1, s2, s3 }; }
+
+    float s0, s1, s2, s3, z;
+    const float dirt, feedbackInput, feedbackScale;
+};
+
+//==============================================================================
+void GrooveVoice::updateBlockConstants()
+{
+    const auto& s = settings;
+    const auto& p = s.patch;
+    const auto sr = voiceSampleRate;
+    auto& c = constants;
+
+    c.f0 = noteToHz ((float) noteNumber + pitchBendSemitones);
+    c.sampleRate = (float) sr;
+    c.velocityGain = velocity * p.velocitySensitivity + (1.0f - p.velocitySensitivity);
+    c.beatsPerSample = s.bpm / (sr * 60.0);
+
+    c.grooveDepth = 0.72f * s.groove;
+    c.grooveThreshold = 0.58f - 0.18f * s.groove;
+    c.wobbleRate = 0.22f + 0.22f * s.age;
+    c.wobbleDepth = 4.0f * s.fright + 9.0f * s.age;
+    c.vibratoDepth = p.vibratoDepth;
+    c.vibratoIncrement = twoPi * std::max (p.vibratoRateHz, 0.01f) / (float) sr;
+    c.pitchEnvDecay = decayPerSample (p.pitchEnvTimeMs, sr);
+
+    const auto interval = ! juce::exactlyEqual (p.intervalSemitones, 0.0f) ? p.intervalSemitones
+                                                                           : (s.fright > 0.5f ? 6.0f : 7.0f);
+    c.ratioB = std::pow (2.0f, p.oscBDetuneCents / 1200.0f);
+    c.ratioInterval = std::pow (2.0f, interval / 12.0f);
+    c.pulseWidthA = p.pulseWidth;
+    c.pulseWidthB = std::clamp (p.pulseWidth + 0.12f * (s.fright - 0.5f), 0.16f, 0.84f);
+
+    c.levelA = p.oscALevel;
+    c.levelB = p.oscBLevel;
+    c.levelSub = p.subLevel;
+    c.levelInterval = std::clamp (p.intervalLevel + 0.16f * s.fright, 0.0f, 0.24f);
+    c.noiseAmount = p.noiseLevel + 0.04f * s.fright + 0.018f * s.age;
+    c.clickGain = 0.18f + 0.42f * s.punch;
+    c.clickDecay = 0.955f - 0.035f * s.punch;
+
+    // Everything in the cutoff except the filter envelope's octaves.
+    c.cutoffBase = p.cutoffHz * std::pow (2.0f, (float) (noteNumber - 60) * p.keyTracking / 12.0f)
+                   * (0.55f + 2.1f * s.neon) * (1.0f - 0.18f * s.fright);
+    c.cutoffEnvOctaves = p.filterEnvAmount * (2.4f + 0.8f * s.punch);
+    c.cutoffLimit = std::min (18000.0f, (float) (0.45 * sr));
+    c.cutoffToExponent = -twoPi * log2e / (float) sr;
+
+    const auto resonance = std::clamp (p.resonance + 0.16f * s.fright - 0.05f * s.punch, 0.02f, 0.92f);
+    const auto drive = p.drive + 0.22f * s.punch + 0.08f * s.age;
+    const auto dirt = std::clamp (p.filterDirt + 0.24f * s.age, 0.0f, 1.0f);
+    const auto driveGain = 1.0f + drive * (1.7f + 1.2f * dirt);
+
+    c.saturatorK = 5.0f * drive + 1.0f;
+    c.saturatorGain = driveGain / std::tanh (c.saturatorK);
+    c.feedbackInput = 1.0f + resonance;
+    c.feedbackScale = -(3.15f + 0.65f * dirt) * resonance * driveGain;
+    c.dirt = dirt;
+
+    c.numLayers = 0;
+
+    for (size_t j = 0; j < p.layers.size(); ++j)
+    {
+        const auto& layer = p.layers[j];
+
+        if (layer.level <= 0.0001f)
+            continue;
+
+        auto& l = c.layers[(size_t) c.numLayers++];
+        l.index = j;
+        l.wave = layer.wave;
+        l.pulseWidth = layer.pulseWidth;
+        l.level = layer.level;
+
+        // The wobble share of the layer's detune varies per sample and is
+        // applied in the loop; the rest is fixed for the note.
+        l.driftShare = (0.18f + 0.006f * std::abs (layer.semitones)) * driftCents;
+        l.ratio = std::pow (2.0f, (layer.semitones + 0.01f * layer.cents) / 12.0f);
+        l.decay = layer.decayMs > 0.0f ? decayPerSample (layer.decayMs, sr) : 1.0f;
+        l.ringOffset = layer.ringMod ? 0.58f : 1.0f;
+        l.ringScale = layer.ringMod ? 0.42f : 0.0f;
+
+        const auto grit = std::min (layer.grit, 1.0f);
+        l.gritty = layer.grit >= 0.0f && grit > 0.0001f;
+        l.grit = grit;
+        l.gritSteps = std::pow (2.0f, std::clamp (15.0f - 8.0f * grit, 5.0f, 15.0f));
+        l.gritDrive = 1.0f + 1.8f * grit;
+    }
+
+    constantsNeedUpdate = false;
+}
+
+//==============================================================================
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, double beatOrigin) noexcept
+{
+    ControlStepper control (*this, beatOrigin);
+    LadderStepper filter (ladder, constants);
+
+    ControlBuffers controlBuffers[2];
+    WorkBuffers work;
+
+    const auto chunkLength = [numSamples] (int first)
+    { return std::min (chunkSize, numSamples - first); };
+
+    if (numSamples > 0)
+        for (int i = 0; i < chunkLength (0); ++i)
+            control.step (controlBuffers[0], i, startSample + i);
+
+    for (int first = 0, index = 0; first < numSamples; first += chunkSize, index ^= 1)
+    {
+        const auto n = chunkLength (first);
+        const auto nextFirst = first + chunkSize;
+        const auto nextN = nextFirst < numSamples ? chunkLength (nextFirst) : 0;
+        const auto& now = controlBuffers[index];
+        auto& next = controlBuffers[index ^ 1];
+
+        renderOscillators (now, work, n);
+
+        // The ladder is one long chain of dependent operations per sample; the
+        // next chunk's control values, computed in the same loop, give the
+        // processor independent work while it waits on that chain.
+        int i = 0;
+
+        for (; i < nextN; ++i)
+        {
+            work.out[i] = std::min (std::max (now.gain[i] * filter.step (work.filterIn[i], work.coefficient[i]), -1.5f), 1.5f);
+            control.step (next, i, startSample + nextFirst + i);
+        }
+
+        for (; i < n; ++i)
+            work.out[i] = std::min (std::max (now.gain[i] * filter.step (work.filterIn[i], work.coefficient[i]), -1.5f), 1.5f);
+
+        for (int ch = 0; ch < outputBuffer.getNumChannels(); ++ch)
+        {
+            auto* dest = outputBuffer.getWritePointer (ch, startSample + first);
+
+            for (int j = 0; j < n; ++j)
+                dest[j] += work.out[j];
+        }
+    }
+
+    control.store();
+    filter.store (ladder);
+}
+
+//==============================================================================
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderOscillators (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
+{
+    const auto& c = constants;
+    const auto& p = settings.patch;
+
+    // Pitch, split into short loops: long dependency chains in one vector loop
+    // leave the processor waiting. The pitch follows the straightforward
+    // formula's structure and roundings closely (two powers of two, a true
+    // division by the sample rate): a bias of even one part in 10^8 would let
+    // the phases drift and move hard-sync restarts by a sample.
+    for (int i = 0; i < n; ++i)
+    {
+        w.wobble[i] = fast::sin (control.wobbleArgument[i]) * c.wobbleDepth;
+        const auto vibrato = fast::sin (control.vibrato[i]) * c.vibratoDepth * 100.0f;
+        w.cents[i] = (w.wobble[i] + driftCents) + vibrato;
+    }
+
+    // Once the pitch envelope has settled it no longer moves, so its factor
+    // is the same for the whole chunk.
+    if (std::abs (control.pitchEnv[0]) <= 0.001f)
+        std::fill (w.pitchEnvFactor, w.pitchEnvFactor + n, c.f0 * fast::exp2 (control.pitchEnv[0] / 12.0f));
+    else
+        for (int i = 0; i < n; ++i)
+            w.pitchEnvFactor[i] = c.f0 * fast::exp2 (control.pitchEnv[i] / 12.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto f = w.pitchEnvFactor[i] * fast::exp2 (w.cents[i] / 1200.0f);
+        w.frequency[i] = f;
+        w.incA[i] = toIncrement (f, c.sampleRate);
+        w.incB[i] = toIncrement (f * c.ratioB, c.sampleRate);
+        w.incSub[i] = w.incA[i] / 2.0f;
+        w.incInterval[i] = toIncrement (f * c.ratioInterval, c.sampleRate);
+    }
+
+    const auto coefficientFor = [&c] (float filterEnv)
+    {
+        const auto cutoff = std::min (std::max (c.cutoffBase * fast::exp2 (filterEnv * c.cutoffEnvOctaves), 35.0f), c.cutoffLimit);
+        return 1.0f - fast::exp2 (cutoff * c.cutoffToExponent);
+    };
+
+    // While the filter envelope sustains, the whole chunk shares one coefficient.
+    auto envelopeHolds = true;
+
+    for (int i = 0; i < n; ++i)
+        envelopeHolds &= juce::exactlyEqual (control.filterEnv[i], control.filterEnv[0]);
+
+    if (envelopeHolds)
+        std::fill (w.coefficient, w.coefficient + n, coefficientFor (control.filterEnv[0]));
+    else
+        for (int i = 0; i < n; ++i)
+            w.coefficient[i] = coefficientFor (control.filterEnv[i]);
+
+    MainOscillatorPhases phases { phaseA, phaseB, phaseSub, phaseInterval, previousPhaseA };
+    advanceMainPhases (phases, p.hardSync, w.incA, w.incB, w.incSub, w.incInterval, w.phaseA, w.phaseB, w.phaseSub, w.phaseInterval, n);
+    phaseA = phases.a;
+    phaseB = phases.b;
+    phaseSub = phases.sub;
+    phaseInterval = phases.interval;
+    previousPhaseA = phases.previousA;
+
+    renderWaveform (p.oscAWave, w.phaseA, w.incA, c.pulseWidthA, w.a, n);
+    renderWaveform (p.oscBWave, w.phaseB, w.incB, c.pulseWidthB, w.b, n);
+    renderWaveform (p.subWave, w.phaseSub, w.incSub, 0.5f, w.sub, n);
+    renderWaveform (3, w.phaseInterval, w.incInterval, 0.5f, w.interval, n);
+
+    // The mix is summed in the same order as one sample at a time would.
+    for (int i = 0; i < n; ++i)
+        w.filterIn[i] = w.b[i] * c.levelB + w.a[i] * c.levelA + w.sub[i] * c.levelSub + w.interval[i] * c.levelInterval;
+
+    if (c.numLayers > 0)
+    {
+        for (int i = 0; i < n; ++i)
+            w.layerWobble[i] = 0.22f * w.wobble[i];
+
+        std::fill (w.layerSum, w.layerSum + n, 0.0f);
+
+        for (int k = 0; k < c.numLayers; ++k)
+        {
+            const auto& l = c.layers[(size_t) k];
+            auto phase = layerPhase[l.index];
+            auto amp = layerAmp[l.index];
+
+            for (int i = 0; i < n; ++i)
+                w.layerInc[i] = toIncrement (w.frequency[i] * fast::exp2 ((l.driftShare + w.layerWobble[i]) / 1200.0f) * l.ratio,
+                                             c.sampleRate);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto inc = w.layerInc[i];
+                w.layerPhase[i] = phase;
+                phase += inc;
+                phase = phase >= 1.0f ? phase - 1.0f : phase;
+                amp *= l.decay;
+                w.layerAmp[i] = amp;
+            }
+
+            layerPhase[l.index] = phase;
+            layerAmp[l.index] = amp < 1.0e-20f ? 0.0f : amp; // see the click's decay
+
+            renderWaveform (l.wave, w.layerPhase, w.layerInc, l.pulseWidth, w.layerOut, n);
+
+            for (int i = 0; i < n; ++i)
+                w.layerOut[i] *= l.ringOffset + l.ringScale * w.a[i];
+
+            if (l.gritty)
+            {
+                const auto steps = l.gritSteps;
+
+                for (int i = 0; i < n; ++i)
+                {
+                    // Rounds half away from zero, like std::round, without a call.
+                    const auto x = w.layerOut[i];
+                    const auto scaled = steps * x;
+                    const auto truncated = (float) (int) scaled;
+                    const auto rest = scaled - truncated;
+                    const auto rounded = truncated + (rest >= 0.5f ? 1.0f : 0.0f) - (rest <= -0.5f ? 1.0f : 0.0f);
+                    const auto crushed = fast::tanh (rounded / steps * l.gritDrive);
+                    w.layerOut[i] = x + l.grit * (crushed - x);
+                }
+            }
+
+            for (int i = 0; i < n; ++i)
+                w.layerSum[i] += w.layerOut[i] * l.level * w.layerAmp[i];
+        }
+
+        for (int i = 0; i < n; ++i)
+            w.filterIn[i] += w.layerSum[i];
+    }
+
+    // Input saturation, already scaled by the ladder's input drive.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto mix = w.filterIn[i] + control.noise[i] + control.click[i];
+        w.filterIn[i] = fast::scaledTanh (c.saturatorK * mix, c.saturatorGain);
+    }
+}
+
+} // namespace gloomwick::dsp

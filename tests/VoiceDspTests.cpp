@@ -1,0 +1,355 @@
+#include "dsp/FastMath.h"
+#include "dsp/OscillatorKernels.h"
+#include "dsp/VoiceDsp.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace gloomwick::dsp;
+
+namespace
+{
+constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
+//==============================================================================
+TEST (NoteToHz, FollowsEqualTemperamentFromA440)
+{
+    EXPECT_FLOAT_EQ (noteToHz (69.0f), 440.0f);
+    EXPECT_FLOAT_EQ (noteToHz (81.0f), 880.0f);
+    EXPECT_FLOAT_EQ (noteToHz (57.0f), 220.0f);
+    EXPECT_NEAR (noteToHz (60.0f), 261.6256f, 1.0e-3f);
+    EXPECT_NEAR (noteToHz (69.5f), 452.893f, 1.0e-3f);
+}
+
+TEST (WrapPhase, BringsAnyPhaseIntoOneCycle)
+{
+    struct Case
+    {
+        float in, out;
+    };
+
+    for (const auto& c : { Case { 0.0f, 0.0f }, Case { 0.999f, 0.999f }, Case { 1.0f, 0.0f }, Case { 1.25f, 0.25f }, Case { 3.5f, 0.5f }, Case { -0.25f, 0.75f }, Case { -2.75f, 0.25f }, Case { 1.0e30f, 0.0f }, Case { infinity, 0.0f }, Case { -infinity, 0.0f }, Case { notANumber, 0.0f } })
+    {
+        EXPECT_FLOAT_EQ (wrapPhase (c.in), c.out) << "phase " << c.in;
+    }
+}
+
+TEST (PolyBlep, CorrectsOnlyTheTwoSamplesAroundTheStep)
+{
+    EXPECT_EQ (polyBlep (0.0f, 0.0f), 0.0f);
+    EXPECT_EQ (polyBlep (0.005f, -0.01f), 0.0f);
+    EXPECT_FLOAT_EQ (polyBlep (0.0f, 0.01f), -1.0f);
+    EXPECT_NEAR (polyBlep (0.005f, 0.01f), -0.25f, 1.0e-5f);
+    EXPECT_NEAR (polyBlep (0.995f, 0.01f), 0.25f, 1.0e-5f);
+    EXPECT_EQ (polyBlep (0.5f, 0.01f), 0.0f);
+}
+
+//==============================================================================
+TEST (Oscillator, ShapesAtTheirKeyPhases)
+{
+    struct Case
+    {
+        std::int32_t wave;
+        float phase, increment, width, expected;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { 0, 0.5f, 0.01f, 0.5f, 0.0f, "saw mid-cycle" },
+        { 0, 0.0f, 0.01f, 0.5f, 0.0f, "saw at the corrected step" },
+        { 0, 0.25f, 0.0f, 0.5f, -0.5f, "saw with a stopped phase is naive" },
+        { 1, 0.0f, 0.01f, 0.5f, 0.0f, "square at the corrected step" },
+        { 1, 0.25f, 0.01f, 0.5f, 1.0f, "square high half" },
+        { 1, 0.75f, 0.01f, 0.5f, -1.0f, "square low half" },
+        { 1, 0.25f, 0.01f, 0.1f, 1.0f, "square ignores the pulse width" },
+        { 2, 0.1f, 0.01f, 0.2f, 1.0f, "pulse before its width" },
+        { 2, 0.3f, 0.01f, 0.2f, -1.0f, "pulse after its width" },
+        { 3, 0.0f, 0.01f, 0.5f, 0.0f, "triangle start" },
+        { 3, 0.25f, 0.01f, 0.5f, 1.0f, "triangle peak" },
+        { 3, 0.5f, 0.01f, 0.5f, 0.0f, "triangle middle" },
+        { 3, 0.75f, 0.01f, 0.5f, -1.0f, "triangle trough" },
+        { 4, 0.25f, 0.01f, 0.5f, 1.0f, "sine peak" },
+        { 4, 0.75f, 0.01f, 0.5f, -1.0f, "sine trough" },
+        { 5, 0.3f, 0.01f, 0.5f, 0.0f, "code 5 is silent" },
+        { 7, 0.3f, 0.01f, 0.5f, 0.0f, "code 7 is silent" },
+        { -1, 0.3f, 0.01f, 0.5f, 0.0f, "code -1 is silent" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto phase = c.phase;
+        EXPECT_NEAR (nextOscillatorSample (c.wave, phase, c.increment, c.width), c.expected, 1.0e-6f) << c.what;
+        EXPECT_FLOAT_EQ (phase, wrapPhase (c.phase + c.increment)) << c.what << ": the phase still advances";
+    }
+}
+
+TEST (Oscillator, PulseWidthIsLimitedTo8To92Percent)
+{
+    for (auto p = 0.0f; p < 1.0f; p += 0.01f)
+    {
+        auto a = p, b = p, c = p, d = p;
+        EXPECT_EQ (nextOscillatorSample (2, a, 0.003f, 0.02f), nextOscillatorSample (2, b, 0.003f, 0.08f)) << p;
+        EXPECT_EQ (nextOscillatorSample (2, c, 0.003f, 0.99f), nextOscillatorSample (2, d, 0.003f, 0.92f)) << p;
+    }
+}
+
+//==============================================================================
+TEST (GrooveGate, FollowsTheSixteenStepPattern)
+{
+    struct Case
+    {
+        double beat;
+        float groove, expected;
+    };
+
+    const Case cases[] = {
+        { 0.0, 1.0f, 1.0f }, // step 0, full weight, accent 1
+        { 0.125, 1.0f, 1.0f - 0.72f * (1.0f - 0.34f) }, // second half of step 0
+        { 0.25, 1.0f, 1.0f - 0.72f * (1.0f - 0.42f) }, // step 1
+        { 0.75, 1.0f, 1.0f - 0.72f * (1.0f - 0.34f) }, // step 3, accent 0.34
+        { 3.75, 1.0f, 1.0f - 0.72f * (1.0f - 0.44f) }, // step 15
+        { 0.25 + 0.5 * 0.25, 0.5f, 1.0f - 0.36f * (1.0f - 0.34f * 0.42f) }, // 0.5 of a step is past 0.58 - 0.09
+        { 0.25 + 0.45 * 0.25, 0.5f, 1.0f - 0.36f * (1.0f - 0.42f) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (grooveGate (c.beat, c.groove), c.expected) << "beat " << c.beat;
+
+    // The pattern repeats every four beats, negative positions included.
+    for (auto beat : { 0.25, 1.1, 2.6, 3.9 })
+    {
+        EXPECT_EQ (grooveGate (beat + 4.0, 1.0f), grooveGate (beat, 1.0f));
+        EXPECT_EQ (grooveGate (beat - 8.0, 0.7f), grooveGate (beat, 0.7f));
+        EXPECT_EQ (grooveGate (beat + 4096.0, 0.7f), grooveGate (beat, 0.7f));
+    }
+}
+
+TEST (GrooveGate, NoGrooveIsExactlyUnity)
+{
+    for (auto beat = -5.0; beat < 9.0; beat += 0.0137)
+        EXPECT_EQ (grooveGate (beat, 0.0f), 1.0f) << beat;
+
+    EXPECT_TRUE (std::isfinite (grooveGate (std::numeric_limits<double>::quiet_NaN(), 1.0f)));
+    EXPECT_TRUE (std::isfinite (grooveGate (1.0e300, 1.0f)));
+}
+
+//==============================================================================
+TEST (ApplyGrit, CrossfadesWithABitReducedCopy)
+{
+    for (auto x : { -0.9f, -0.3f, 0.0f, 0.017f, 0.5f, 1.2f })
+    {
+        EXPECT_EQ (applyGrit (x, 0.0f), x);
+        EXPECT_EQ (applyGrit (x, -1.0f), x);
+        EXPECT_EQ (applyGrit (x, 0.0001f), x);
+        EXPECT_NEAR (applyGrit (x, 1.0f), std::tanh (std::round (128.0f * x) / 128.0f * 2.8f), 1.0e-6f);
+        EXPECT_EQ (applyGrit (x, 3.0f), applyGrit (x, 1.0f)) << "amounts above 1 act as 1";
+
+        const auto steps = std::pow (2.0f, 11.0f);
+        const auto crushed = std::tanh (std::round (steps * x) / steps * 1.9f);
+        EXPECT_NEAR (applyGrit (x, 0.5f), x + 0.5f * (crushed - x), 1.0e-6f);
+    }
+}
+
+TEST (SaturateInput, KeepsFullScaleAtFullScale)
+{
+    for (auto drive : { -0.19f, -0.1f, 0.0f, 0.12f, 0.5f, 1.0f, 4.0f })
+    {
+        EXPECT_EQ (saturateInput (1.0f, drive), 1.0f) << drive;
+        EXPECT_EQ (saturateInput (-1.0f, drive), -1.0f) << drive;
+        EXPECT_EQ (saturateInput (0.0f, drive), 0.0f) << drive;
+        EXPECT_LE (std::abs (saturateInput (0.5f, drive)), 1.0f);
+    }
+
+    // More drive pushes a half-scale input closer to full scale.
+    EXPECT_LT (saturateInput (0.5f, 0.0f), saturateInput (0.5f, 1.0f));
+}
+
+//==============================================================================
+TEST (Ladder, LimitsTheCutoffTo20HzAnd45PercentOfTheSampleRate)
+{
+    const auto run = [] (float cutoff, double sampleRate)
+    {
+        LadderFilter state;
+        std::vector<float> out;
+
+        for (int i = 0; i < 200; ++i)
+            out.push_back (processLadder (state, i % 7 == 0 ? 0.9f : -0.2f, cutoff, 0.5f, 0.3f, 0.4f, sampleRate));
+
+        return out;
+    };
+
+    EXPECT_EQ (run (100000.0f, 48000.0), run (21600.0f, 48000.0));
+    EXPECT_NE (run (21000.0f, 48000.0), run (21600.0f, 48000.0));
+    EXPECT_EQ (run (5.0f, 48000.0), run (20.0f, 48000.0));
+    EXPECT_EQ (run (-100.0f, 44100.0), run (20.0f, 44100.0));
+
+    // Without resonance, drive or dirt the first step is s0 = g * tanh (x):
+    // g = 1 - exp (-2 pi 21600 / 48000), just above 0.94.
+    LadderFilter state;
+    processLadder (state, 0.5f, 100000.0f, 0.0f, 0.0f, 0.0f, 48000.0);
+    const auto g = state.s0 / std::tanh (0.5f);
+    EXPECT_NEAR (g, 1.0f - std::exp (-2.0f * 3.14159265f * 0.45f), 1.0e-6f);
+    EXPECT_GT (g, 0.94f);
+    EXPECT_LT (g, 0.95f);
+
+    state.reset();
+    EXPECT_EQ (state.s0 + state.s1 + state.s2 + state.s3, 0.0f);
+}
+
+TEST (Ladder, StaysBoundedAtFullResonanceAndDrive)
+{
+    LadderFilter state;
+    auto peak = 0.0f;
+
+    for (int i = 0; i < 48000; ++i)
+    {
+        const auto y = processLadder (state, (i / 50) % 2 == 0 ? 5.0f : -5.0f, 3000.0f, 0.92f, 3.0f, 1.0f, 48000.0);
+        ASSERT_TRUE (std::isfinite (y));
+        peak = std::max (peak, std::abs (y));
+    }
+
+    // Every stage is a convex mix of values within +-1.08.
+    EXPECT_LE (peak, 1.08f);
+    EXPECT_GT (peak, 0.5f);
+}
+
+//==============================================================================
+TEST (FastMath, ErrorsStayWithinTheirStatedBounds)
+{
+    double tanhError = 0.0, exp2Error = 0.0, sinError = 0.0, cycleError = 0.0, scaledError = 0.0;
+
+    for (int i = -400000; i <= 400000; ++i)
+    {
+        const auto x = (float) i * 5.0e-5f; // -20..20
+        tanhError = std::max (tanhError, std::abs (fast::tanh (x) - std::tanh ((double) x)));
+        scaledError = std::max (scaledError, std::abs (fast::scaledTanh (x, -3.5f) + 3.5 * std::tanh ((double) x)));
+        exp2Error = std::max (exp2Error, std::abs (fast::exp2 (x) / std::exp2 ((double) x) - 1.0));
+    }
+
+    for (int i = -2000000; i <= 2000000; ++i)
+    {
+        const auto x = (float) i * 5.0e-3f; // -10000..10000 radians
+        sinError = std::max (sinError, std::abs (fast::sin (x) - std::sin ((double) x)));
+    }
+
+    for (int i = 0; i <= 1000000; ++i)
+    {
+        const auto x = (float) i * 1.0e-6f;
+        cycleError = std::max (cycleError, std::abs (fast::sinCycle (x) - std::sin (2.0 * 3.141592653589793 * (double) x)));
+    }
+
+    EXPECT_LT (tanhError, 2.0e-6);
+    EXPECT_LT (scaledError, 3.5 * 2.0e-6);
+    EXPECT_LT (exp2Error, 1.5e-7);
+    EXPECT_LT (sinError, 5.0e-7);
+    EXPECT_LT (cycleError, 3.0e-7);
+
+    EXPECT_EQ (fast::tanh (1000.0f), fast::tanh (fast::TanhRational::limit));
+    EXPECT_FLOAT_EQ (fast::exp2 (-1000.0f), std::exp2 (-126.0f));
+}
+
+//==============================================================================
+// The renderer's block kernels must compute what the per-sample building
+// blocks compute.
+TEST (OscillatorKernels, WaveformsMatchThePerSampleOscillator)
+{
+    juce::Random random (42);
+    constexpr int n = 512;
+    std::array<float, n> phase {}, increment {}, out {};
+
+    for (int i = 0; i < n; ++i)
+    {
+        phase[(size_t) i] = random.nextFloat();
+        increment[(size_t) i] = i % 16 == 0 ? 0.0f : (i % 16 == 1 ? 0.49f : 0.2f * random.nextFloat() * random.nextFloat());
+    }
+
+    for (std::int32_t wave : { 0, 1, 2, 3, 4, 5, 7, -1 })
+    {
+        for (auto width : { 0.02f, 0.3f, 0.5f, 0.97f })
+        {
+            renderWaveform (wave, phase.data(), increment.data(), width, out.data(), n);
+
+            for (size_t i = 0; i < (size_t) n; ++i)
+            {
+                auto p = phase[i];
+                EXPECT_NEAR (out[i], nextOscillatorSample (wave, p, increment[i], width), 2.0e-6f)
+                    << "wave " << wave << " phase " << phase[i] << " increment " << increment[i];
+            }
+        }
+    }
+}
+
+TEST (OscillatorKernels, PhasesAdvanceLikeThePerSampleOscillator)
+{
+    constexpr int n = 300;
+    std::array<float, n> incA {}, incB {}, incSub {}, incInterval {}, pA {}, pB {}, pSub {}, pInterval {};
+
+    for (size_t i = 0; i < (size_t) n; ++i)
+    {
+        incA[i] = i < 150 ? 0.0371f : 0.49f;
+        incB[i] = 0.0517f;
+        incSub[i] = 0.5f * incA[i];
+        incInterval[i] = i % 3 == 0 ? 0.0f : 0.11f;
+    }
+
+    MainOscillatorPhases phases { 0.9f, 0.4f, 0.1f, 0.99f, 0.9f };
+    advanceMainPhases (phases, false, incA.data(), incB.data(), incSub.data(), incInterval.data(), pA.data(), pB.data(), pSub.data(), pInterval.data(), n);
+
+    float a = 0.9f, b = 0.4f, sub = 0.1f, interval = 0.99f;
+
+    for (size_t i = 0; i < (size_t) n; ++i)
+    {
+        EXPECT_EQ (pA[i], a);
+        EXPECT_EQ (pB[i], b);
+        EXPECT_EQ (pSub[i], sub);
+        EXPECT_EQ (pInterval[i], interval);
+        nextOscillatorSample (0, a, incA[i], 0.5f);
+        nextOscillatorSample (0, b, incB[i], 0.5f);
+        nextOscillatorSample (0, sub, incSub[i], 0.5f);
+        nextOscillatorSample (0, interval, incInterval[i], 0.5f);
+    }
+
+    EXPECT_EQ (phases.a, a);
+    EXPECT_EQ (phases.b, b);
+    EXPECT_EQ (phases.sub, sub);
+    EXPECT_EQ (phases.interval, interval);
+}
+
+TEST (OscillatorKernels, HardSyncRestartsBInTheSampleWhereAWraps)
+{
+    constexpr int n = 400;
+    std::array<float, n> incA {}, incB {}, zero {}, pA {}, pB {}, pSub {}, pInterval {};
+    incA.fill (0.013f);
+    incB.fill (0.0291f);
+
+    MainOscillatorPhases phases { 0.95f, 0.7f, 0.0f, 0.0f, 0.95f };
+    advanceMainPhases (phases, true, incA.data(), incB.data(), zero.data(), zero.data(), pA.data(), pB.data(), pSub.data(), pInterval.data(), n);
+
+    int wraps = 0;
+
+    for (size_t i = 0; i + 1 < (size_t) n; ++i)
+    {
+        const auto aWrapsHere = pA[i + 1] < pA[i];
+
+        if (aWrapsHere)
+        {
+            ++wraps;
+            EXPECT_EQ (pB[i], 0.0f) << "B restarts in the wrapping sample " << i;
+            EXPECT_GT (pA[i], 0.9f) << "A's own sample still comes from before the wrap";
+        }
+        else if (i > 0)
+        {
+            EXPECT_NEAR (pB[i], wrapPhase (pB[i - 1] + 0.0291f), 1.0e-6f) << "B runs freely otherwise, sample " << i;
+        }
+    }
+
+    EXPECT_EQ (wraps, 6);
+}

@@ -1,0 +1,635 @@
+#include "dsp/GloomwickSound.h"
+#include "dsp/GrooveVoice.h"
+#include "dsp/VoiceDsp.h"
+#include "helpers/ReferenceVoice.h"
+#include "helpers/SignalAnalysis.h"
+#include "helpers/VoiceRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace gloomwick;
+using gloomwick::dsp::GrooveVoice;
+using gloomwick::dsp::Patch;
+using gloomwick::dsp::RenderSettings;
+using gloomwick::test::VoiceRig;
+
+namespace
+{
+RenderSettings withoutMacros (double sampleRate = 48000.0)
+{
+    RenderSettings s;
+    s.groove = s.fright = s.neon = s.punch = s.space = s.age = 0.0f;
+    s.sampleRate = sampleRate;
+    return s;
+}
+
+/** The per-note detune the voice draws first from a seeded random source. */
+double driftFor (juce::int64 seed)
+{
+    juce::Random random (seed);
+    return 7.0 * random.nextFloat() - 3.5;
+}
+
+/** A patch in which only the given sources sound: everything else muted. */
+Patch silentPatch()
+{
+    Patch p;
+    p.oscALevel = p.oscBLevel = p.subLevel = 0.0f;
+    p.noiseLevel = 0.0f;
+    p.clickLevel = 0.0f;
+    p.vibratoDepth = 0.0f;
+    return p;
+}
+
+size_t samplesIn (double seconds, double sampleRate) { return (size_t) std::lround (seconds * sampleRate); }
+
+float peakOf (const std::vector<float>& x)
+{
+    auto peak = 0.0f;
+
+    for (auto v : x)
+        peak = std::max (peak, std::abs (v));
+
+    return peak;
+}
+
+bool allFinite (const std::vector<float>& x)
+{
+    return std::all_of (x.begin(), x.end(), [] (float v)
+                        { return std::isfinite (v); });
+}
+} // namespace
+
+//==============================================================================
+TEST (GrooveVoice, HeldA4SettlesOn440HzWithinTheNoteDrift)
+{
+    struct Case
+    {
+        double sampleRate;
+        juce::int64 seed;
+    };
+
+    for (const auto& c : { Case { 44100.0, 3 }, Case { 48000.0, 11 }, Case { 96000.0, 29 }, Case { 48000.0, 1234 } })
+    {
+        VoiceRig<GrooveVoice> rig (withoutMacros (c.sampleRate), c.seed);
+        rig.noteOn (69);
+        const auto out = rig.render ((int) samplesIn (2.5, c.sampleRate));
+
+        // The square sub-oscillator an octave down makes the waveform repeat at
+        // half of oscillator A's frequency. Two whole vibrato cycles are measured.
+        const auto repeatHz = test::estimateFrequency (out, samplesIn (0.5, c.sampleRate), out.size(), c.sampleRate, 200.0, 240.0);
+        const auto cents = test::centsBetween (2.0 * repeatHz, 440.0);
+
+        EXPECT_LE (std::abs (cents), 3.6) << c.sampleRate;
+        EXPECT_NEAR (cents, driftFor (c.seed), 0.3) << c.sampleRate << " Hz, seed " << c.seed;
+        EXPECT_FALSE (rig.channelsDiffer) << "the voice is mono";
+    }
+}
+
+TEST (GrooveVoice, PitchWheelBendsTwoSemitonesEachWay)
+{
+    // Measured over exactly two vibrato cycles, so the vibrato averages out.
+    const auto measureCents = [] (int wheel)
+    {
+        VoiceRig<GrooveVoice> rig (withoutMacros(), 7);
+        rig.pitchWheel (wheel);
+        rig.noteOn (69);
+        const auto out = rig.render (120000);
+        const auto expectedSub = 220.0 * std::pow (2.0, (wheel - 8192) / 8192.0 * 2.0 / 12.0);
+        const auto hz = test::estimateFrequency (out, 24000, out.size(), 48000.0, 0.9 * expectedSub, 1.1 * expectedSub);
+        return test::centsBetween (2.0 * hz, 440.0) - driftFor (7);
+    };
+
+    EXPECT_NEAR (measureCents (8192), 0.0, 0.3);
+    EXPECT_NEAR (measureCents (0), -200.0, 0.3);
+    EXPECT_NEAR (measureCents (4096), -100.0, 0.3);
+    EXPECT_NEAR (measureCents (12288), 100.0, 0.3);
+    EXPECT_NEAR (measureCents (16383), 200.0 * 8191.0 / 8192.0, 0.3);
+
+    // A move during the note takes effect from the next block on.
+    VoiceRig<GrooveVoice> rig (withoutMacros(), 7);
+    rig.noteOn (69);
+    rig.render (12032);
+    rig.pitchWheel (0);
+    const auto out = rig.render (96000 + 12000);
+    const auto hz = test::estimateFrequency (out, 12000, out.size(), 48000.0, 180.0, 220.0);
+    EXPECT_NEAR (test::centsBetween (2.0 * hz, 440.0) - driftFor (7), -200.0, 0.3);
+}
+
+TEST (GrooveVoice, OutOfRangeVelocityAndWheelAreLimited)
+{
+    const auto render = [] (float velocity, int wheel)
+    {
+        VoiceRig<GrooveVoice> rig (RenderSettings(), 5);
+        rig.noteOn (60, velocity);
+        rig.voice->pitchWheelMoved (wheel);
+        return rig.render (9000);
+    };
+
+    EXPECT_EQ (render (5.0f, 8192), render (1.0f, 8192));
+    EXPECT_EQ (render (-1.0f, 8192), render (0.0f, 8192));
+    EXPECT_NE (render (0.5f, 8192), render (1.0f, 8192));
+    EXPECT_EQ (render (0.8f, 20000), render (0.8f, 16384));
+    EXPECT_EQ (render (0.8f, -500), render (0.8f, 0));
+    EXPECT_NE (render (0.8f, 16383), render (0.8f, 16384));
+}
+
+//==============================================================================
+TEST (GrooveVoice, NoGrooveLeavesTheOutputIndependentOfTheBeat)
+{
+    // Without FRIGHT and AGE the wobble has no depth, so only the gate could
+    // depend on the beat position.
+    const auto render = [] (double beat)
+    {
+        auto settings = withoutMacros();
+        settings.freeBeat = beat;
+        VoiceRig<GrooveVoice> rig (settings, 9);
+        rig.noteOn (57);
+        return rig.render (24000);
+    };
+
+    const auto reference = render (0.0);
+    EXPECT_EQ (render (0.37), reference);
+    EXPECT_EQ (render (2.9), reference);
+    EXPECT_GT (peakOf (reference), 0.05f);
+}
+
+TEST (GrooveVoice, FullGrooveFollowsThePatternFromTheRightBeatOrigin)
+{
+    struct Case
+    {
+        bool tempoSync, hostPlaying, followsHost;
+    };
+
+    for (const auto& c : { Case { true, true, true }, Case { true, false, false }, Case { false, true, false } })
+    {
+        auto settings = withoutMacros();
+        settings.bpm = 133.0;
+        settings.tempoSync = c.tempoSync;
+        settings.hostPlaying = c.hostPlaying;
+
+        auto grooved = settings;
+        grooved.groove = 1.0f;
+
+        VoiceRig<GrooveVoice> plain (settings, 4), gated (grooved, 4);
+        plain.noteOn (60);
+        gated.noteOn (60);
+
+        const auto beatsPerSample = settings.bpm / (settings.sampleRate * 60.0);
+        auto hostBeat = 6.3, freeBeat = 1.9;
+        int checked = 0;
+
+        for (int block = 0; block < 60; ++block)
+        {
+            for (auto* rig : { &plain, &gated })
+            {
+                rig->settings.hostBeat = hostBeat;
+                rig->settings.freeBeat = freeBeat;
+            }
+
+            const auto y0 = plain.render (256);
+            const auto y1 = gated.render (256);
+            const auto origin = c.followsHost ? hostBeat : freeBeat;
+
+            for (size_t i = 0; i < y0.size(); ++i)
+            {
+                if (std::abs (y0[i]) < 1.0e-3f)
+                    continue;
+
+                const auto expected = dsp::grooveGate (origin + (double) i * beatsPerSample, 1.0f);
+                ASSERT_NEAR (y1[i] / y0[i], expected, 1.0e-4) << "block " << block << " sample " << i;
+                ++checked;
+            }
+
+            hostBeat += 256 * beatsPerSample;
+            freeBeat += 256 * beatsPerSample;
+        }
+
+        EXPECT_GT (checked, 10000);
+    }
+}
+
+//==============================================================================
+TEST (GrooveVoice, AutomaticIntervalIsAFifthUntilFrightPassesHalf)
+{
+    struct Case
+    {
+        float intervalSemitones, fright;
+        double expectedSemitones;
+    };
+
+    const Case cases[] = { { 0.0f, 0.0f, 7.0 }, { 0.0f, 0.5f, 7.0 }, { 0.0f, 0.51f, 6.0 }, { 0.0f, 1.0f, 6.0 }, { 3.0f, 1.0f, 3.0 }, { 12.0f, 0.0f, 12.0 }, { -5.0f, 0.8f, -5.0 } };
+
+    for (const auto& c : cases)
+    {
+        auto settings = withoutMacros();
+        settings.fright = c.fright;
+        settings.patch = silentPatch();
+        settings.patch.intervalLevel = 0.24f;
+        settings.patch.intervalSemitones = c.intervalSemitones;
+        settings.patch.noiseLevel = -0.04f * c.fright; // cancels FRIGHT's noise
+
+        VoiceRig<GrooveVoice> rig (settings, 21);
+        rig.noteOn (69);
+        const auto out = rig.render (48000 * 2);
+
+        const auto expectedHz = 440.0 * std::pow (2.0, c.expectedSemitones / 12.0);
+        const auto hz = test::estimateFrequency (out, 12000, out.size(), 48000.0, 0.85 * expectedHz, 1.15 * expectedHz);
+
+        // FRIGHT also adds a slow wobble of up to 4 * FRIGHT cents.
+        EXPECT_NEAR (test::centsBetween (hz, expectedHz), driftFor (21), 4.0 * c.fright + 0.5)
+            << "interval " << c.intervalSemitones << ", fright " << c.fright;
+    }
+}
+
+TEST (GrooveVoice, IncrementsStopAt49PercentOfACycle)
+{
+    // Two octaves above MIDI 127 asks for about 50 kHz; the layer must run at
+    // exactly 0.49 cycles per sample whatever its drift and wobble.
+    auto settings = RenderSettings();
+    settings.sampleRate = 48000.0;
+    settings.patch = silentPatch();
+    settings.patch.cutoffHz = 18000.0f;
+    settings.patch.keyTracking = 0.0f;
+    settings.patch.layers[0].level = 0.5f;
+    settings.patch.layers[0].semitones = 24.0f;
+
+    VoiceRig<GrooveVoice> rig (settings, 2);
+    rig.noteOn (127, 1.0f);
+    const auto out = rig.render (48000);
+
+    const auto atLimit = test::tonePower (out, 4800, out.size(), 48000.0, 0.49 * 48000.0);
+    const auto total = test::meanSquare (out, 4800, out.size());
+
+    EXPECT_GT (total, 1.0e-6);
+    EXPECT_GT (atLimit / total, 0.45) << "a pure tone puts half of its mean square into one bin";
+}
+
+//==============================================================================
+TEST (GrooveVoice, ReleaseKeepsTheVoiceUntilTheEnvelopeEnds)
+{
+    struct Case
+    {
+        float space;
+        double releaseMs;
+    };
+
+    for (const auto& c : { Case { 0.0f, 120.0 }, Case { 1.0f, 120.0 * 1.28 } })
+    {
+        auto settings = withoutMacros();
+        settings.space = c.space;
+        VoiceRig<GrooveVoice> rig (settings, 8);
+        rig.noteOn (60);
+        rig.render (24000);
+
+        rig.noteOff (60);
+        int heldSamples = 0;
+        std::vector<float> lastBlock;
+
+        while (rig.isPlaying() && heldSamples < 48000)
+        {
+            lastBlock = rig.render (256);
+            heldSamples += 256;
+        }
+
+        const auto releaseSamples = c.releaseMs * 48.0;
+        EXPECT_GE (heldSamples, releaseSamples) << "space " << c.space;
+        EXPECT_LT (heldSamples, releaseSamples + 256) << "freed at the end of the block in which the release ends";
+        EXPECT_GT (peakOf (lastBlock), 0.0f);
+        EXPECT_EQ (peakOf (rig.render (256)), 0.0f);
+    }
+}
+
+TEST (GrooveVoice, HardStopFreesTheVoiceAtOnce)
+{
+    VoiceRig<GrooveVoice> rig (RenderSettings(), 8);
+    rig.noteOn (60);
+    EXPECT_GT (peakOf (rig.render (4800)), 0.01f);
+
+    rig.noteOff (60, false);
+    EXPECT_FALSE (rig.isPlaying());
+    EXPECT_EQ (peakOf (rig.render (256)), 0.0f);
+
+    // A new note starts its envelopes from zero again.
+    rig.noteOn (60);
+    const auto restart = rig.render (64);
+    EXPECT_LT (std::abs (restart[0]), 0.01f);
+}
+
+//==============================================================================
+TEST (GrooveVoice, LayerDecayFallsToOneOverEAfterItsTimeConstant)
+{
+    struct Case
+    {
+        float decayMs;
+        double expectedRatio;
+    };
+
+    for (const auto& c : { Case { 50.0f, std::exp (-1.0) }, Case { 0.0f, 1.0 }, Case { -3.0f, 1.0 } })
+    {
+        auto settings = withoutMacros();
+        settings.patch = silentPatch();
+        auto& p = settings.patch;
+        p.ampSustain = 1.0f;
+        p.cutoffHz = 10000.0f;
+        p.keyTracking = 0.0f;
+        p.filterEnvAmount = 0.0f;
+        p.resonance = 0.0f;
+        p.drive = 0.0f;
+        p.filterDirt = 0.0f;
+        p.layers[2].level = 0.1f;
+        p.layers[2].semitones = 12.0f;
+        p.layers[2].decayMs = c.decayMs;
+
+        VoiceRig<GrooveVoice> rig (settings, 6);
+        rig.noteOn (69);
+        const auto out = rig.render (4800);
+
+        // Equal windows of an exponentially decaying tone differ by the decay
+        // between their centres.
+        const auto early = test::meanSquare (out, 480 - 240, 480 + 240);
+        const auto late = test::meanSquare (out, 2880 - 240, 2880 + 240);
+        EXPECT_NEAR (std::sqrt (late / early), c.expectedRatio, 0.02) << "decay " << c.decayMs << " ms";
+    }
+}
+
+TEST (GrooveVoice, SilentSourcesGiveExactSilence)
+{
+    // Waveform codes outside 0..4 and layers at level 0.0001 contribute nothing.
+    auto settings = withoutMacros();
+    auto& p = settings.patch;
+    p.oscAWave = 5;
+    p.oscBWave = -1;
+    p.subWave = 99;
+    p.noiseLevel = 0.0f;
+    p.clickLevel = 0.0f;
+    p.hardSync = true;
+    p.layers[0].wave = 7;
+    p.layers[0].level = 0.5f;
+    p.layers[1].level = 0.0001f;
+    p.layers[1].wave = 0;
+
+    VoiceRig<GrooveVoice> rig (settings, 3);
+    rig.noteOn (60);
+    const auto out = rig.render (9600);
+    EXPECT_EQ (peakOf (out), 0.0f);
+}
+
+TEST (GrooveVoice, ControllersDoNotChangeTheSound)
+{
+    const auto render = [] (bool sendControllers)
+    {
+        VoiceRig<GrooveVoice> rig (RenderSettings(), 12);
+        rig.noteOn (48);
+        auto out = rig.render (4096);
+
+        if (sendControllers)
+            for (int cc : { 1, 7, 11, 64, 74 })
+                rig.controller (cc, 127);
+
+        const auto more = rig.render (4096);
+        out.insert (out.end(), more.begin(), more.end());
+        return out;
+    };
+
+    EXPECT_EQ (render (true), render (false));
+}
+
+TEST (GrooveVoice, PlaysOnlyItsOwnSound)
+{
+    struct OtherSound final : juce::SynthesiserSound
+    {
+        bool appliesToNote (int) override { return true; }
+        bool appliesToChannel (int) override { return true; }
+    };
+
+    GrooveVoice voice;
+    juce::SynthesiserSound::Ptr own = new dsp::GloomwickSound(), other = new OtherSound();
+    EXPECT_TRUE (voice.canPlaySound (own.get()));
+    EXPECT_FALSE (voice.canPlaySound (other.get()));
+    EXPECT_FALSE (voice.canPlaySound (nullptr));
+    EXPECT_TRUE (own->appliesToNote (0) && own->appliesToNote (127) && own->appliesToChannel (16));
+}
+
+//==============================================================================
+TEST (GrooveVoice, ExtremeNotesAndPatchesRenderFiniteBoundedAudio)
+{
+    Patch hot;
+    hot.resonance = 5.0f;
+    hot.drive = 3.0f;
+    hot.filterDirt = 2.0f;
+    hot.oscALevel = hot.oscBLevel = hot.subLevel = 2.0f;
+    hot.intervalLevel = 1.0f;
+    hot.cutoffHz = 30000.0f;
+    hot.filterEnvAmount = 6.0f;
+    hot.pitchEnvSemitones = 48.0f;
+    hot.pitchEnvTimeMs = 0.0f;
+    hot.vibratoRateHz = 0.0f;
+    hot.hardSync = true;
+
+    for (auto& layer : hot.layers)
+    {
+        layer.level = 1.0f;
+        layer.semitones = 36.0f;
+        layer.grit = 5.0f;
+        layer.ringMod = true;
+        layer.decayMs = 0.01f;
+    }
+
+    struct Case
+    {
+        int note;
+        float velocity;
+        int wheel;
+        double sampleRate;
+    };
+
+    const Case cases[] = { { 0, 1.0f, 8192, 48000.0 }, { 127, 1.0f, 16383, 48000.0 }, { 127, 0.0f, 0, 8000.0 }, { 0, 0.0f, 0, 96000.0 }, { 64, 0.5f, 16383, 192000.0 }, { 127, 1.0f, 16383, 22050.0 } };
+
+    for (const auto& patch : { Patch(), hot })
+    {
+        for (const auto& c : cases)
+        {
+            auto settings = RenderSettings();
+            settings.patch = patch;
+            settings.sampleRate = c.sampleRate;
+            settings.groove = settings.fright = settings.neon = settings.punch = settings.space = settings.age = 1.0f;
+
+            VoiceRig<GrooveVoice> rig (settings, c.note + 1);
+            rig.pitchWheel (c.wheel);
+            rig.noteOn (c.note, c.velocity);
+            const auto out = rig.render ((int) samplesIn (0.5, c.sampleRate));
+
+            EXPECT_TRUE (allFinite (out)) << "note " << c.note << " at " << c.sampleRate;
+            EXPECT_LE (peakOf (out), 1.5f);
+        }
+    }
+}
+
+TEST (GrooveVoice, SurvivesANoteFloodInAFullSynthesiser)
+{
+    juce::Synthesiser synth;
+    synth.addSound (new dsp::GloomwickSound());
+
+    for (int i = 0; i < 16; ++i)
+    {
+        auto* voice = new GrooveVoice();
+        voice->prepare (48000.0);
+        voice->setRandomSeed (100 + i);
+        synth.addVoice (voice);
+    }
+
+    synth.setCurrentPlaybackSampleRate (48000.0);
+    synth.setMinimumRenderingSubdivisionSize (32, true);
+    synth.setNoteStealingEnabled (true);
+
+    RenderSettings settings;
+    settings.sampleRate = 48000.0;
+    juce::Random random (77);
+    juce::AudioBuffer<float> buffer (2, 256);
+    auto peak = 0.0f;
+
+    const auto renderBlock = [&] (const juce::MidiBuffer& midi)
+    {
+        for (int v = 0; v < synth.getNumVoices(); ++v)
+            if (auto* voice = dynamic_cast<GrooveVoice*> (synth.getVoice (v)))
+                voice->setRenderSettings (settings);
+
+        buffer.clear();
+        synth.renderNextBlock (buffer, midi, 0, 256);
+        settings.freeBeat += 256 * settings.bpm / (48000.0 * 60.0);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+            {
+                const auto v = buffer.getSample (ch, i);
+                EXPECT_TRUE (std::isfinite (v));
+                peak = std::max (peak, std::abs (v));
+            }
+    };
+
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::MidiBuffer midi;
+
+        for (int e = 0; e < 120; ++e)
+        {
+            const auto position = random.nextInt (256);
+            const auto note = e % 10 == 0 ? 127 * random.nextInt (2) : random.nextInt (128);
+
+            if (random.nextBool())
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) random.nextInt (128)), position);
+            else
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), position);
+        }
+
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, block % 2 == 0 ? 0 : 16383), random.nextInt (256));
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 127), random.nextInt (256));
+        renderBlock (midi);
+    }
+
+    EXPECT_LE (peak, 16.0f * 1.5f);
+    EXPECT_GT (peak, 0.01f);
+
+    // Everything released: after the longest release the synthesiser is silent.
+    synth.allNotesOff (0, true);
+
+    for (int block = 0; block < 60; ++block)
+        renderBlock ({});
+
+    for (int v = 0; v < synth.getNumVoices(); ++v)
+        EXPECT_FALSE (synth.getVoice (v)->isVoiceActive()) << "voice " << v;
+
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+}
+
+//==============================================================================
+// The renderer computes per block what does not change per sample, evaluates
+// its functions with fast approximations and runs stages over whole chunks; the
+// straightforward per-sample voice is the reference it must stay close to.
+TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
+{
+    struct Case
+    {
+        const char* name;
+        Patch patch;
+        double sampleRate;
+        int blockSize;
+        double noteOffSeconds;
+    };
+
+    std::vector<Case> cases;
+
+    for (std::int32_t wave = 0; wave <= 4; ++wave)
+    {
+        Patch p;
+        p.oscAWave = p.oscBWave = p.subWave = wave;
+        p.oscBDetuneCents = 7.0f;
+        p.pulseWidth = 0.3f;
+        cases.push_back ({ "one waveform everywhere", p, 48000.0, 256, 2.0 });
+    }
+
+    Patch layered;
+    layered.hardSync = true;
+    layered.oscBDetuneCents = 700.0f;
+    layered.intervalLevel = 0.1f;
+    layered.pitchEnvSemitones = 12.0f;
+    layered.pitchEnvTimeMs = 40.0f;
+    layered.resonance = 0.6f;
+    layered.drive = 0.9f;
+
+    const std::int32_t layerWaves[] = { 0, 2, 3, 4 };
+
+    for (size_t j = 0; j < 4; ++j)
+    {
+        auto& l = layered.layers[j];
+        l.wave = layerWaves[j];
+        l.level = 0.2f;
+        l.semitones = 12.0f * (float) j - 12.0f;
+        l.cents = 3.0f;
+        l.pulseWidth = 0.25f;
+        l.decayMs = j == 0 ? 0.0f : 300.0f;
+        l.grit = j == 1 ? 0.5f : 0.0f;
+        l.ringMod = j == 3;
+    }
+
+    cases.push_back ({ "four layers, hard sync, pitch envelope", layered, 48000.0, 256, 2.0 });
+    cases.push_back ({ "the same at 44.1 kHz in odd blocks with a release", layered, 44100.0, 100, 0.6 });
+
+    for (const auto& c : cases)
+    {
+        auto settings = RenderSettings(); // every macro in play
+        settings.patch = c.patch;
+        settings.sampleRate = c.sampleRate;
+
+        VoiceRig<GrooveVoice> voice (settings, 31, c.blockSize);
+        VoiceRig<test::ReferenceVoice> reference (settings, 31, c.blockSize);
+        voice.noteOn (52);
+        reference.noteOn (52);
+
+        const auto length = (int) samplesIn (1.0, c.sampleRate);
+        const auto noteOff = std::min (length, (int) samplesIn (c.noteOffSeconds, c.sampleRate));
+
+        auto a = voice.render (noteOff);
+        auto b = reference.render (noteOff);
+        voice.noteOff (52);
+        reference.noteOff (52);
+
+        const auto restA = voice.render (length - noteOff);
+        const auto restB = reference.render (length - noteOff);
+        a.insert (a.end(), restA.begin(), restA.end());
+        b.insert (b.end(), restB.begin(), restB.end());
+
+        ASSERT_EQ (a.size(), b.size());
+        auto worst = 0.0f;
+
+        for (size_t i = 0; i < a.size(); ++i)
+            worst = std::max (worst, std::abs (a[i] - b[i]));
+
+        EXPECT_LT (worst, 1.0e-3f) << c.name << ", wave " << c.patch.oscAWave << " at " << c.sampleRate;
+        EXPECT_GT (peakOf (b), 0.05f) << c.name;
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "dsp/GloomwickSound.h"
+#include "dsp/Patch.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace gloomwick::test
+{
+
+//==============================================================================
+/** One voice inside a juce::Synthesiser, driven block by block the way the
+    processor drives its voices: settings handed over before every block,
+    MIDI applied through the synthesiser.
+*/
+template <typename Voice>
+class VoiceRig
+{
+public:
+    explicit VoiceRig (const dsp::RenderSettings& initialSettings, juce::int64 seed = 1, int blockSize = 256)
+        : settings (initialSettings), block (blockSize)
+    {
+        synth.addSound (new dsp::GloomwickSound());
+        voice = new Voice();
+        voice->prepare (settings.sampleRate);
+        voice->setRandomSeed (seed);
+        synth.addVoice (voice);
+        synth.setCurrentPlaybackSampleRate (settings.sampleRate);
+        synth.setMinimumRenderingSubdivisionSize (32, true);
+    }
+
+    /** Starts a note as if it arrived in the next block's MIDI, after the
+        block's settings were handed over.
+    */
+    void noteOn (int note, float velocity = 0.8f)
+    {
+        voice->setRenderSettings (settings);
+        synth.noteOn (1, note, velocity);
+    }
+
+    void noteOff (int note, bool allowTailOff = true) { synth.noteOff (1, note, 0.0f, allowTailOff); }
+    void pitchWheel (int value) { synth.handleMidiEvent (juce::MidiMessage::pitchWheel (1, value)); }
+    void controller (int number, int value) { synth.handleController (1, number, value); }
+
+    /** Renders the given number of samples in blocks and returns channel 0;
+        the settings' free-running beat advances with the audio.
+    */
+    std::vector<float> render (int numSamples)
+    {
+        std::vector<float> out;
+        out.reserve ((size_t) numSamples);
+        juce::AudioBuffer<float> buffer (2, block);
+
+        for (int done = 0; done < numSamples; done += block)
+        {
+            const auto n = std::min (block, numSamples - done);
+            voice->setRenderSettings (settings);
+            buffer.clear();
+            synth.renderNextBlock (buffer, juce::MidiBuffer(), 0, n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                out.push_back (buffer.getSample (0, i));
+                channelsDiffer = channelsDiffer || ! juce::exactlyEqual (buffer.getSample (1, i), buffer.getSample (0, i));
+            }
+
+            settings.freeBeat += n * settings.bpm / (settings.sampleRate * 60.0);
+        }
+
+        return out;
+    }
+
+    bool isPlaying() const { return voice->isVoiceActive(); }
+
+    dsp::RenderSettings settings;
+    Voice* voice = nullptr;
+    bool channelsDiffer = false;
+
+private:
+    /** Lets the rig feed MIDI events the way a block's MIDI buffer would. */
+    struct Synth final : juce::Synthesiser
+    {
+        using juce::Synthesiser::handleMidiEvent;
+    };
+
+    Synth synth;
+    int block;
+};
+
+} // namespace gloomwick::test

@@ -100,7 +100,13 @@ protected:
     bool pressKey (const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress (key); }
 
     GloomwickAudioProcessor processor;
-    std::unique_ptr<GloomwickAudioProcessorEditor> editor = std::make_unique<GloomwickAudioProcessorEditor> (processor);
+    // The first opening would show the quick tour over the editor: count this as a later one.
+    std::unique_ptr<GloomwickAudioProcessorEditor> editor = [this]
+    {
+        processor.parameters.state.setProperty ("gwTourSeen", true, nullptr);
+        processor.parameters.state.setProperty ("gwLaunchCount", 1, nullptr);
+        return std::make_unique<GloomwickAudioProcessorEditor> (processor);
+    }();
 };
 
 const char* const knobTitles[] = { "Groove", "Fright", "Neon", "Punch", "Space", "Age" };

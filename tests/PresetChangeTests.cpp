@@ -160,3 +160,57 @@ TEST (PresetChange, ConcurrentChangesWhileAudioRuns)
     control.join();
     EXPECT_GT (block, 0);
 }
+
+TEST (PresetChange, EveryPresetStaysFiniteAndBoundedAtTheMacroExtremes)
+{
+    GloomwickAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int preset = 0; preset < p.getNumPrograms(); ++preset)
+    {
+        for (const char* macros : { "own", "zero", "full" })
+        {
+            for (const bool sync : { true, false })
+            {
+                p.selectPreset (preset);
+                if (juce::String (macros) != "own")
+                    for (const auto* id : ParameterIds::macros)
+                        setParameterValue (p.parameters, id, juce::String (macros) == "zero" ? 0.0f : 100.0f);
+                setParameterValue (p.parameters, ParameterIds::tempoSync, sync ? 1.0f : 0.0f);
+
+                auto peak = 0.0f;
+                for (int block = 0; block < 190; ++block)
+                {
+                    // Half a second of a held low chord, then a fast sixteenth-note run.
+                    if (block == 0)
+                        for (int note : { 36, 43, 48, 55, 60, 63 })
+                            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+                    if (block == 94)
+                        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+                    if (block >= 94 && block % 3 == 0)
+                    {
+                        const auto note = 48 + (block * 7) % 36;
+                        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+                        midi.addEvent (juce::MidiMessage::noteOff (1, note), 200);
+                    }
+
+                    p.processBlock (buffer, midi);
+                    midi.clear();
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int s = 0; s < buffer.getNumSamples(); ++s)
+                        {
+                            const auto x = buffer.getSample (ch, s);
+                            ASSERT_TRUE (std::isfinite (x)) << preset << " " << macros << " " << sync;
+                            peak = std::max (peak, std::abs (x));
+                        }
+                }
+
+                EXPECT_LE (peak, 0.86f) << preset << " " << macros << " sync " << sync;
+                EXPECT_GT (peak, 0.01f) << preset << " " << macros << " sync " << sync;
+            }
+        }
+    }
+}

@@ -29,6 +29,19 @@ juce::MemoryBlock wrap (const juce::String& xmlText)
     return block;
 }
 
+/** The binary envelope around raw bytes, however broken they are. */
+juce::MemoryBlock envelope (const char* text, size_t length)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (length));
+    out.write (text, length);
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
 void restore (GloomwickAudioProcessor& p, const juce::MemoryBlock& block)
 {
     p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
@@ -175,18 +188,15 @@ TEST (State, InvalidInputChangesNothing)
         cases.emplace_back ("invalid UTF-8", badUtf8);
     }
     {
-        juce::String nested;
-        for (int i = 0; i < 5000; ++i)
-            nested << "<a>";
-        juce::MemoryBlock deep;
-        juce::MemoryOutputStream out (deep, false);
-        out.writeInt (0x21324356);
-        out.writeInt (nested.getNumBytesAsUTF8());
-        out << nested;
-        out.writeByte (0);
-        out.flush();
-        cases.emplace_back ("deeply nested", deep);
+        // Deep enough to exhaust the stack of a recursive parser.
+        std::string nested;
+        for (int i = 0; i < 200000; ++i)
+            nested += "<a>";
+        cases.emplace_back ("deeply nested", envelope (nested.data(), nested.size()));
     }
+
+    // Text that ends inside a multi-byte character.
+    cases.emplace_back ("cut UTF-8 sequence", envelope ("<?xml version=\"1.0\"?> \xf0", 23));
 
     for (const auto& [what, block] : cases)
     {

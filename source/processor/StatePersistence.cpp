@@ -28,6 +28,62 @@ namespace
         }
     }
 
+    /** Nesting far beyond anything this program writes (three levels) is refused
+        before the parser's recursion can exhaust the stack.
+    */
+    bool nestingIsReasonable (const char* text, size_t length)
+    {
+        constexpr int maxDepth = 64;
+        auto depth = 0;
+
+        for (size_t i = 0; i + 1 < length; ++i)
+        {
+            if (text[i] == '<')
+            {
+                const auto next = text[i + 1];
+
+                if (next == '/')
+                    --depth;
+                else if (next != '?' && next != '!' && ++depth > maxDepth)
+                    return false;
+            }
+            else if (text[i] == '/' && text[i + 1] == '>')
+            {
+                --depth;
+            }
+        }
+
+        return true;
+    }
+
+    /** The framework's binary XML envelope, decoded as the framework does it, but
+        refusing text that is not valid UTF-8 or is absurdly nested: the XML parser
+        reads past the end of a string that ends inside a multi-byte character.
+    */
+    std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)   // "VC2!"
+            return {};
+
+        const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+        if (declaredLength <= 0)
+            return {};
+
+        const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
+        const auto* text = bytes + 8;
+
+        if (! juce::CharPointer_UTF8::isValidString (text, length)
+            || ! nestingIsReasonable (text, static_cast<size_t> (length)))
+            return {};
+
+        return juce::parseXML (juce::String::fromUTF8 (text, length));
+    }
+
     void replaceParameters (juce::ValueTree parametersState, juce::AudioProcessorValueTreeState& parameters)
     {
         dropNonFiniteValues (parametersState, parameters);
@@ -54,10 +110,7 @@ void restoreStateBlock (const void* data,
                         PresetSelection& presetSelection,
                         juce::AudioProcessorValueTreeState& parameters)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readEnvelope (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

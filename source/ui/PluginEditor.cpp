@@ -1,5 +1,10 @@
 #include "PluginEditor.h"
 
+#include "FirstLaunch.h"
+#include "HelpDialogs.h"
+#include "HelpMenu.h"
+#include "WebPages.h"
+
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetSelection.h"
@@ -193,11 +198,18 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     juce::MessageManager::callAsync (std::move (grabFocusLater));
 
     startTimer (timerIntervalMs);
+
+    runFirstLaunchChecks();
 }
 
 GloomwickAudioProcessorEditor::~GloomwickAudioProcessorEditor()
 {
     stopTimer();
+
+    // Dialogs must not outlive the editor: a host may unload the plug-in's code
+    // once its editors are gone.
+    for (auto& dialog : openDialogs)
+        delete dialog.getComponent();
 
     removeKeyListener (this);
 
@@ -496,6 +508,81 @@ void GloomwickAudioProcessorEditor::setUpRotary (juce::Slider& slider, const juc
 }
 
 //==============================================================================
+void GloomwickAudioProcessorEditor::runFirstLaunchChecks()
+{
+    using gloomwick::ui::FirstLaunch;
+
+    const auto dialog = FirstLaunch::recordOpening (processor.parameters.state);
+
+    if (dialog == FirstLaunch::Dialog::none)
+        return;
+
+    // Shown once the window is built, sized and themed; a host may close the
+    // editor first, and the flag written above then keeps the dialog unshown.
+    auto showLater = [safeThis = juce::Component::SafePointer<GloomwickAudioProcessorEditor> (this), dialog]
+    {
+        if (safeThis == nullptr)
+            return;
+
+        if (dialog == FirstLaunch::Dialog::quickTour)
+            safeThis->showQuickTour();
+        else
+            safeThis->showDonationPrompt();
+    };
+
+    juce::MessageManager::callAsync (std::move (showLater));
+}
+
 void GloomwickAudioProcessorEditor::showHelpMenu()
 {
+    auto onChoice = [safeThis = juce::Component::SafePointer<GloomwickAudioProcessorEditor> (this)] (int itemId)
+    {
+        if (safeThis != nullptr)
+            safeThis->handleHelpMenuResult (itemId);
+    };
+
+    gloomwick::ui::HelpMenu::create().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&helpButton), std::move (onChoice));
+}
+
+void GloomwickAudioProcessorEditor::handleHelpMenuResult (int itemId)
+{
+    using gloomwick::ui::HelpMenu;
+    using gloomwick::ui::WebPage;
+    using gloomwick::ui::WebPages;
+
+    switch (itemId)
+    {
+        case HelpMenu::quickTour:
+            showQuickTour();
+            break;
+        case HelpMenu::openManual:
+            WebPages::open (WebPage::manual);
+            break;
+        case HelpMenu::donate:
+            WebPages::open (WebPage::donation);
+            break;
+        case HelpMenu::visitSite:
+            WebPages::open (WebPage::home);
+            break;
+        case HelpMenu::about:
+            showAboutBox();
+            break;
+        default:
+            break;
+    }
+}
+
+void GloomwickAudioProcessorEditor::showQuickTour()
+{
+    openDialogs.add (gloomwick::ui::HelpDialogs::showQuickTour());
+}
+
+void GloomwickAudioProcessorEditor::showDonationPrompt()
+{
+    openDialogs.add (gloomwick::ui::HelpDialogs::showDonationPrompt());
+}
+
+void GloomwickAudioProcessorEditor::showAboutBox()
+{
+    openDialogs.add (gloomwick::ui::HelpDialogs::showAboutBox());
 }

@@ -59,8 +59,26 @@ public:
     */
     juce::Rectangle<int> toPixels (float x, float y, float w, float h) const;
 
-    /** Opens the help menu of the "?" button. */
+    //==============================================================================
+    /** Counts this opening in the saved state and, after construction, shows the
+        quick tour at the very first opening or the donation prompt at the fifth.
+    */
+    void runFirstLaunchChecks();
+
+    /** Opens the help menu of the "?" button; the choice goes to handleHelpMenuResult(). */
     void showHelpMenu();
+
+    /** Acts on a help menu item ID; 0 (a dismissed menu) and unknown IDs do nothing. */
+    void handleHelpMenuResult (int itemId);
+
+    /** Opens the quick tour, whatever the first-launch keys say. */
+    void showQuickTour();
+
+    /** Opens the donation prompt. */
+    void showDonationPrompt();
+
+    /** Opens the About box. */
+    void showAboutBox();
 
 private:
     //==============================================================================
@@ -107,6 +125,9 @@ private:
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+    /** The help dialogs this editor opened; those still open close with it. */
+    juce::Array<juce::Component::SafePointer<juce::Component>> openDialogs;
 
     int lastThemeIndex = -1;
     float lastUiSize = -1.0f;

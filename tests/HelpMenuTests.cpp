@@ -1,0 +1,410 @@
+#include "helpers/DialogTestHelpers.h"
+#include "helpers/UiTestHelpers.h"
+#include "processor/PluginProcessor.h"
+#include "ui/FirstLaunch.h"
+#include "ui/HelpDialogs.h"
+#include "ui/HelpMenu.h"
+#include "ui/PluginEditor.h"
+#include "ui/WebPages.h"
+
+#include <memory>
+#include <vector>
+
+using gloomwick::test::alertTitlesOnDesktop;
+using gloomwick::test::alertWindowsOnDesktop;
+using gloomwick::test::clickButton;
+using gloomwick::test::closeAllDialogs;
+using gloomwick::test::findButton;
+using gloomwick::test::pressKeyIn;
+using gloomwick::test::pumpMessages;
+using gloomwick::test::pumpUntil;
+using gloomwick::test::putOnDesktop;
+using gloomwick::test::WebPageRecorder;
+using gloomwick::ui::FirstLaunch;
+using gloomwick::ui::HelpDialogs;
+using gloomwick::ui::HelpMenu;
+using gloomwick::ui::Maker;
+using gloomwick::ui::WebPage;
+using gloomwick::ui::WebPages;
+
+namespace
+{
+const juce::String site = "https://kelvorin.audio";
+const juce::String manualPage = site + "/manual/gloomwick";
+const juce::String donationPage = site + "/donate?from=gloomwick";
+const juce::String firstRunDonationPage = site + "/donate?from=gloomwick-firstrun";
+
+//==============================================================================
+/** An editor on a state that has had its first opening, so nothing pops up by itself. */
+class HelpMenuTest : public ::testing::Test
+{
+protected:
+    HelpMenuTest()
+    {
+        gloomwick::test::tolerateXErrors();
+        processor.parameters.state.setProperty (FirstLaunch::tourSeenKey, true, nullptr);
+        processor.parameters.state.setProperty (FirstLaunch::launchCountKey, 1, nullptr);
+        editor = std::make_unique<GloomwickAudioProcessorEditor> (processor);
+        pumpMessages (40);
+    }
+
+    ~HelpMenuTest() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        closeAllDialogs();
+        EXPECT_TRUE (alertWindowsOnDesktop().empty());
+        editor.reset();
+        pumpMessages (20);
+    }
+
+    juce::String keys() const { return gloomwick::test::describeFirstLaunchKeys (processor.parameters.state); }
+
+    /** The one dialog on the desktop, after the posted calls have run. */
+    juce::AlertWindow* waitForDialog()
+    {
+        pumpUntil ([]
+                   { return ! alertWindowsOnDesktop().empty(); },
+                   1000);
+        const auto windows = alertWindowsOnDesktop();
+        EXPECT_EQ (windows.size(), 1u);
+        return windows.empty() ? nullptr : windows.front();
+    }
+
+    /** The open popup menu: the modal component that is not an alert window. */
+    static juce::Component* currentMenu()
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return dynamic_cast<juce::AlertWindow*> (modal) == nullptr ? modal : nullptr;
+    }
+
+    static juce::Component* waitForMenu()
+    {
+        pumpUntil ([]
+                   { return currentMenu() != nullptr; },
+                   1000);
+        return currentMenu();
+    }
+
+    WebPageRecorder pages;
+    GloomwickAudioProcessor processor;
+    std::unique_ptr<GloomwickAudioProcessorEditor> editor;
+};
+
+/** "text=returnValue" for each button, in order. */
+juce::StringArray describeButtons (juce::AlertWindow& window)
+{
+    juce::StringArray texts;
+
+    for (int i = 0; i < window.getNumButtons(); ++i)
+        if (auto* button = window.getButton (i))
+            texts.add (button->getButtonText() + "=" + juce::String (button->getCommandID()));
+
+    return texts;
+}
+
+/** The message text, as the window hands it to a screen reader after its title. */
+juce::String messageOf (juce::AlertWindow& window)
+{
+    return window.getDescription().fromFirstOccurrenceOf (window.getName() + ". ", false, false);
+}
+
+} // namespace
+
+//==============================================================================
+TEST (WebPagesTest, EveryPageIsAFixedAddressOnTheMakersHost)
+{
+    WebPageRecorder pages;
+
+    const std::pair<WebPage, juce::String> cases[] = {
+        { WebPage::manual, manualPage },
+        { WebPage::donation, donationPage },
+        { WebPage::donationFirstRun, firstRunDonationPage },
+        { WebPage::home, site }, // no trailing slash
+    };
+
+    for (const auto& [page, address] : cases)
+    {
+        EXPECT_EQ (WebPages::addressOf (page), address);
+
+        // What reaches the browser is the same text, query and all.
+        pages.opened.clear();
+        WebPages::open (page);
+        EXPECT_EQ (pages.opened, juce::StringArray (address));
+    }
+
+    // The host and address are the plug-in's own company metadata.
+    EXPECT_EQ (juce::String ("https://") + Maker::webHost, JucePlugin_ManufacturerWebsite);
+    EXPECT_EQ (juce::String (Maker::contactEmail), JucePlugin_ManufacturerEmail);
+}
+
+TEST (HelpMenuLayout, SectionsItemsAndIdsInOrder)
+{
+    juce::StringArray entries;
+
+    const auto menu = HelpMenu::create();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator)
+            entries.add ("---");
+        else if (item.isSectionHeader)
+            entries.add ("[" + item.text + "]");
+        else
+            entries.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (disabled)") + (item.isTicked ? " (ticked)" : ""));
+    }
+
+    const juce::StringArray expected { "[Help]", "14 Quick tour", "10 Open manual (browser)", "---", "[Support]", "11 Buy us a coffee or beer", "12 Visit kelvorin.audio", "---", "13 About Gloomwick" };
+    EXPECT_EQ (entries.joinIntoString (" | "), expected.joinIntoString (" | "));
+}
+
+//==============================================================================
+TEST_F (HelpMenuTest, EachMenuChoiceOpensExactlyItsPageOrDialogAndLeavesTheKeysAlone)
+{
+    struct Case
+    {
+        int itemId;
+        juce::String page;
+        juce::String dialog;
+    };
+
+    const Case cases[] = {
+        { HelpMenu::quickTour, {}, HelpDialogs::quickTourTitle },
+        { HelpMenu::openManual, manualPage, {} },
+        { HelpMenu::donate, donationPage, {} },
+        { HelpMenu::visitSite, site, {} },
+        { HelpMenu::about, {}, HelpDialogs::aboutBoxTitle },
+        { 0, {}, {} }, // menu dismissed
+        { 15, {}, {} },
+        { -1, {}, {} },
+    };
+
+    const auto keysBefore = keys();
+
+    for (const auto& c : cases)
+    {
+        pages.opened.clear();
+        editor->handleHelpMenuResult (c.itemId);
+        pumpMessages (60);
+
+        EXPECT_EQ (pages.opened, c.page.isEmpty() ? juce::StringArray() : juce::StringArray (c.page)) << c.itemId;
+        EXPECT_EQ (alertTitlesOnDesktop(), c.dialog) << c.itemId;
+        closeAllDialogs();
+    }
+
+    // Even the tour from the menu is no first launch.
+    EXPECT_EQ (keys(), keysBefore);
+}
+
+TEST_F (HelpMenuTest, QuestionMarkButtonOpensTheMenuAndItsChoiceReachesTheEditor)
+{
+    putOnDesktop (*editor);
+    const auto keysBefore = keys();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> keyCodes;
+        juce::String page;
+        juce::String dialog;
+    };
+
+    const auto down = juce::KeyPress::downKey, up = juce::KeyPress::upKey, enter = juce::KeyPress::returnKey;
+
+    const Case cases[] = {
+        { "dismissed", { juce::KeyPress::escapeKey }, {}, {} },
+        { "first item", { down, enter }, {}, HelpDialogs::quickTourTitle },
+        { "second item", { down, down, enter }, manualPage, {} },
+        { "last item", { up, enter }, {}, HelpDialogs::aboutBoxTitle },
+    };
+
+    for (const auto& c : cases)
+    {
+        pages.opened.clear();
+
+        clickButton (*findButton (*editor, "?"));
+        auto* menu = waitForMenu();
+        ASSERT_NE (menu, nullptr) << c.name;
+
+        for (const auto keyCode : c.keyCodes)
+        {
+            pressKeyIn (*menu, juce::KeyPress (keyCode));
+            pumpMessages (10);
+        }
+
+        EXPECT_TRUE (pumpUntil ([]
+                                { return juce::Component::getCurrentlyModalComponent() == nullptr || ! alertWindowsOnDesktop().empty(); }))
+            << c.name;
+        pumpMessages (60);
+
+        EXPECT_EQ (pages.opened, c.page.isEmpty() ? juce::StringArray() : juce::StringArray (c.page)) << c.name;
+        EXPECT_EQ (alertTitlesOnDesktop(), c.dialog) << c.name;
+        closeAllDialogs();
+    }
+
+    EXPECT_EQ (keys(), keysBefore);
+}
+
+TEST_F (HelpMenuTest, MenuChoiceAfterTheEditorHasGoneDoesNothing)
+{
+    putOnDesktop (*editor);
+    editor->showHelpMenu();
+    ASSERT_NE (waitForMenu(), nullptr);
+
+    editor.reset();
+    pumpMessages (60);
+
+    // The menu may have gone with its button; if it is still up, choose from it.
+    if (auto* menu = currentMenu())
+    {
+        pressKeyIn (*menu, juce::KeyPress (juce::KeyPress::downKey));
+        pressKeyIn (*menu, juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
+    pumpMessages (100);
+    EXPECT_EQ (currentMenu(), nullptr);
+    EXPECT_EQ (alertTitlesOnDesktop(), "");
+    EXPECT_TRUE (pages.opened.isEmpty());
+}
+
+//==============================================================================
+TEST_F (HelpMenuTest, DialogsHaveTheirButtonsInOrderAndEachButtonOpensExactlyItsPage)
+{
+    using Show = void (GloomwickAudioProcessorEditor::*)();
+
+    struct Case
+    {
+        Show show;
+        juce::String title;
+        juce::StringArray buttons;
+        juce::String press;
+        juce::String page;
+    };
+
+    const juce::StringArray tourButtons { "Got it=0", "Open full manual=1" };
+    const juce::StringArray promptButtons { "Maybe later=0", "Buy us a beer=1" };
+    const juce::StringArray aboutButtons { "Close=0", "Buy us a coffee=1", "Visit site=2" };
+
+    const auto tour = &GloomwickAudioProcessorEditor::showQuickTour;
+    const auto prompt = &GloomwickAudioProcessorEditor::showDonationPrompt;
+    const auto about = &GloomwickAudioProcessorEditor::showAboutBox;
+
+    // "press" is a button's text or a key.
+    const Case cases[] = {
+        // clang-format off
+        { tour,   HelpDialogs::quickTourTitle,      tourButtons,   "Got it",           {} },
+        { tour,   HelpDialogs::quickTourTitle,      tourButtons,   "Open full manual", manualPage },
+        { tour,   HelpDialogs::quickTourTitle,      tourButtons,   "<return>",         {} },
+        { prompt, HelpDialogs::donationPromptTitle, promptButtons, "Maybe later",      {} },
+        { prompt, HelpDialogs::donationPromptTitle, promptButtons, "Buy us a beer",    firstRunDonationPage },
+        { prompt, HelpDialogs::donationPromptTitle, promptButtons, "<return>",         firstRunDonationPage },
+        { prompt, HelpDialogs::donationPromptTitle, promptButtons, "<escape>",         {} },
+        { about,  HelpDialogs::aboutBoxTitle,       aboutButtons,  "Close",            {} },
+        { about,  HelpDialogs::aboutBoxTitle,       aboutButtons,  "Buy us a coffee",  donationPage },
+        { about,  HelpDialogs::aboutBoxTitle,       aboutButtons,  "Visit site",       site },
+        { about,  HelpDialogs::aboutBoxTitle,       aboutButtons,  "<return>",         {} },
+        // clang-format on
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = c.title + ": " + c.press;
+        pages.opened.clear();
+
+        (editor.get()->*c.show)();
+        auto* window = waitForDialog();
+        ASSERT_NE (window, nullptr) << what;
+
+        EXPECT_EQ (window->getName(), c.title) << what;
+        EXPECT_EQ (describeButtons (*window), c.buttons) << what;
+        EXPECT_TRUE (window->isCurrentlyModal (false)) << what;
+
+        if (c.press == "<return>")
+            EXPECT_TRUE (pressKeyIn (*window, juce::KeyPress (juce::KeyPress::returnKey))) << what;
+        else if (c.press == "<escape>")
+            EXPECT_TRUE (pressKeyIn (*window, juce::KeyPress (juce::KeyPress::escapeKey))) << what;
+        else
+            findButton (*window, c.press)->triggerClick();
+
+        // The dialog closes and deletes itself; at most its one page opens.
+        EXPECT_TRUE (pumpUntil ([]
+                                { return alertWindowsOnDesktop().empty(); }))
+            << what;
+        pumpMessages (20);
+        EXPECT_EQ (pages.opened, c.page.isEmpty() ? juce::StringArray() : juce::StringArray (c.page)) << what;
+    }
+}
+
+TEST_F (HelpMenuTest, DialogsCloseWithTheirEditor)
+{
+    // A host may unload the plug-in once its editor is gone: nothing it opened may stay.
+    editor->showAboutBox();
+    editor->showQuickTour();
+    ASSERT_TRUE (pumpUntil ([]
+                            { return alertWindowsOnDesktop().size() == 2; }));
+
+    editor.reset();
+    EXPECT_TRUE (alertWindowsOnDesktop().empty());
+
+    pumpMessages (60);
+    EXPECT_TRUE (alertWindowsOnDesktop().empty());
+    EXPECT_TRUE (pages.opened.isEmpty());
+}
+
+//==============================================================================
+TEST_F (HelpMenuTest, DialogsShowTheirWholeMessage)
+{
+    for (const auto show : { &GloomwickAudioProcessorEditor::showQuickTour, &GloomwickAudioProcessorEditor::showDonationPrompt, &GloomwickAudioProcessorEditor::showAboutBox })
+    {
+        (editor.get()->*show)();
+        auto* window = waitForDialog();
+        ASSERT_NE (window, nullptr);
+
+        const auto expected = window->getName() == HelpDialogs::quickTourTitle        ? HelpDialogs::quickTourMessage()
+                              : window->getName() == HelpDialogs::donationPromptTitle ? HelpDialogs::donationPromptMessage()
+                                                                                      : HelpDialogs::aboutBoxMessage();
+        EXPECT_EQ (messageOf (*window), expected) << window->getName();
+        closeAllDialogs();
+    }
+}
+
+TEST (HelpDialogTexts, TourLinesUpTheMacrosAndNumbersItsSteps)
+{
+    const auto lines = juce::StringArray::fromLines (HelpDialogs::quickTourMessage());
+
+    // The six macros in knob order, each description starting in the same column.
+    const char* const macros[] = { "GROOVE", "FRIGHT", "NEON", "PUNCH", "SPACE", "AGE" };
+    const auto first = lines.indexOf ("  GROOVE   rhythm and movement");
+    ASSERT_GE (first, 0);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto& line = lines[first + i];
+        EXPECT_TRUE (line.startsWith ("  " + juce::String (macros[i]) + " ")) << line;
+        EXPECT_EQ (line.substring (2, 11).trim(), macros[i]) << line;
+        EXPECT_TRUE (line[10] == ' ' && line[11] != ' ') << line;
+    }
+
+    // A blank line, then steps 1 to 4 on consecutive lines; step 1 loads a bass preset.
+    EXPECT_EQ (lines[first + 6], "");
+
+    for (int step = 1; step <= 4; ++step)
+        EXPECT_TRUE (lines[first + 6 + step].startsWith (juce::String (step) + ". ")) << lines[first + 6 + step];
+
+    EXPECT_TRUE (lines[first + 7].containsIgnoreCase ("bass"));
+    EXPECT_TRUE (lines[first + 8] == "2. Play a slow held note in the low octave.");
+    EXPECT_TRUE (HelpDialogs::quickTourMessage().endsWith ("\n\nThat is it. Now go ship a track."));
+}
+
+TEST (HelpDialogTexts, AboutBoxHasFourParagraphsEndingWithHostAndAddress)
+{
+    // Paragraphs are separated by blank lines.
+    const auto blocks = juce::StringArray::fromTokens (HelpDialogs::aboutBoxMessage().replace ("\n\n", "\x01"), "\x01", {});
+    ASSERT_EQ (blocks.size(), 4) << HelpDialogs::aboutBoxMessage();
+
+    EXPECT_EQ (blocks[0], "Gloomwick\n80s horror-funk mini synth.");
+    EXPECT_TRUE (blocks[1].startsWith ("A free plugin from Kelvorin."));
+    EXPECT_TRUE (blocks[2].endsWith (". If this plugin\nhelped you finish something, buying us a coffee keeps\nthe lab humming.")) << blocks[2];
+    EXPECT_EQ (blocks[3], "kelvorin.audio  |  hello@kelvorin.audio");
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the test suite under AddressSanitizer with UndefinedBehaviorSanitizer,
+# and the threaded tests (preset changes, state restores and the stress run
+# with a second thread) under ThreadSanitizer, each in its own build directory.
+# Usage: tools/sanitizer-tests.sh [asan|tsan|all]   (default: all)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+which=${1:-all}
+jobs=${GLOOMWICK_JOBS:-2}
+
+# Every GoogleTest executable, the stress program and the render tool its tests run.
+suite_targets() {
+    local f
+    for f in "$root"/tests/*Tests.cpp; do
+        f=$(basename "$f" .cpp)
+        echo "test_$f"
+    done
+    echo gloomwick_stress
+}
+
+run_ctest() {
+    local build=$1; shift
+    if [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+            ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" "$@"
+    else
+        ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" "$@"
+    fi
+}
+
+# The bundles and the host programs are not part of these builds.
+not_built='Lv2Bundle|Lv2Host|Vst3Host'
+
+if [ "$which" = asan ] || [ "$which" = all ]; then
+    build=${GLOOMWICK_ASAN_DIR:-$root/build-asan}
+    mapfile -t targets < <(suite_targets)
+    bash "$root/tools/build.sh" "$build" -DGLOOMWICK_SANITIZERS=ON -DGLOOMWICK_BUILD_BENCHMARKS=OFF -- "${targets[@]}"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_ctest "$build" -E "$not_built"
+fi
+
+if [ "$which" = tsan ] || [ "$which" = all ]; then
+    build=${GLOOMWICK_TSAN_DIR:-$root/build-tsan}
+    bash "$root/tools/build.sh" "$build" -DGLOOMWICK_TSAN=ON -DGLOOMWICK_BUILD_BENCHMARKS=OFF -- \
+        test_PresetChangeTests test_StateTests gloomwick_stress
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+        run_ctest "$build" -R '^(PresetChangeTests|StateTests|Stress)$'
+fi

@@ -197,6 +197,8 @@ TEST (State, InvalidInputChangesNothing)
 
     // Text that ends inside a multi-byte character.
     cases.emplace_back ("cut UTF-8 sequence", envelope ("<?xml version=\"1.0\"?> \xf0", 23));
+    cases.emplace_back ("ends right after a '<'", envelope ("<?xml version=\"1.0\"?> <!", 24));
+    cases.emplace_back ("lead byte without continuation", envelope ("<GloomwickState factoryPresetIndex=\"\xc8\xc8\"/>", 41));
 
     for (const auto& [what, block] : cases)
     {
@@ -211,6 +213,23 @@ TEST (State, InvalidInputChangesNothing)
         EXPECT_EQ (p.presetSelection.getCurrentIndex(), 9) << what;
         EXPECT_EQ (allValues (p), before) << what;
     }
+}
+
+TEST (State, LengthFieldLargerThanTheDataUsesTheBytesPresent)
+{
+    GloomwickAudioProcessor a;
+    a.selectPreset (12);
+    juce::MemoryBlock block;
+    a.getStateInformation (block);
+
+    auto* bytes = static_cast<juce::uint8*> (block.getData());
+    bytes[4] = 0xff;
+    bytes[5] = 0xff;
+    bytes[6] = 0x00;
+
+    GloomwickAudioProcessor b;
+    restore (b, block);
+    EXPECT_EQ (b.presetSelection.getCurrentIndex(), 12);
 }
 
 TEST (State, ValuesInsideAValidDocumentAreCleaned)

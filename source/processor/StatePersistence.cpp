@@ -1,6 +1,8 @@
 #include "StatePersistence.h"
 
 #include <cmath>
+#include <cstring>
+#include <cstdint>
 
 namespace gloomwick
 {
@@ -26,6 +28,62 @@ namespace
                     parametersState.removeChild (i, nullptr);
             }
         }
+    }
+
+    /** Strict UTF-8: every lead byte followed by exactly its continuation bytes, no
+        overlong forms, no surrogates, nothing above U+10FFFF and no NUL (the caller
+        ends the text at its first NUL). The
+        framework's own check accepts a lead byte followed by another lead byte,
+        after which its character iterator steps over the string's end.
+    */
+    bool isStrictUtf8 (const char* text, size_t length)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+        for (size_t i = 0; i < length;)
+        {
+            const auto lead = bytes[i];
+
+            if (lead == 0)
+                return false;
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t extra;
+            std::uint32_t codePoint;
+
+            if (lead >= 0xc2 && lead <= 0xdf)
+                extra = 1, codePoint = lead & 0x1fu;
+            else if (lead >= 0xe0 && lead <= 0xef)
+                extra = 2, codePoint = lead & 0x0fu;
+            else if (lead >= 0xf0 && lead <= 0xf4)
+                extra = 3, codePoint = lead & 0x07u;
+            else
+                return false;
+
+            if (i + extra >= length)
+                return false;
+
+            for (size_t k = 1; k <= extra; ++k)
+            {
+                const auto next = bytes[i + k];
+                if ((next & 0xc0u) != 0x80u)
+                    return false;
+                codePoint = (codePoint << 6) | (next & 0x3fu);
+            }
+
+            if ((extra == 2 && codePoint < 0x800) || (extra == 3 && codePoint < 0x10000)
+                || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+
+            i += extra + 1;
+        }
+
+        return true;
     }
 
     /** Nesting far beyond anything this program writes (three levels) is refused
@@ -57,8 +115,10 @@ namespace
     }
 
     /** The framework's binary XML envelope, decoded as the framework does it, but
-        refusing text that is not valid UTF-8 or is absurdly nested: the XML parser
-        reads past the end of a string that ends inside a multi-byte character.
+        refusing text the framework's XML parser does not survive: text that is not
+        valid UTF-8 (it reads past the end of one that stops inside a multi-byte
+        character), absurd nesting (its recursion exhausts the stack) and text that
+        does not end with '>' (it reads past the end of one that stops after '<').
     */
     std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes)
     {
@@ -74,14 +134,24 @@ namespace
         if (declaredLength <= 0)
             return {};
 
-        const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
         const auto* text = bytes + 8;
+        auto length = juce::jmin (sizeInBytes - 8, declaredLength);
 
-        if (! juce::CharPointer_UTF8::isValidString (text, length)
+        // The text ends at its first NUL, as the framework's string would.
+        if (const auto* end = static_cast<const char*> (std::memchr (text, 0, static_cast<size_t> (length))))
+            length = static_cast<int> (end - text);
+
+        if (! isStrictUtf8 (text, static_cast<size_t> (length))
             || ! nestingIsReasonable (text, static_cast<size_t> (length)))
             return {};
 
-        return juce::parseXML (juce::String::fromUTF8 (text, length));
+        // Every document ends with '>'. The parser peeks up to three characters
+        // past a '<' and would read beyond a text that stops right after one.
+        const auto xmlText = juce::String::fromUTF8 (text, length).trimEnd();
+        if (! xmlText.endsWithChar ('>'))
+            return {};
+
+        return juce::parseXML (xmlText);
     }
 
     void replaceParameters (juce::ValueTree parametersState, juce::AudioProcessorValueTreeState& parameters)

@@ -1,0 +1,629 @@
+// Audio-thread discipline: once prepareToPlay has run, processing a block must
+// not allocate or free memory, whatever the host and the user do between and
+// during blocks. Every allocation function of this executable is replaced by a
+// counting one that only counts on a thread that is inside a watched block, and
+// remembers where the first few came from.
+
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(__has_include) && __has_include(<execinfo.h>) && __has_include(<dlfcn.h>)
+ #include <dlfcn.h>
+ #include <execinfo.h>
+ #define GLOOMWICK_HAS_BACKTRACE 1
+#else
+ #define GLOOMWICK_HAS_BACKTRACE 0
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define GLOOMWICK_SANITIZED 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define GLOOMWICK_SANITIZED 1
+ #endif
+#endif
+
+#ifndef GLOOMWICK_SANITIZED
+ #define GLOOMWICK_SANITIZED 0
+#endif
+
+// JUCE's heap blocks (audio buffers, arrays) call malloc directly, so on glibc the
+// C allocation functions are replaced too. Sanitizers own those, so they keep them.
+#if defined(__GLIBC__) && ! GLOOMWICK_SANITIZED
+ #define GLOOMWICK_WATCH_MALLOC 1
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+extern "C" void __libc_free (void*);
+#else
+ #define GLOOMWICK_WATCH_MALLOC 0
+#endif
+
+//==============================================================================
+namespace allocation_watch
+{
+    thread_local bool watching = false;
+    thread_local bool inside = false;   // the recording itself must not be counted
+    std::atomic<int> allocations { 0 };
+    std::atomic<int> releases { 0 };
+
+    // Distinct call stacks of the recorded events, with how often each was seen.
+    constexpr int maxTraces = 8, maxFrames = 40, framesCompared = 12;
+    void* traces[maxTraces][maxFrames];
+    int traceDepths[maxTraces];
+    int traceHits[maxTraces];
+    bool traceIsAllocation[maxTraces];
+    std::atomic<int> traceCount { 0 };
+
+    void record (bool isAllocation) noexcept
+    {
+       #if GLOOMWICK_HAS_BACKTRACE
+        void* frames[maxFrames];
+        const auto depth = backtrace (frames, maxFrames);
+        const auto known = std::min (traceCount.load(), maxTraces);
+
+        for (int i = 0; i < known; ++i)
+        {
+            const auto compared = std::min ({ depth, traceDepths[i], framesCompared });
+
+            if (traceIsAllocation[i] == isAllocation && std::equal (frames, frames + compared, traces[i]))
+            {
+                ++traceHits[i];
+                return;
+            }
+        }
+
+        if (known < maxTraces)
+        {
+            std::copy (frames, frames + depth, traces[known]);
+            traceDepths[known] = depth;
+            traceHits[known] = 1;
+            traceIsAllocation[known] = isAllocation;
+            traceCount = known + 1;
+        }
+       #else
+        juce::ignoreUnused (isAllocation);
+       #endif
+    }
+
+    void note (bool isAllocation) noexcept
+    {
+        if (! watching || inside)
+            return;
+
+        inside = true;
+        (isAllocation ? allocations : releases).fetch_add (1);
+        record (isAllocation);
+        inside = false;
+    }
+
+    void* rawMalloc (std::size_t size) noexcept
+    {
+       #if GLOOMWICK_WATCH_MALLOC
+        return __libc_malloc (size);
+       #else
+        return std::malloc (size);
+       #endif
+    }
+
+    void* rawAlignedMalloc (std::size_t size, std::size_t alignment) noexcept
+    {
+       #if GLOOMWICK_WATCH_MALLOC
+        return __libc_memalign (alignment, size);
+       #else
+        void* p = nullptr;
+        return posix_memalign (&p, alignment, size) == 0 ? p : nullptr;
+       #endif
+    }
+
+    void rawFree (void* p) noexcept
+    {
+       #if GLOOMWICK_WATCH_MALLOC
+        __libc_free (p);
+       #else
+        std::free (p);
+       #endif
+    }
+
+    void* allocate (std::size_t size)
+    {
+        note (true);
+
+        if (auto* p = rawMalloc (size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    {
+        note (true);
+
+        if (auto* p = rawAlignedMalloc (size == 0 ? 1 : size, static_cast<std::size_t> (alignment)))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    void release (void* p) noexcept
+    {
+        if (p != nullptr)
+            note (false);
+
+        rawFree (p);
+    }
+
+    /** Watches the calling thread for as long as it lives. */
+    struct Scope
+    {
+        Scope() noexcept  { watching = true; }
+        ~Scope()          { watching = false; }
+    };
+
+    void reset() noexcept
+    {
+        allocations = 0;
+        releases = 0;
+        traceCount = 0;
+    }
+
+    /** Function names for a list of return addresses, through addr2line when it is
+        installed (the build has no debug information, so no line numbers).
+    */
+    std::vector<std::string> symbolise (void* const* frames, int depth)
+    {
+        std::vector<std::string> names;
+
+       #if GLOOMWICK_HAS_BACKTRACE
+        for (int f = 0; f < depth; ++f)
+        {
+            Dl_info info {};
+            std::string name = "?";
+
+            if (dladdr (frames[f], &info) != 0 && info.dli_fname != nullptr)
+            {
+                // A return address points after the call; step back into it.
+                const auto offset = (std::uintptr_t) frames[f] - (std::uintptr_t) info.dli_fbase - 1;
+                std::ostringstream command;
+                command << "addr2line -Cf -e '" << info.dli_fname << "' 0x" << std::hex << offset << " 2>/dev/null";
+                name = std::string (info.dli_fname) + " +0x" + juce::String::toHexString ((juce::int64) offset).toStdString();
+
+                if (auto* pipe = popen (command.str().c_str(), "r"))
+                {
+                    char line[1024];
+
+                    if (std::fgets (line, sizeof (line), pipe) != nullptr && line[0] != '?')
+                        name = juce::String (line).trim().toStdString();
+
+                    pclose (pipe);
+                }
+            }
+
+            names.push_back (name);
+        }
+       #else
+        juce::ignoreUnused (frames, depth);
+       #endif
+
+        return names;
+    }
+
+    /** Where the recorded events came from (call outside a watched scope). */
+    std::string describeTraces()
+    {
+        std::ostringstream out;
+
+        for (int i = 0; i < std::min (traceCount.load(), maxTraces); ++i)
+        {
+            out << "--- " << (traceIsAllocation[i] ? "allocation" : "release") << ", seen " << traceHits[i] << " time(s) ---\n";
+
+            const auto names = symbolise (traces[i], traceDepths[i]);
+
+            // Skip the recording itself; stop at the test body.
+            for (size_t f = 1; f < names.size(); ++f)
+            {
+                out << "  " << names[f] << '\n';
+
+                if (names[f].find ("TestBody") != std::string::npos)
+                    break;
+            }
+        }
+
+        return out.str();
+    }
+
+    /** Loads what backtrace() needs before anything is watched, since its first call allocates. */
+    const bool primed = []
+    {
+       #if GLOOMWICK_HAS_BACKTRACE
+        void* frames[4];
+        backtrace (frames, 4);
+       #endif
+        return true;
+    }();
+} // namespace allocation_watch
+
+//==============================================================================
+void* operator new (std::size_t size)                                             { return allocation_watch::allocate (size); }
+void* operator new[] (std::size_t size)                                           { return allocation_watch::allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept              { try { return allocation_watch::allocate (size); } catch (...) { return nullptr; } }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept            { try { return allocation_watch::allocate (size); } catch (...) { return nullptr; } }
+void* operator new (std::size_t size, std::align_val_t a)                         { return allocation_watch::allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a)                       { return allocation_watch::allocateAligned (size, a); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept   { try { return allocation_watch::allocateAligned (size, a); } catch (...) { return nullptr; } }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { try { return allocation_watch::allocateAligned (size, a); } catch (...) { return nullptr; } }
+void operator delete (void* p) noexcept                                            { allocation_watch::release (p); }
+void operator delete[] (void* p) noexcept                                          { allocation_watch::release (p); }
+void operator delete (void* p, std::size_t) noexcept                               { allocation_watch::release (p); }
+void operator delete[] (void* p, std::size_t) noexcept                             { allocation_watch::release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept                     { allocation_watch::release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept                   { allocation_watch::release (p); }
+void operator delete (void* p, std::align_val_t) noexcept                          { allocation_watch::release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept                        { allocation_watch::release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept             { allocation_watch::release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept           { allocation_watch::release (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept   { allocation_watch::release (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { allocation_watch::release (p); }
+
+#if GLOOMWICK_WATCH_MALLOC
+extern "C"
+{
+    void* malloc (std::size_t size) noexcept
+    {
+        allocation_watch::note (true);
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        allocation_watch::note (true);
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size) noexcept
+    {
+        allocation_watch::note (true);
+        return __libc_realloc (p, size);
+    }
+
+    void free (void* p) noexcept
+    {
+        if (p != nullptr)
+            allocation_watch::note (false);
+
+        __libc_free (p);
+    }
+}
+#endif
+
+namespace
+{
+
+//==============================================================================
+struct Setup
+{
+    double sampleRate;
+    int blockSize;
+    bool mono;
+};
+
+std::ostream& operator<< (std::ostream& os, const Setup& s)
+{
+    return os << s.sampleRate << " Hz, " << s.blockSize << " samples, " << (s.mono ? "mono" : "stereo");
+}
+
+/** A host transport that plays and moves, so the tempo-synced paths run. */
+class MovingPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    double bpm = 128.0, ppq = 0.0;
+};
+
+class AudioThreadTest : public ::testing::TestWithParam<Setup>
+{
+protected:
+    void SetUp() override
+    {
+        const auto& s = GetParam();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (s.mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+
+        processor.setRateAndBufferSizeDetails (s.sampleRate, s.blockSize);
+        processor.prepareToPlay (s.sampleRate, s.blockSize);
+        processor.setPlayHead (&playHead);
+
+        // Everything the test itself needs on the "audio thread" is sized here.
+        buffer.setSize (processor.getTotalNumOutputChannels(), s.blockSize);
+        midi.ensureSize (8192);
+        allocation_watch::reset();
+    }
+
+    void TearDown() override
+    {
+        processor.setPlayHead (nullptr);
+    }
+
+    /** One block of the prepared size or shorter, with the MIDI already in `midi`.
+        Host automation (`automate`) runs on the audio thread too, as in a real host.
+    */
+    template <typename Automation>
+    void processBlock (int numSamples, Automation&& automate, bool hostBypass = false)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
+
+        {
+            const allocation_watch::Scope watch;
+            automate();
+
+            if (hostBypass)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+        }
+
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            peak = juce::jmax (peak, block.getMagnitude (ch, 0, numSamples));
+
+        midi.clear();
+        playHead.ppq += numSamples * playHead.bpm / (60.0 * GetParam().sampleRate);
+    }
+
+    void processBlock (int numSamples) { processBlock (numSamples, [] {}); }
+
+    int randomLength()
+    {
+        // Mostly full blocks, often shorter ones, now and then a single sample.
+        const auto p = std::uniform_int_distribution<int> (0, 9) (rng);
+        const auto full = GetParam().blockSize;
+        return p < 5 ? full : (p < 9 ? std::uniform_int_distribution<int> (1, full) (rng) : 1);
+    }
+
+    /** Voices sounding or releasing; asked between blocks, as the editor might. */
+    int activeVoices()
+    {
+        int count = 0;
+
+        for (int i = 0; i < processor.synth.getNumVoices(); ++i)
+            count += processor.synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+
+        return count;
+    }
+
+    void addChord (int firstNote, int count, int channel = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (channel, firstNote + 3 * i, (juce::uint8) 100), 0);
+    }
+
+    ::testing::AssertionResult noAllocations()
+    {
+        const auto allocations = allocation_watch::allocations.load();
+        const auto releases = allocation_watch::releases.load();
+
+        if (allocations == 0 && releases == 0)
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << allocations << " allocation(s) and " << releases
+                                             << " release(s) while processing blocks\n"
+                                             << allocation_watch::describeTraces();
+    }
+
+    GloomwickAudioProcessor processor;
+    MovingPlayHead playHead;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    std::mt19937 rng { 5489u };
+    float peak = 0.0f;
+};
+
+//==============================================================================
+TEST_P (AudioThreadTest, NotesControllersAndPitchWheelDoNotAllocate)
+{
+    // Never more notes than free voices here: stealing has its own test below.
+    std::uniform_int_distribution<int> note (24, 100), channel (1, 16), velocity (1, 127), percent (0, 99);
+
+    for (int b = 0; b < 300; ++b)
+    {
+        const auto n = randomLength();
+        std::uniform_int_distribution<int> position (0, n - 1);
+        auto freeVoices = GloomwickAudioProcessor::numVoices - activeVoices();
+
+        for (int e = 0; e < 12; ++e)
+        {
+            const auto ch = channel (rng);
+            const auto p = percent (rng);
+
+            if (p < 40 && freeVoices > 0)
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (ch, note (rng), (juce::uint8) velocity (rng)), position (rng));
+                --freeVoices;
+            }
+            else if (p < 70) midi.addEvent (juce::MidiMessage::noteOff (ch, note (rng)), position (rng));
+            else if (p < 80) midi.addEvent (juce::MidiMessage::pitchWheel (ch, std::uniform_int_distribution<int> (0, 16383) (rng)), position (rng));
+            else if (p < 88) midi.addEvent (juce::MidiMessage::controllerEvent (ch, 64, p % 2 == 0 ? 127 : 0), position (rng));
+            else if (p < 95) midi.addEvent (juce::MidiMessage::controllerEvent (ch, velocity (rng), velocity (rng)), position (rng));
+            else             midi.addEvent (juce::MidiMessage::allNotesOff (ch), position (rng));
+        }
+
+        processBlock (n);
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_GT (peak, 0.01f) << "the blocks never sounded, so the voice paths were not exercised";
+}
+
+TEST_P (AudioThreadTest, VoiceStealingDoesNotAllocate)
+{
+    // More notes than voices, held and re-struck: every note-on past the sixteenth steals.
+    for (int b = 0; b < 60; ++b)
+    {
+        if (b % 6 == 0)
+            addChord (30 + b % 5, 24);
+
+        processBlock (randomLength());
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_GT (peak, 0.01f);
+}
+
+TEST_P (AudioThreadTest, BlocksAfterEveryPresetChangeDoNotAllocate)
+{
+    const auto numPresets = processor.getNumPrograms();
+
+    for (int i = 0; i < numPresets + 6; ++i)
+    {
+        // The message thread changes the preset between blocks, in every way it can.
+        switch (i % 4)
+        {
+            case 0:  processor.selectPreset (i); break;
+            case 1:  processor.setCurrentProgram (i); break;
+            case 2:  processor.nextPreset(); break;
+            default: processor.setCurrentProgram (i % 3 == 0 ? -5 : 100); break;
+        }
+
+        addChord (40 + i % 12, 4);
+
+        for (int b = 0; b < 12; ++b)
+            processBlock (randomLength());
+
+        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        processBlock (randomLength());
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_GT (peak, 0.01f);
+}
+
+TEST_P (AudioThreadTest, ParameterAutomationEveryBlockDoesNotAllocate)
+{
+    auto& params = processor.getParameters();
+    std::uniform_real_distribution<float> value (-0.5f, 1.5f);
+
+    addChord (45, 5);
+
+    for (int b = 0; b < 300; ++b)
+    {
+        if (b % 50 == 25)
+            addChord (50, 3, 2);
+
+        playHead.bpm = b % 100 < 50 ? 96.0 : 174.0;
+
+        processBlock (randomLength(), [&]
+        {
+            for (auto* p : params)
+                if (p != processor.parameters.getParameter (ParameterIds::bypass))
+                    p->setValue (value (rng));
+        });
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_GT (peak, 0.01f);
+}
+
+TEST_P (AudioThreadTest, BypassTogglingDoesNotAllocate)
+{
+    auto* bypass = processor.parameters.getParameter (ParameterIds::bypass);
+    addChord (48, 6);
+
+    for (int b = 0; b < 200; ++b)
+    {
+        if (b % 30 == 0)
+            addChord (55, 2);
+
+        const auto hostBypass = b % 17 < 3;
+
+        processBlock (randomLength(), [&]
+        {
+            if (b % 9 == 0)
+                bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f);
+        }, hostBypass);
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_GT (peak, 0.01f);
+}
+
+TEST_P (AudioThreadTest, BlocksAfterStateRestoresDoNotAllocate)
+{
+    juce::MemoryBlock saved;
+    processor.setCurrentProgram (7);
+    processor.getStateInformation (saved);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        // The message thread saves and restores between blocks; a note keeps sounding through it.
+        processor.setCurrentProgram (i);
+        juce::MemoryBlock current;
+        processor.getStateInformation (current);
+        processor.setStateInformation (i % 2 == 0 ? saved.getData() : current.getData(),
+                                       (int) (i % 2 == 0 ? saved.getSize() : current.getSize()));
+
+        addChord (43, 3);
+
+        for (int b = 0; b < 10; ++b)
+            processBlock (randomLength());
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_GT (peak, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Devices, AudioThreadTest,
+                          ::testing::Values (Setup { 44100.0, 512, false },
+                                             Setup { 48000.0, 64, false },
+                                             Setup { 22050.0, 32, false },
+                                             Setup { 96000.0, 1024, true },
+                                             Setup { 192000.0, 4096, false }));
+
+//==============================================================================
+// The watch itself must see what it is meant to see, or a silent pass means nothing.
+TEST (AllocationWatch, CountsOnlyInsideAWatchedScopeOnThisThread)
+{
+    allocation_watch::reset();
+
+    auto outside = std::make_unique<int> (1);
+    EXPECT_EQ (allocation_watch::allocations.load(), 0);
+
+    {
+        const allocation_watch::Scope watch;
+        auto inside = std::make_unique<int> (2);
+        juce::HeapBlock<float> heap (64);       // the framework's own heap blocks call malloc
+        juce::ignoreUnused (inside, heap);
+    }
+
+   #if GLOOMWICK_WATCH_MALLOC
+    EXPECT_EQ (allocation_watch::allocations.load(), 2);
+    EXPECT_EQ (allocation_watch::releases.load(), 2);
+   #else
+    EXPECT_GE (allocation_watch::allocations.load(), 1);
+   #endif
+
+    allocation_watch::reset();
+}
+
+} // namespace

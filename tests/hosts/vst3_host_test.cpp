@@ -1,0 +1,443 @@
+// Loads the built VST3 bundle through JUCE's own plug-in hosting, the way a DAW
+// does, and checks what a DAW shows and does with it: its description, the
+// parameter list with names, defaults and value texts, the program list, a
+// program change, a saved project restored into a second instance, audio from
+// MIDI, and the editor opening in a window and closing again.
+//
+// This program has its own build of the framework, compiled for hosting; it
+// does not link the plug-in's code, so it sees only what the bundle exports.
+//
+// Usage: vst3_host_test <path to Gloomwick.vst3>   (needs a display, e.g. Xvfb)
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+//==============================================================================
+int failures = 0;
+
+void check (bool condition, const juce::String& what)
+{
+    std::printf ("%s: %s\n", condition ? "ok  " : "FAIL", what.toRawUTF8());
+
+    if (! condition)
+        ++failures;
+}
+
+/** Lets the message loop run, so that parameter reports from the plug-in's
+    controller and window events arrive.
+*/
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::String quoted (const juce::String& s)
+{
+    return "\"" + s + "\"";
+}
+
+//==============================================================================
+struct ExpectedParameter
+{
+    const char* name;
+    float defaultValue;         // normalised, what a host's reset gives
+    const char* textAtPreset0;  // shown on a fresh instance (factory preset 0 current)
+};
+
+// In host order. A fresh instance shows factory preset 0's macro positions.
+const ExpectedParameter expectedParameters[] = {
+    { "Groove", 0.52f, "44.0 %" },
+    { "Fright", 0.18f, "20.0 %" },
+    { "Neon", 0.35f, "12.0 %" },
+    { "Punch", 0.68f, "82.0 %" },
+    { "Space", 0.12f, "4.0 %" },
+    { "Age", 0.22f, "12.0 %" },
+    { "Master Volume", 24.0f / 36.0f, "0.0 dB" },
+    { "Tempo Sync", 1.0f, "On" },
+    { "Bypass", 0.0f, "Off" },
+    { "Theme", 0.0f, "Dark" },
+    { "UI Size", 25.0f / 75.0f, "100 %" },
+};
+
+constexpr int numOwnParameters = (int) std::size (expectedParameters);
+
+//==============================================================================
+std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& format,
+                                                           const juce::PluginDescription& description)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+
+    if (instance == nullptr)
+        std::printf ("instance not created: %s\n", error.toRawUTF8());
+
+    return instance;
+}
+
+void checkDescription (const juce::PluginDescription& d)
+{
+    check (d.name == "Gloomwick", "plug-in name " + quoted (d.name));
+    check (d.manufacturerName == "Kelvorin", "manufacturer " + quoted (d.manufacturerName));
+    check (d.isInstrument, "listed as an instrument");
+    check (d.category.containsIgnoreCase ("Synth"), "category " + quoted (d.category) + " names a synth");
+    check (d.numInputChannels == 0 && d.numOutputChannels == 2,
+           "no audio input, 2 outputs (" + juce::String (d.numInputChannels) + " in, " + juce::String (d.numOutputChannels) + " out)");
+    check (d.version == "1.0.0", "version " + quoted (d.version));
+}
+
+/** What a DAW offers for automation: the plug-in's own eleven parameters, in
+    order, then the two that the VST3 wrapper adds (the host bypass and the
+    program selector). The wrapper also lists one non-automatable parameter per
+    MIDI controller and channel, through which VST3 hosts deliver pitch bend.
+*/
+void checkParameters (juce::AudioPluginInstance& instance)
+{
+    const auto& all = instance.getParameters();
+    auto* hostBypass = instance.getBypassParameter();
+
+    juce::Array<juce::AudioProcessorParameter*> params;
+    juce::StringArray names;
+    int midiControllers = 0, others = 0;
+
+    for (auto* p : all)
+    {
+        if (p->isAutomatable())
+        {
+            params.add (p);
+            names.add (p->getName (100));
+        }
+        else if (p->getName (100).startsWith ("MIDI CC "))
+        {
+            ++midiControllers;
+        }
+        else
+        {
+            ++others;
+            std::printf ("unexpected parameter that cannot be automated: %s\n", p->getName (100).toRawUTF8());
+        }
+    }
+
+    std::printf ("automatable parameters: %s\n", names.joinIntoString (" | ").toRawUTF8());
+
+    check (params.size() == numOwnParameters + 2,
+           juce::String (params.size()) + " automatable parameters: the plug-in's 11 plus the wrapper's host bypass and program selector");
+    check (midiControllers == 16 * 130 && others == 0,
+           juce::String (midiControllers) + " MIDI controller parameters (16 channels x 130), nothing else hidden");
+
+    if (params.size() < numOwnParameters)
+        return;
+
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        const auto& e = expectedParameters[i];
+        auto* p = params[i];
+        check (p == all[i], "parameter " + juce::String (i) + " keeps its index");
+        check (p->getName (100) == e.name, "parameter " + juce::String (i) + " is " + quoted (e.name) + " (" + quoted (p->getName (100)) + ")");
+        check (p != hostBypass, "parameter " + juce::String (i) + " is not the wrapper's host bypass");
+        check (std::abs (p->getDefaultValue() - e.defaultValue) < 1.0e-3f,
+               quoted (e.name) + " default " + juce::String (p->getDefaultValue(), 4) + " (expected " + juce::String (e.defaultValue, 4) + ")");
+        check (p->getCurrentValueAsText() == e.textAtPreset0,
+               quoted (e.name) + " shows " + quoted (p->getCurrentValueAsText()) + " (expected " + quoted (e.textAtPreset0) + ")");
+    }
+
+    // Texts a host asks for while the user drags or types.
+    struct TextCase { int index; float normalised; const char* text; };
+    const TextCase texts[] = { { 0, 0.0f, "0.0 %" },     { 0, 1.0f, "100.0 %" },   { 3, 0.275f, "27.5 %" },
+                               { 6, 0.0f, "-24.0 dB" },  { 6, 1.0f, "12.0 dB" },   { 6, 20.5f / 36.0f, "-3.5 dB" },
+                               { 7, 0.0f, "Off" },       { 8, 1.0f, "On" },        { 9, 1.0f, "Light" },
+                               { 10, 0.0f, "75 %" },     { 10, 1.0f, "150 %" } };
+
+    for (const auto& t : texts)
+    {
+        const auto text = params[t.index]->getText (t.normalised, 100);
+        check (text == t.text, quoted (expectedParameters[t.index].name) + " at " + juce::String (t.normalised, 3)
+                                   + " reads " + quoted (text) + " (expected " + quoted (t.text) + ")");
+    }
+
+    if (params.size() == numOwnParameters + 2)
+    {
+        check (hostBypass != nullptr && hostBypass == params[numOwnParameters], "wrapper's host bypass follows the plug-in's parameters");
+        check (params[numOwnParameters + 1]->getName (100) == "Program", "wrapper's program selector comes after it");
+    }
+}
+
+void checkPrograms (juce::AudioPluginInstance& instance)
+{
+    check (instance.getNumPrograms() == 34, juce::String (instance.getNumPrograms()) + " programs");
+
+    juce::StringArray names;
+
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        names.add (instance.getProgramName (i));
+
+    auto unique = names;
+    unique.removeDuplicates (false);
+    unique.removeEmptyStrings();
+    check (unique.size() == names.size(), "every program has its own non-empty name");
+
+    const std::pair<int, const char*> known[] = { { 0, "Midnight Growl Bass" }, { 3, "Falling Star Sweep" }, { 26, "Gloomwick Bell" } };
+
+    for (const auto& [index, name] : known)
+        check (names[index] == name, "program " + juce::String (index) + " is " + quoted (name) + " (" + quoted (names[index]) + ")");
+
+    check (instance.getCurrentProgram() == 0, "program 0 current on a fresh instance");
+}
+
+juce::String macroTexts (juce::AudioPluginInstance& instance)
+{
+    juce::StringArray texts;
+
+    for (int i = 0; i < 6; ++i)
+        texts.add (instance.getParameters()[i]->getCurrentValueAsText());
+
+    return texts.joinIntoString (", ");
+}
+
+void checkProgramChange (juce::AudioPluginInstance& instance)
+{
+    instance.setCurrentProgram (3);
+    pump (300);
+
+    check (instance.getCurrentProgram() == 3, "program 3 current after the host selects it (" + juce::String (instance.getCurrentProgram()) + ")");
+    const auto texts = macroTexts (instance);
+    check (texts == "18.0 %, 72.0 %, 16.0 %, 20.0 %, 74.0 %, 46.0 %", "macros moved to the program's positions: " + texts);
+}
+
+/** Plays a chord for a second through the hosted instance. Returns the peak (infinity if not finite). */
+float playChord (juce::AudioPluginInstance& instance)
+{
+    constexpr int blockSize = 512;
+    instance.enableAllBuses();
+    instance.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+
+    for (int block = 0; block < 94; ++block)
+    {
+        midi.clear();
+
+        if (block == 0)
+            for (auto note : { 45, 52, 57, 60 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+        if (block == 60)
+            for (auto note : { 45, 52, 57, 60 })
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 17);
+
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = buffer.getSample (ch, i);
+                peak = std::isfinite (x) && std::isfinite (peak) ? juce::jmax (peak, std::abs (x)) : INFINITY;
+            }
+    }
+
+    instance.releaseResources();
+    return peak;
+}
+
+void checkAudio (juce::AudioPluginInstance& instance)
+{
+    const auto peak = playChord (instance);
+    check (std::isfinite (peak), "audio through the host is finite");
+    check (peak <= 0.86f, "audio through the host stays within +/-0.86 (peak " + juce::String (peak, 4) + ")");
+    check (peak > 0.01f, "a chord through the host is audible (peak " + juce::String (peak, 4) + ")");
+    check (instance.getTotalNumInputChannels() == 0 && instance.getTotalNumOutputChannels() == 2, "stereo out, no input once prepared");
+    check (instance.acceptsMidi() && ! instance.producesMidi(), "accepts MIDI and produces none");
+}
+
+void checkStateRoundTrip (juce::VST3PluginFormat& format, const juce::PluginDescription& description, juce::AudioPluginInstance& first)
+{
+    // The user turns Groove and Master Volume after the program change; the host saves its project.
+    auto* groove = first.getParameters()[0];
+    auto* volume = first.getParameters()[6];
+    groove->beginChangeGesture();
+    groove->setValueNotifyingHost (0.275f);
+    groove->endChangeGesture();
+    volume->beginChangeGesture();
+    volume->setValueNotifyingHost (20.5f / 36.0f);
+    volume->endChangeGesture();
+    pump (200);
+
+    juce::MemoryBlock project;
+    first.getStateInformation (project);
+    check (project.getSize() > 0, "host saved the plug-in state (" + juce::String ((int) project.getSize()) + " bytes)");
+
+    auto second = instantiate (format, description);
+    check (second != nullptr, "second instance created for the restore");
+
+    if (second == nullptr)
+        return;
+
+    second->setStateInformation (project.getData(), (int) project.getSize());
+    pump (300);
+
+    check (second->getCurrentProgram() == 3, "restored instance has program 3 current (" + juce::String (second->getCurrentProgram()) + ")");
+
+    const auto& a = first.getParameters();
+    const auto& b = second->getParameters();
+    auto allEqual = a.size() == b.size();
+
+    for (int i = 0; i < juce::jmin (a.size(), b.size(), numOwnParameters); ++i)
+    {
+        const auto same = std::abs (a[i]->getValue() - b[i]->getValue()) < 1.0e-4f;
+        allEqual = allEqual && same;
+
+        if (! same)
+            std::printf ("  %s: saved %s, restored %s\n", a[i]->getName (100).toRawUTF8(),
+                         a[i]->getCurrentValueAsText().toRawUTF8(), b[i]->getCurrentValueAsText().toRawUTF8());
+    }
+
+    check (allEqual, "restored instance shows every saved parameter value");
+    check (b[0]->getCurrentValueAsText() == "27.5 %" && b[6]->getCurrentValueAsText() == "-3.5 dB",
+           "turned knobs restored, not the program's positions (" + b[0]->getCurrentValueAsText() + ", " + b[6]->getCurrentValueAsText() + ")");
+}
+
+void checkEditor (juce::AudioPluginInstance& instance)
+{
+    check (instance.hasEditor(), "plug-in says it has an editor");
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    check (editor != nullptr, "editor created through the host");
+
+    if (editor == nullptr)
+        return;
+
+    {
+        juce::DocumentWindow window ("Gloomwick", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        pump (1500);
+
+        check (window.isOnDesktop() && window.isShowing(), "editor window is on screen");
+        check (editor->getWidth() == 1024 && editor->getHeight() == 421,
+               "editor opens at 1024 x 421 for UI Size 100 % (" + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()) + ")");
+        check (instance.getActiveEditor() == editor.get(), "host tracks the open editor");
+
+        // The user picks 150 % while the editor is open: the plug-in asks the host to resize.
+        auto* uiSize = instance.getParameters()[10];
+        uiSize->setValueNotifyingHost (1.0f);
+        pump (1000);
+        check (editor->getWidth() == 1536 && std::abs (editor->getHeight() - 632) <= 1,
+               "host window follows UI Size 150 % to 1536 x 632 (" + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()) + ")");
+        uiSize->setValueNotifyingHost (25.0f / 75.0f);
+        pump (500);
+
+        window.clearContentComponent();
+        window.setVisible (false);
+    }
+
+    editor.reset();
+    pump (300);
+    check (instance.getActiveEditor() == nullptr, "editor closed");
+
+    // A second opening works too: hosts close and reopen editors all the time.
+    editor.reset (instance.createEditorIfNeeded());
+    check (editor != nullptr, "editor opens a second time");
+
+    if (editor != nullptr)
+    {
+        juce::DocumentWindow window ("Gloomwick", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        pump (500);
+        window.clearContentComponent();
+    }
+
+    editor.reset();
+    pump (200);
+}
+
+} // namespace
+
+//==============================================================================
+/** Runs the checks inside a proper application, as a DAW is one: the framework
+    then sets the window system up for several threads and for a bare X server.
+*/
+class HostTestApplication final : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override       { return "gloomwick_vst3_host_test"; }
+    const juce::String getApplicationVersion() override    { return "1.0.0"; }
+    bool moreThanOneInstanceAllowed() override             { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        // Run here rather than from a posted message: the checks pump the message
+        // loop themselves, and the framework's event loop on Linux does not take
+        // being re-entered from inside one of its own callbacks.
+        setApplicationReturnValue (run (getCommandLineParameterArray()));
+        quit();
+    }
+
+    void shutdown() override {}
+
+private:
+    static int run (const juce::StringArray& args)
+    {
+        if (args.size() < 1)
+        {
+            std::fprintf (stderr, "usage: gloomwick_vst3_host_test <path to Gloomwick.vst3>\n");
+            return 2;
+        }
+
+        if (std::getenv ("DISPLAY") == nullptr)
+        {
+            std::fprintf (stderr, "FAIL: no DISPLAY; run under an X server (xvfb-run)\n");
+            return 1;
+        }
+
+        const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (args[0].unquoted()));
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+
+        if (types.size() != 1)
+        {
+            std::fprintf (stderr, "FAIL: expected one plug-in in %s, the scan found %d\n", bundle.getFullPathName().toRawUTF8(), types.size());
+            return 1;
+        }
+
+        auto instance = instantiate (format, *types[0]);
+
+        if (instance == nullptr)
+        {
+            std::fprintf (stderr, "FAIL: the host could not create an instance\n");
+            return 1;
+        }
+
+        check (instance->getName() == "Gloomwick", "instance name " + quoted (instance->getName()));
+        checkDescription (instance->getPluginDescription());
+
+        checkParameters (*instance);
+        checkPrograms (*instance);
+        checkProgramChange (*instance);
+        checkAudio (*instance);
+        checkStateRoundTrip (format, *types[0], *instance);
+        checkEditor (*instance);
+
+        instance.reset();
+        pump (100);
+
+        std::printf ("%s: %d failure(s)\n", failures == 0 ? "PASS" : "FAIL", failures);
+        std::fflush (stdout);
+        return failures == 0 ? 0 : 1;
+    }
+};
+
+START_JUCE_APPLICATION (HostTestApplication)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the test suite under AddressSanitizer with UndefinedBehaviorSanitizer,
-# and the threaded tests (preset changes, state restores and the stress run
+# Runs the engine, processor and state tests and the stress program under
+# AddressSanitizer with UndefinedBehaviorSanitizer, and the threaded tests (preset changes, state restores and the stress run
 # with a second thread) under ThreadSanitizer, each in its own build directory.
 # Usage: tools/sanitizer-tests.sh [asan|tsan|all]   (default: all)
 set -euo pipefail
@@ -8,15 +8,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 which=${1:-all}
 jobs=${GLOOMWICK_JOBS:-2}
 
-# Every GoogleTest executable, the stress program and the render tool its tests run.
-suite_targets() {
-    local f
-    for f in "$root"/tests/*Tests.cpp; do
-        f=$(basename "$f" .cpp)
-        echo "test_$f"
-    done
-    echo gloomwick_stress
-}
+# The engine, processor and state suites and the stress program; the GUI suites
+# run in the plain build only.
+asan_targets=(test_VoiceDspTests test_VoiceTests test_EffectsTests test_EffectsSettingsTests
+              test_ProcessorTests test_StateTests test_PresetChangeTests test_PresetSelectionTests
+              test_BlockSettingsTests test_AudioThreadTests gloomwick_stress)
+asan_tests='^(VoiceDspTests|VoiceTests|EffectsTests|EffectsSettingsTests|ProcessorTests|StateTests|PresetChangeTests|PresetSelectionTests|BlockSettingsTests|AudioThreadTests|Stress)$'
 
 run_ctest() {
     local build=$1; shift
@@ -28,15 +25,11 @@ run_ctest() {
     fi
 }
 
-# The bundles and the host programs are not part of these builds.
-not_built='Lv2Bundle|Lv2Host|Vst3Host'
-
 if [ "$which" = asan ] || [ "$which" = all ]; then
     build=${GLOOMWICK_ASAN_DIR:-$root/build-asan}
-    mapfile -t targets < <(suite_targets)
-    bash "$root/tools/build.sh" "$build" -DGLOOMWICK_SANITIZERS=ON -DGLOOMWICK_BUILD_BENCHMARKS=OFF -- "${targets[@]}"
+    bash "$root/tools/build.sh" "$build" -DGLOOMWICK_SANITIZERS=ON -DGLOOMWICK_BUILD_BENCHMARKS=OFF -- "${asan_targets[@]}"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_ctest "$build" -E "$not_built"
+        run_ctest "$build" -R "$asan_tests"
 fi
 
 if [ "$which" = tsan ] || [ "$which" = all ]; then

@@ -22,6 +22,9 @@ public:
 
     GloomwickSynthesiser() = default;
 
+    /** The lock that guards the voice and sound lists and every note start and stop. */
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
 protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                               int midiChannel,

@@ -132,7 +132,10 @@ struct GrooveVoice::ControlStepper
         out.filterEnv[i] = filter.getNextSample();
         out.gain[i] = ea * c.velocityGain * gate;
 
-        out.wobbleArgument[i] = twoPi * (float) beat * c.wobbleRate;
+        // The fast sine is accurate only near zero; a host can report a position
+        // of millions of beats. fmod is exact, so small arguments stay untouched.
+        const auto wobbleArgument = twoPi * (float) beat * c.wobbleRate;
+        out.wobbleArgument[i] = std::abs (wobbleArgument) > 1024.0f ? std::fmod (wobbleArgument, twoPi) : wobbleArgument;
 
         out.vibrato[i] = vibratoPhase;
         vibratoPhase += c.vibratoIncrement;

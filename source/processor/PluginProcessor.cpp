@@ -129,9 +129,15 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     gloomwick::fillRenderSettings (renderSettings, presetSelection.getCurrentPreset().patch, macros, sampleRate, getPlayHead(), beatClock, tempoSync);
 
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<gloomwick::dsp::GrooveVoice*> (synth.getVoice (i)))
-            voice->setRenderSettings (renderSettings);
+    {
+        // Under the synthesiser's own lock: a preset change on another thread stops
+        // notes (and so touches the voices' envelopes) under the same lock.
+        const juce::ScopedLock voiceLock (synth.getLock());
+
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<gloomwick::dsp::GrooveVoice*> (synth.getVoice (i)))
+                voice->setRenderSettings (renderSettings);
+    }
 
     synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the engine, processor and state tests and the stress program under
+# Runs the engine, processor, state and editor tests and the stress program under
 # AddressSanitizer with UndefinedBehaviorSanitizer, and the threaded tests (preset changes, state restores and the stress run
 # with a second thread) under ThreadSanitizer, each in its own build directory.
 # Usage: tools/sanitizer-tests.sh [asan|tsan|all]   (default: all)
@@ -8,12 +8,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 which=${1:-all}
 jobs=${GLOOMWICK_JOBS:-2}
 
-# The engine, processor and state suites and the stress program; the GUI suites
-# run in the plain build only.
+# The engine, processor, state and editor suites and the stress program (the
+# host tests load bundles and the render tool runs a separate program: plain build only).
 asan_targets=(test_VoiceDspTests test_VoiceTests test_EffectsTests test_EffectsSettingsTests
               test_ProcessorTests test_StateTests test_PresetChangeTests test_PresetSelectionTests
-              test_BlockSettingsTests test_AudioThreadTests gloomwick_stress)
-asan_tests='^(VoiceDspTests|VoiceTests|EffectsTests|EffectsSettingsTests|ProcessorTests|StateTests|PresetChangeTests|PresetSelectionTests|BlockSettingsTests|AudioThreadTests|Stress)$'
+              test_BlockSettingsTests test_AudioThreadTests gloomwick_stress
+              test_EditorTests test_PresetBrowserTests test_OutputMeterTests test_HelpMenuTests test_FirstLaunchTests)
+asan_tests='^(VoiceDspTests|VoiceTests|EffectsTests|EffectsSettingsTests|ProcessorTests|StateTests|PresetChangeTests|PresetSelectionTests|BlockSettingsTests|AudioThreadTests|Stress|EditorTests|PresetBrowserTests|OutputMeterTests|HelpMenuTests|FirstLaunchTests)$'
 
 run_ctest() {
     local build=$1; shift

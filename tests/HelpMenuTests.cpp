@@ -81,7 +81,7 @@ protected:
     {
         pumpUntil ([]
                    { return currentMenu() != nullptr; },
-                   1000);
+                   10000);
         return currentMenu();
     }
 

@@ -8,7 +8,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev
     libpng-dev libjpeg-dev zlib1g-dev
-    libgtest-dev xvfb xauth lilv-utils lv2-dev liblilv-dev
+    libgtest-dev xvfb xauth xdotool jackd2 lilv-utils lv2-dev liblilv-dev
 )
 packages+=("$@")
 

@@ -3,6 +3,7 @@
 keeps in its settings file (~/.config/Gloomwick.settings, key "filterState").
 
     standalone_state.py write SETTINGS_FILE --preset N --groove VALUE [--launch-count N]
+                              [--audio TYPE:DEVICE [--rate HZ] [--block N]]
     standalone_state.py read SETTINGS_FILE
 
 "write" stores a state with the given factory preset index and GROOVE value (the
@@ -10,10 +11,14 @@ other parameters at preset 0's macro positions and their defaults). With
 --launch-count the editor's first-launch keys are set as after that many
 openings with both dialogs already shown, so no dialog covers the window;
 without it they are left out, as in a state saved before any editor opened.
+With --audio the application's audio setup is stored too: the device type as
+the Audio/MIDI Settings window names it ("ALSA", "JACK") and the output device.
 
 "read" decodes the stored state and prints one line per value:
 factoryPresetIndex, every parameter as "param.<id>", and the first-launch keys
-as "key.<name>" (only those present). It exits with 1 when there is no state.
+as "key.<name>" (only those present), then the saved audio setup's device type
+and output device as "audio.type" and "audio.output" when there is one. It
+exits with 1 when there is no state.
 """
 
 import argparse
@@ -69,12 +74,28 @@ def read_state(settings_path):
     return None
 
 
-def write_settings(path, preset_index, groove, launch_count):
+def read_audio_setup(settings_path):
+    for value in ET.parse(settings_path).getroot().iter("VALUE"):
+        if value.get("name") == "audioSetup":
+            return value.find("DEVICESETUP")
+    return None
+
+
+def write_settings(path, preset_index, groove, launch_count, audio=None, rate=None, block=None):
     encoded = framework_base64(binary_envelope(state_xml(preset_index, groove, launch_count)))
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n')
         f.write('  <VALUE name="filterState" val=%s/>\n' % quoteattr(encoded))
+        if audio is not None:
+            device_type, _, device = audio.partition(":")
+            attributes = {"deviceType": device_type, "audioOutputDeviceName": device}
+            if rate is not None:
+                attributes["audioDeviceRate"] = str(rate)
+            if block is not None:
+                attributes["audioDeviceBufferSize"] = str(block)
+            text = " ".join("%s=%s" % (k, quoteattr(v)) for k, v in attributes.items())
+            f.write('  <VALUE name="audioSetup">\n    <DEVICESETUP %s/>\n  </VALUE>\n' % text)
         f.write('</PROPERTIES>\n')
 
 
@@ -86,12 +107,16 @@ def main():
     w.add_argument("--preset", type=int, required=True)
     w.add_argument("--groove", type=float, required=True)
     w.add_argument("--launch-count", type=int)
+    w.add_argument("--audio", metavar="TYPE:DEVICE")
+    w.add_argument("--rate", type=int)
+    w.add_argument("--block", type=int)
     r = sub.add_parser("read")
     r.add_argument("settings")
     args = parser.parse_args()
 
     if args.command == "write":
-        write_settings(args.settings, args.preset, args.groove, args.launch_count)
+        write_settings(args.settings, args.preset, args.groove, args.launch_count,
+                       args.audio, args.rate, args.block)
         return 0
 
     state = read_state(args.settings) if os.path.exists(args.settings) else None
@@ -107,6 +132,11 @@ def main():
         for key in FIRST_LAUNCH_KEYS:
             if key in parameters.attrib:
                 print("key.%s=%s" % (key, parameters.get(key)))
+
+    audio = read_audio_setup(args.settings)
+    if audio is not None:
+        print("audio.type=%s" % audio.get("deviceType", ""))
+        print("audio.output=%s" % audio.get("audioOutputDeviceName", ""))
     return 0
 
 

@@ -74,10 +74,11 @@ void GloomwickAudioProcessor::prepareToPlay (double newSampleRate, int samplesPe
     synth.clearSounds();
     synth.addSound (new gloomwick::dsp::GloomwickSound());
 
-    for (int i = 0; i < numVoices; ++i)
+    for (auto& slot : voices)
     {
         auto voice = std::make_unique<gloomwick::dsp::GrooveVoice>();
         voice->prepare (sampleRate);
+        slot = voice.get();
         synth.addVoice (voice.release());
     }
 
@@ -96,8 +97,8 @@ void GloomwickAudioProcessor::setRandomSeed (juce::int64 seed)
 {
     juce::Random seeds (seed);
 
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<gloomwick::dsp::GrooveVoice*> (synth.getVoice (i)))
+    for (auto* voice : voices)
+        if (voice != nullptr)
             voice->setRandomSeed (seeds.nextInt64());
 
     effects.setNoiseSeedForTesting (seeds.nextInt64());
@@ -134,8 +135,8 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         // notes (and so touches the voices' envelopes) under the same lock.
         const juce::ScopedLock voiceLock (synth.getLock());
 
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            if (auto* voice = dynamic_cast<gloomwick::dsp::GrooveVoice*> (synth.getVoice (i)))
+        for (auto* voice : voices)
+            if (voice != nullptr)
                 voice->setRenderSettings (renderSettings);
     }
 

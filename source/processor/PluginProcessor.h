@@ -10,6 +10,11 @@
 
 #include <array>
 
+namespace gloomwick::dsp
+{
+class GrooveVoice;
+}
+
 //==============================================================================
 /** Gloomwick's audio processor: owns the parameters, the current preset, the
     voices, the effects and the meter feed, and turns MIDI into a stereo block.
@@ -85,6 +90,9 @@ public:
 
 private:
     //==============================================================================
+    /** The synthesiser's voices, typed; they belong to the synthesiser. */
+    std::array<gloomwick::dsp::GrooveVoice*, numVoices> voices {};
+
     struct CachedParameters
     {
         std::array<juce::RangedAudioParameter*, 6> macros {};

@@ -572,17 +572,24 @@ void GloomwickAudioProcessorEditor::handleHelpMenuResult (int itemId)
     }
 }
 
+void GloomwickAudioProcessorEditor::keepTrackOf (juce::Component* dialog)
+{
+    // Dialogs the user has closed leave empty pointers behind; drop them first.
+    openDialogs.removeIf ([] (const auto& open) { return open == nullptr; });
+    openDialogs.add (dialog);
+}
+
 void GloomwickAudioProcessorEditor::showQuickTour()
 {
-    openDialogs.add (gloomwick::ui::HelpDialogs::showQuickTour());
+    keepTrackOf (gloomwick::ui::HelpDialogs::showQuickTour());
 }
 
 void GloomwickAudioProcessorEditor::showDonationPrompt()
 {
-    openDialogs.add (gloomwick::ui::HelpDialogs::showDonationPrompt());
+    keepTrackOf (gloomwick::ui::HelpDialogs::showDonationPrompt());
 }
 
 void GloomwickAudioProcessorEditor::showAboutBox()
 {
-    openDialogs.add (gloomwick::ui::HelpDialogs::showAboutBox());
+    keepTrackOf (gloomwick::ui::HelpDialogs::showAboutBox());
 }

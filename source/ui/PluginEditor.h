@@ -128,6 +128,7 @@ private:
 
     /** The help dialogs this editor opened; those still open close with it. */
     juce::Array<juce::Component::SafePointer<juce::Component>> openDialogs;
+    void keepTrackOf (juce::Component* dialog);
 
     int lastThemeIndex = -1;
     float lastUiSize = -1.0f;

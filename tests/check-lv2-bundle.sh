@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle as a host sees it: lv2info finds an instrument with
-# the 34 factory presets, and the bundle declares the eleven parameters in host
-# order with their names, ranges and defaults.
+# the 34 factory presets and a mailto: author address, and the bundle declares
+# the eleven parameters in host order with their names, ranges and defaults.
 set -euo pipefail
 bundle_dir=$1
 uri=$2
@@ -17,6 +17,7 @@ presets=$(awk '/Presets:/ { on = 1; sub(/.*Presets:/, "") } on && /^\t[A-Z]/ && 
 count=$(grep -c . <<<"$presets" || true)
 [ "$count" -eq 34 ] || fail "expected 34 presets, lv2info lists $count"
 grep -qx 'Midnight Growl Bass' <<<"$presets" || fail "preset 'Midnight Growl Bass' missing"
+grep -qE 'Author Email: *mailto:[^/ ]+@' <<<"$info" || fail "author e-mail is not a mailto: link: $(grep 'Author Email' <<<"$info")"
 
 # id|label|minimum|maximum|default, in host order.
 expected='groove|Groove|0|100|52

@@ -14,6 +14,7 @@ using gloomwick::test::countPixelsNear;
 using gloomwick::test::findButton;
 using gloomwick::test::findChild;
 using gloomwick::test::pumpMessages;
+using gloomwick::test::grabFocusOnDesktop;
 using gloomwick::test::putOnDesktop;
 using gloomwick::test::renderOver;
 
@@ -84,17 +85,7 @@ protected:
     bool putOnDesktopWithFocus()
     {
         putOnDesktop (*editor);
-
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            pumpMessages (10);
-            editor->grabKeyboardFocus();
-
-            if (editor->hasKeyboardFocus (false))
-                return true;
-        }
-
-        return false;
+        return grabFocusOnDesktop (*editor);
     }
 
     bool pressKey (const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress (key); }

@@ -15,6 +15,7 @@ using gloomwick::test::alertWindowsOnDesktop;
 using gloomwick::test::clickButton;
 using gloomwick::test::closeAllDialogs;
 using gloomwick::test::findButton;
+using gloomwick::test::grabFocusOnDesktop;
 using gloomwick::test::pressKeyIn;
 using gloomwick::test::pumpMessages;
 using gloomwick::test::pumpUntil;
@@ -223,6 +224,8 @@ TEST_F (HelpMenuTest, QuestionMarkButtonOpensTheMenuAndItsChoiceReachesTheEditor
     {
         pages.opened.clear();
 
+        // As a user does: the plug-in's window has the focus when its button is clicked.
+        ASSERT_TRUE (grabFocusOnDesktop (*editor)) << c.name;
         clickButton (*findButton (*editor, "?"));
         auto* menu = waitForMenu();
         ASSERT_NE (menu, nullptr) << c.name;
@@ -249,6 +252,7 @@ TEST_F (HelpMenuTest, QuestionMarkButtonOpensTheMenuAndItsChoiceReachesTheEditor
 TEST_F (HelpMenuTest, MenuChoiceAfterTheEditorHasGoneDoesNothing)
 {
     putOnDesktop (*editor);
+    ASSERT_TRUE (grabFocusOnDesktop (*editor));
     editor->showHelpMenu();
     ASSERT_NE (waitForMenu(), nullptr);
 

@@ -148,4 +148,22 @@ inline void putOnDesktop (juce::Component& component)
     component.setVisible (true);
 }
 
+/** Gives a component that is on the desktop the keyboard focus, which also makes
+    this process the display's foreground one (a pop-up menu closes itself when its
+    process is not). False when the display will not give the focus.
+*/
+inline bool grabFocusOnDesktop (juce::Component& component)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        pumpMessages (10);
+        component.grabKeyboardFocus();
+
+        if (component.hasKeyboardFocus (false) && juce::Process::isForegroundProcess())
+            return true;
+    }
+
+    return false;
+}
+
 } // namespace gloomwick::test

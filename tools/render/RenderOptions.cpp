@@ -119,6 +119,17 @@ namespace
 
                 juce::String v;
 
+                // The number when it lies within [lowest, highest]; otherwise none, and
+                // the error says what was wanted and what came.
+                const auto within = [&] (auto number, double lowest, double highest, const juce::String& wanted)
+                {
+                    if (number && static_cast<double> (*number) >= lowest && static_cast<double> (*number) <= highest)
+                        return number;
+
+                    result.error = wanted + ", not \"" + v + "\"";
+                    return decltype (number) {};
+                };
+
                 if (argument == "--help" || argument == "-h")
                 {
                     o.command = RenderOptions::Command::help;
@@ -168,14 +179,8 @@ namespace
                 else if (argument == "--block-size")
                 {
                     if (value (v))
-                    {
-                        const auto n = parseInteger (v);
-
-                        if (! n || *n < 1 || *n > largestBlockSize)
-                            result.error = "block size must be a whole number from 1 to " + juce::String (largestBlockSize) + ", not \"" + v + "\"";
-                        else
+                        if (const auto n = within (parseInteger (v), 1, largestBlockSize, "block size must be a whole number from 1 to " + juce::String (largestBlockSize)))
                             o.blockSize = static_cast<int> (*n);
-                    }
                 }
                 else if (argument == "--bit-depth")
                 {
@@ -192,14 +197,8 @@ namespace
                 else if (argument == "--volume")
                 {
                     if (value (v))
-                    {
-                        const auto db = parseNumber (v);
-
-                        if (! db || *db < lowestVolumeDb || *db > highestVolumeDb)
-                            result.error = "volume must be a number of dB from -24 to 12, not \"" + v + "\"";
-                        else
+                        if (const auto db = within (parseNumber (v), lowestVolumeDb, highestVolumeDb, "volume must be a number of dB from -24 to 12"))
                             o.volumeDb = static_cast<float> (*db);
-                    }
                 }
                 else if (argument == "--tempo-sync" || argument == "--bypass")
                 {
@@ -230,38 +229,20 @@ namespace
                 else if (argument == "--tail-threshold")
                 {
                     if (value (v))
-                    {
-                        const auto db = parseNumber (v);
-
-                        if (! db || *db < -150.0 || *db > 0.0)
-                            result.error = "tail threshold must be a number of dB from -150 to 0, not \"" + v + "\"";
-                        else
+                        if (const auto db = within (parseNumber (v), -150.0, 0.0, "tail threshold must be a number of dB from -150 to 0"))
                             o.tailThresholdDb = static_cast<float> (*db);
-                    }
                 }
                 else if (argument == "--max-tail")
                 {
                     if (value (v))
-                    {
-                        const auto seconds = parseNumber (v);
-
-                        if (! seconds || *seconds < 0.0 || *seconds > 60.0)
-                            result.error = "maximum tail must be a number of seconds from 0 to 60, not \"" + v + "\"";
-                        else
+                        if (const auto seconds = within (parseNumber (v), 0.0, 60.0, "maximum tail must be a number of seconds from 0 to 60"))
                             o.maxTailSeconds = *seconds;
-                    }
                 }
                 else if (const auto macro = macroIndexOf (argument); macro >= 0)
                 {
                     if (value (v))
-                    {
-                        const auto amount = parseNumber (v);
-
-                        if (! amount || *amount < 0.0 || *amount > 100.0)
-                            result.error = argument + " must be a number from 0 to 100, not \"" + v + "\"";
-                        else
+                        if (const auto amount = within (parseNumber (v), 0.0, 100.0, argument + " must be a number from 0 to 100"))
                             o.macros[(size_t) macro] = static_cast<float> (*amount);
-                    }
                 }
                 else
                 {

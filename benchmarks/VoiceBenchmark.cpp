@@ -1,10 +1,13 @@
-// Renders 16 held voices through a juce::Synthesiser the way the processor
-// drives them, and prints how much of one core that takes: for GrooveVoice and,
-// as the figure before optimisation, for the straightforward per-sample voice
-// the tests compare it with. It prints figures and never fails.
+// Renders 16 held voices the way the processor drives them, and prints how much
+// of one core that takes: through the voice bank (8 lanes where the processor
+// has AVX2, and the 4-lane baseline), and, as the figures from before the bank,
+// GrooveVoice rendered one voice at a time by the framework's synthesiser and
+// the straightforward per-sample voice the tests compare it with. It prints
+// figures and never fails.
 
 #include "../tests/helpers/ReferenceVoice.h"
 #include "dsp/GloomwickSound.h"
+#include "dsp/GloomwickSynthesiser.h"
 #include "dsp/GrooveVoice.h"
 #include "dsp/Patch.h"
 
@@ -27,12 +30,12 @@ struct Result
     double checksum = 0.0;
 };
 
-template <typename Voice>
+template <typename Voice, typename Synth = juce::Synthesiser>
 Result renderHeldVoices (const gloomwick::dsp::Patch& patch, double audioSeconds)
 {
     // The processor renders with denormals off; so does the benchmark.
     juce::ScopedNoDenormals noDenormals;
-    juce::Synthesiser synth;
+    Synth synth;
     synth.addSound (new gloomwick::dsp::GloomwickSound());
 
     for (int i = 0; i < numVoices; ++i)
@@ -86,7 +89,7 @@ Result renderHeldVoices (const gloomwick::dsp::Patch& patch, double audioSeconds
 void print (const char* name, const Result& r)
 {
     const auto voiceSamples = numVoices * r.audioSeconds * sampleRate;
-    std::printf ("%-34s cpu %.3f s for %.1f s audio: real-time factor %.4f (%.2f %% of one core),"
+    std::printf ("%-40s cpu %.3f s for %.1f s audio: real-time factor %.4f (%.2f %% of one core),"
                  " %.1f ns per voice-sample (wall %.3f s, checksum %.3f)\n",
                  name,
                  r.cpuSeconds,
@@ -158,12 +161,38 @@ int main (int argc, char** argv)
                  seconds,
                  repeats);
 
-    print ("default patch, GrooveVoice",
-           best ([&]
-                 { return renderHeldVoices<gloomwick::dsp::GrooveVoice> (defaultPatch, seconds); }));
-    print ("4 layers + sync, GrooveVoice",
-           best ([&]
-                 { return renderHeldVoices<gloomwick::dsp::GrooveVoice> (layered, seconds); }));
+    using gloomwick::dsp::GloomwickSynthesiser;
+    using gloomwick::dsp::GrooveVoice;
+    using gloomwick::dsp::VoiceBank;
+
+    const auto bankName = [] (const char* patchName)
+    {
+        return juce::String (patchName) + ", bank " + (VoiceBank::usesWideLanes() ? "8 lanes" : "4 lanes");
+    };
+
+    // Before and after alternate, so that a change in the load of the machine
+    // touches both.
+    for (const auto* patch : { &defaultPatch, &layered })
+    {
+        const auto* name = patch == &defaultPatch ? "default patch" : "4 layers + sync";
+
+        print ((juce::String (name) + ", one voice at a time").toRawUTF8(),
+               best ([&]
+                     { return renderHeldVoices<GrooveVoice> (*patch, seconds); }));
+
+        for (auto wide : { true, false })
+        {
+            if (wide && ! VoiceBank::hasWideLanes())
+                continue;
+
+            VoiceBank::setWideLanesAllowedForTesting (wide);
+            print (bankName (name).toRawUTF8(),
+                   best ([&]
+                         { return renderHeldVoices<GrooveVoice, GloomwickSynthesiser> (*patch, seconds); }));
+        }
+
+        VoiceBank::setWideLanesAllowedForTesting (true);
+    }
 
     if (! voiceOnly)
     {

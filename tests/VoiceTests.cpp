@@ -1,5 +1,7 @@
 #include "dsp/GloomwickSound.h"
+#include "dsp/GloomwickSynthesiser.h"
 #include "dsp/GrooveVoice.h"
+#include "dsp/VoiceBank.h"
 #include "dsp/VoiceDsp.h"
 #include "helpers/ReferenceVoice.h"
 #include "helpers/SignalAnalysis.h"
@@ -8,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 using namespace gloomwick;
@@ -18,6 +23,37 @@ using gloomwick::test::VoiceRig;
 
 namespace
 {
+// GLOOMWICK_TEST_LANES=4 runs the whole file on the 4-lane baseline kernels of
+// the voice bank, as on a processor without AVX2.
+const bool baselineLanesOnly = []
+{
+    const auto* lanes = std::getenv ("GLOOMWICK_TEST_LANES");
+    const auto baseline = lanes != nullptr && juce::String (lanes) == "4";
+
+    if (baseline)
+        dsp::VoiceBank::setWideLanesAllowedForTesting (false);
+
+    return baseline;
+}();
+
+/** The lane widths the bank can run with here: 8 where the processor has AVX2
+    (unless the file runs on the baseline only), and always the 4-lane baseline.
+*/
+std::vector<bool> laneWidthsToTest()
+{
+    if (baselineLanesOnly || ! dsp::VoiceBank::hasWideLanes())
+        return { false };
+
+    return { true, false };
+}
+
+/** Switches the bank to the given lane width while it lives. */
+struct ScopedLaneWidth
+{
+    explicit ScopedLaneWidth (bool wide) { dsp::VoiceBank::setWideLanesAllowedForTesting (wide); }
+    ~ScopedLaneWidth() { dsp::VoiceBank::setWideLanesAllowedForTesting (! baselineLanesOnly); }
+};
+
 RenderSettings withoutMacros (double sampleRate = 48000.0)
 {
     RenderSettings s;
@@ -599,8 +635,10 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
     cases.push_back ({ "four layers, hard sync, pitch envelope", layered, 48000.0, 256, 2.0 });
     cases.push_back ({ "the same at 44.1 kHz in odd blocks with a release", layered, 44100.0, 100, 0.6 });
 
+    for (const auto wide : laneWidthsToTest())
     for (const auto& c : cases)
     {
+        const ScopedLaneWidth laneWidth (wide);
         auto settings = RenderSettings(); // every macro in play
         settings.patch = c.patch;
         settings.sampleRate = c.sampleRate;
@@ -629,7 +667,124 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
         for (size_t i = 0; i < a.size(); ++i)
             worst = std::max (worst, std::abs (a[i] - b[i]));
 
-        EXPECT_LT (worst, 1.0e-3f) << c.name << ", wave " << c.patch.oscAWave << " at " << c.sampleRate;
+        EXPECT_LT (worst, 1.0e-3f) << c.name << ", wave " << c.patch.oscAWave << " at " << c.sampleRate << (wide ? ", 8 lanes" : ", 4 lanes");
         EXPECT_GT (peakOf (b), 0.05f) << c.name;
+    }
+}
+
+//==============================================================================
+// In the product all voices render together in the bank's lanes: notes that
+// start, end and get stolen in the middle of blocks move voices in and out of
+// lanes, and lanes beyond the sounding voices must stay silent.
+TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
+{
+    constexpr int numVoices = 16;
+    constexpr int blockSize = 256;
+
+    auto settings = RenderSettings();
+    settings.sampleRate = 48000.0;
+    settings.patch.hardSync = true;
+    settings.patch.oscBDetuneCents = 700.0f;
+    settings.patch.pitchEnvSemitones = 7.0f;
+    settings.patch.pitchEnvTimeMs = 30.0f;
+    settings.patch.ampReleaseMs = 40.0f;
+    settings.patch.layers[0].level = 0.2f;
+    settings.patch.layers[0].wave = 2;
+    settings.patch.layers[0].grit = 0.4f;
+    settings.patch.layers[1].level = 0.15f;
+    settings.patch.layers[1].wave = 4;
+    settings.patch.layers[1].semitones = 12.0f;
+    settings.patch.layers[1].ringMod = true;
+    settings.patch.layers[1].decayMs = 200.0f;
+
+    // The same MIDI for both synthesisers: a growing chord (the bank fills from
+    // one lane to all sixteen), then more notes than voices (steals), releases
+    // and pitch-wheel moves, all at odd positions inside the blocks.
+    std::vector<juce::MidiBuffer> blocks (120);
+    juce::Random random (5);
+
+    for (int i = 0; i < 20; ++i)
+        blocks[(size_t) (2 * i)].addEvent (juce::MidiMessage::noteOn (1, 30 + 4 * i, (juce::uint8) (60 + 3 * i)), 37 * i % blockSize);
+
+    for (int block = 45; block < 100; ++block)
+    {
+        auto& midi = blocks[(size_t) block];
+
+        for (int e = 0; e < 3; ++e)
+        {
+            const auto note = 36 + random.nextInt (60);
+            const auto position = random.nextInt (blockSize);
+
+            if (random.nextBool())
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + random.nextInt (127))), position);
+            else
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), position);
+        }
+
+        if (block % 10 == 0)
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), random.nextInt (blockSize));
+    }
+
+    blocks[100].addEvent (juce::MidiMessage::allNotesOff (1), 100);
+
+    for (const auto wide : laneWidthsToTest())
+    {
+        const ScopedLaneWidth laneWidth (wide);
+
+        const auto render = [&] (auto* voiceType)
+        {
+            using Voice = std::remove_pointer_t<decltype (voiceType)>;
+            dsp::GloomwickSynthesiser synth;
+            synth.addSound (new dsp::GloomwickSound());
+            std::vector<Voice*> voices;
+
+            for (int v = 0; v < numVoices; ++v)
+            {
+                auto* voice = voices.emplace_back (new Voice());
+                voice->prepare (settings.sampleRate);
+                voice->setRandomSeed (300 + v);
+                synth.addVoice (voice);
+            }
+
+            synth.setCurrentPlaybackSampleRate (settings.sampleRate);
+            synth.setMinimumRenderingSubdivisionSize (32, true);
+            synth.setNoteStealingEnabled (true);
+
+            auto blockSettings = settings;
+            std::vector<float> out;
+            juce::AudioBuffer<float> buffer (2, blockSize);
+
+            for (const auto& midi : blocks)
+            {
+                for (auto* voice : voices)
+                    voice->setRenderSettings (blockSettings);
+
+                buffer.clear();
+                synth.renderNextBlock (buffer, midi, 0, blockSize);
+                out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+                EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize));
+                blockSettings.freeBeat += blockSize * blockSettings.bpm / (blockSettings.sampleRate * 60.0);
+            }
+
+            return out;
+        };
+
+        const auto bank = render ((GrooveVoice*) nullptr);
+        const auto reference = render ((test::ReferenceVoice*) nullptr);
+        ASSERT_EQ (bank.size(), reference.size());
+
+        auto worst = 0.0f;
+        auto worstAt = (size_t) 0;
+
+        for (size_t i = 0; i < bank.size(); ++i)
+            if (std::abs (bank[i] - reference[i]) > worst)
+            {
+                worst = std::abs (bank[i] - reference[i]);
+                worstAt = i;
+            }
+
+        EXPECT_LT (worst, 1.0e-3f) << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
+        EXPECT_GT (peakOf (reference), 0.5f) << "many voices should sound at once";
+        EXPECT_EQ (peakOf (std::vector<float> (bank.end() - blockSize, bank.end())), 0.0f) << "all released";
     }
 }

@@ -1,5 +1,8 @@
 #include "EffectsChain.h"
 
+#include "EffectsKernels.h"
+#include "InlineRandom.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -169,6 +172,25 @@ void EffectsChain::processEcho (float* const* data, int numBufferChannels, int s
     const auto wet = s.echoWet;
     const auto feedback = s.echoFeedback;
 
+    if (numBufferChannels <= numLines)
+    {
+        // Each channel has its own line: the block goes through in stretches
+        // that neither wrap around the line nor read what they write.
+        for (int done = 0; done < length;)
+        {
+            const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
+            const auto n = std::min ({ length - done, delay, echoLength - readIndex, echoLength - echoWriteIndex });
+
+            for (int ch = 0; ch < numBufferChannels; ++ch)
+                effects::runEcho (echoLines[static_cast<size_t> (ch)].data(), readIndex, echoWriteIndex, data[ch] + start + done, n, feedback, wet, echoDrive, echoCeiling);
+
+            done += n;
+            echoWriteIndex = (echoWriteIndex + n) % echoLength;
+        }
+
+        return;
+    }
+
     for (int i = start; i < start + length; ++i)
     {
         const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
@@ -182,7 +204,7 @@ void EffectsChain::processEcho (float* const* data, int numBufferChannels, int s
 
             // The line holds input plus fed-back echo after the curve, so every
             // repeat, the first included, is saturated while the dry path is clean.
-            line[echoWriteIndex] = std::tanh ((delayed * feedback + x) * echoDrive) * echoCeiling;
+            line[echoWriteIndex] = effects::saturate ((delayed * feedback + x) * echoDrive) * echoCeiling;
             data[ch][i] = delayed * wet + x;
         }
 
@@ -250,41 +272,46 @@ void EffectsChain::processCompressor (juce::dsp::AudioBlock<float>& block, const
 
 void EffectsChain::processLofi (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
 {
-    const auto noiseAmount = s.lofiNoise;
-    const auto levels = s.lofiLevels;
-    const auto drive = s.lofiDrive + 1.0f;
-    const auto normaliser = std::tanh (drive);
+    // The noise is drawn sample by sample, channel by channel, as one stream;
+    // the rest runs over each channel at once.
+    InlineRandom random { static_cast<std::uint64_t> (noise.getSeed()) };
 
-    for (int i = start; i < start + length; ++i)
+    for (int done = 0; done < length;)
     {
-        for (int ch = 0; ch < numBufferChannels; ++ch)
+        const auto n = std::min (length - done, scratch.getNumSamples());
+        const auto channelsAtOnce = std::min (numBufferChannels, scratch.getNumChannels());
+
+        if (channelsAtOnce == numBufferChannels)
         {
-            // Noise goes in before rounding, so even silence comes out as a faint
-            // floor of a few quantisation steps.
-            const auto r = noise.nextFloat();
-            const auto x = data[ch][i];
-            const auto rounded = std::round ((x + (2.0f * r - 1.0f) * noiseAmount) * levels) / levels;
-            data[ch][i] = std::tanh (rounded * drive) / normaliser;
+            auto* const* draws = scratch.getArrayOfWritePointers();
+
+            for (int i = 0; i < n; ++i)
+                for (int ch = 0; ch < numBufferChannels; ++ch)
+                    draws[ch][i] = random.nextFloat();
+
+            for (int ch = 0; ch < numBufferChannels; ++ch)
+                effects::runLofi (data[ch] + start + done, draws[ch], n, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
         }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                for (int ch = 0; ch < numBufferChannels; ++ch)
+                {
+                    const auto r = random.nextFloat();
+                    effects::runLofi (data[ch] + start + done + i, &r, 1, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
+                }
+        }
+
+        done += n;
     }
+
+    noise.setSeed (static_cast<juce::int64> (random.seed));
 }
 
 void EffectsChain::processWidth (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
 {
-    if (numBufferChannels < 2)
-        return;
-
-    auto* left = data[0];
-    auto* right = data[1];
-    const auto width = s.stereoWidth;
-
-    for (int i = start; i < start + length; ++i)
-    {
-        const auto mid = (left[i] + right[i]) * 0.5f;
-        const auto side = (left[i] - right[i]) * 0.5f * width;
-        left[i] = mid + side;
-        right[i] = mid - side;
-    }
+    if (numBufferChannels >= 2)
+        effects::runWidth (data[0] + start, data[1] + start, length, s.stereoWidth);
 }
 
 void EffectsChain::processLimiter (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept
@@ -297,17 +324,26 @@ void EffectsChain::processLimiter (juce::dsp::AudioBlock<float>& block, const Ef
 void EffectsChain::processOutput (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
 {
     // A new volume ramps over the time set in prepare(); the same target again
-    // leaves a running ramp alone.
+    // leaves a running ramp alone. The volume acts before the clipper: louder
+    // settings drive it harder, and nothing leaves the chain above the ceiling.
     outputGain.setTargetValue (s.outputTargetGain);
+
+    if (! outputGain.isSmoothing())
+    {
+        const auto gain = outputGain.getCurrentValue();
+
+        for (int ch = 0; ch < numBufferChannels; ++ch)
+            effects::runOutputClipper (data[ch] + start, length, gain, outputDrive, outputCeiling);
+
+        return;
+    }
 
     for (int i = start; i < start + length; ++i)
     {
-        // The volume acts before the clipper: louder settings drive it harder, and
-        // nothing leaves the chain above the ceiling.
         const auto gain = outputGain.getNextValue();
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
-            data[ch][i] = std::tanh (outputDrive * gain * data[ch][i]) * outputCeiling;
+            data[ch][i] = effects::saturate (outputDrive * gain * data[ch][i]) * outputCeiling;
     }
 }
 

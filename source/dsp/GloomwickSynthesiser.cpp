@@ -5,6 +5,23 @@
 namespace gloomwick::dsp
 {
 
+void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
+    int numBankVoices = 0;
+
+    for (auto* voice : voices)
+    {
+        auto* grooveVoice = dynamic_cast<GrooveVoice*> (voice);
+
+        if (grooveVoice != nullptr && numBankVoices < VoiceBank::maxVoices)
+            bankVoices[(size_t) numBankVoices++] = grooveVoice;
+        else
+            voice->renderNextBlock (outputAudio, startSample, numSamples);
+    }
+
+    bank.render (bankVoices.data(), numBankVoices, outputAudio, startSample, numSamples);
+}
+
 juce::SynthesiserVoice* GloomwickSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                                                  int,
                                                                  int midiNoteNumber) const

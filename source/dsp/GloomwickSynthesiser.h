@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VoiceBank.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -13,6 +15,11 @@ namespace gloomwick::dsp
     It steals voices by the framework's own rules, but without touching the heap:
     the framework's version empties (and so frees) its list of candidates on every
     steal and allocates it again, which has no place on the audio thread.
+
+    The framework allocates notes to voices and splits blocks at MIDI events as
+    usual; each piece of a block is then rendered by the voice bank, which runs
+    the GrooveVoices side by side in vector lanes. Other kinds of voice render
+    one by one.
 */
 class GloomwickSynthesiser final : public juce::Synthesiser
 {
@@ -26,12 +33,17 @@ public:
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
 protected:
+    void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                               int midiChannel,
                                               int midiNoteNumber) const override;
 
 private:
     mutable std::array<juce::SynthesiserVoice*, maxVoices> candidates {};
+    std::array<GrooveVoice*, VoiceBank::maxVoices> bankVoices {};
+    VoiceBank bank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickSynthesiser)
 };

@@ -123,14 +123,36 @@ void GrooveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int s
     if (constantsNeedUpdate)
         updateBlockConstants();
 
-    auto beatOrigin = (settings.tempoSync && settings.hostPlaying) ? settings.hostBeat : settings.freeBeat;
+    renderBlock (outputBuffer, startSample, numSamples, blockBeatOrigin());
+
+    if (! ampEnvelope.isActive())
+        clearCurrentNote();
+}
+
+double GrooveVoice::blockBeatOrigin() const noexcept
+{
+    const auto beatOrigin = (settings.tempoSync && settings.hostPlaying) ? settings.hostBeat : settings.freeBeat;
 
     // The gate's integer step needs a position that fits an int64.
-    if (! (std::abs (beatOrigin) < 1.0e15))
-        beatOrigin = 0.0;
+    return std::abs (beatOrigin) < 1.0e15 ? beatOrigin : 0.0;
+}
 
-    renderBlock (outputBuffer, startSample, numSamples, beatOrigin);
+//==============================================================================
+double GrooveVoice::beginBankBlock() noexcept
+{
+    if (constantsNeedUpdate)
+        updateBlockConstants();
 
+    return blockBeatOrigin();
+}
+
+GrooveVoice::LadderLane GrooveVoice::getLadderLane() noexcept
+{
+    return { &ladder, constants.dirt, constants.feedbackInput, constants.feedbackScale };
+}
+
+void GrooveVoice::endBankBlock()
+{
     if (! ampEnvelope.isActive())
         clearCurrentNote();
 }

@@ -19,6 +19,10 @@ namespace gloomwick::dsp
 
     The processor hands every voice the block's RenderSettings before the
     synthesiser renders; the voice applies the macros to its own sound.
+
+    In the product the synthesiser's VoiceBank renders all voices together,
+    through the bank functions below. renderNextBlock() renders the voice on its
+    own, the way the framework's synthesiser does; it gives the same sound.
 */
 class GrooveVoice final : public juce::SynthesiserVoice
 {
@@ -53,6 +57,35 @@ public:
 
     /** Longest stretch of samples rendered in one pass of the renderer. */
     static constexpr int chunkSize = 64;
+
+    //==============================================================================
+    /** What the voice bank needs to run this voice's ladder in one of its lanes. */
+    struct LadderLane
+    {
+        LadderFilter* state = nullptr;
+        float dirt = 0.0f, feedbackInput = 1.0f, feedbackScale = 0.0f;
+    };
+
+    /** Readies the voice for a block rendered by the voice bank: brings the
+        block's constants up to date and returns the beat at the buffer's
+        first sample. Only for a voice that is playing.
+    */
+    double beginBankBlock() noexcept;
+
+    /** The ladder's state and constants for this block (valid after beginBankBlock()). */
+    LadderLane getLadderLane() noexcept;
+
+    /** Steps the controls and oscillators of one chunk of at most chunkSize
+        samples, starting at the buffer's sample firstSample, and writes the
+        ladder's input, coefficient and output gain of each sample to the
+        given columns, one value every stride floats.
+    */
+    void renderBankChunk (double beatOrigin, int firstSample, int numSamples, float* filterInput, float* coefficient, float* gain, int stride) noexcept;
+
+    /** Frees the voice once its amplitude envelope has ended; call after the
+        bank has rendered the block.
+    */
+    void endBankBlock();
 
 private:
     //==============================================================================
@@ -93,6 +126,7 @@ private:
     struct LadderStepper;
 
     void updateBlockConstants();
+    double blockBeatOrigin() const noexcept;
     void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, double beatOrigin) noexcept;
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
 

@@ -1,6 +1,7 @@
 #include "GrooveVoice.h"
 
 #include "FastMath.h"
+#include "InlineRandom.h"
 #include "OscillatorKernels.h"
 #include "VectorTargets.h"
 
@@ -39,20 +40,6 @@ namespace
         return std::exp (-1.0f / (float) std::max (timeConstantMs * 0.001 * sampleRate, 1.0));
     }
 
-    /** The same stream as juce::Random::nextFloat, stepped inline on a local
-        copy of the seed.
-    */
-    struct InlineRandom
-    {
-        std::uint64_t seed;
-
-        float nextFloat() noexcept
-        {
-            seed = (seed * 0x5deece66dull + 11) & 0xffffffffffffull;
-            const auto r = (float) (std::uint32_t) (seed >> 16) * (1.0f / 4294967296.0f);
-            return std::min (r, 1.0f - std::numeric_limits<float>::epsilon());
-        }
-    };
 } // namespace
 
 //==============================================================================
@@ -370,6 +357,32 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
 
     control.store();
     filter.store (ladder);
+}
+
+//==============================================================================
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankChunk (double beatOrigin, int firstSample, int numSamples, float* filterInput, float* coefficient, float* gain, int stride) noexcept
+{
+    ControlBuffers control;
+    WorkBuffers work;
+    const auto n = std::min (numSamples, chunkSize);
+
+    {
+        ControlStepper stepper (*this, beatOrigin);
+
+        for (int i = 0; i < n; ++i)
+            stepper.step (control, i, firstSample + i);
+
+        stepper.store();
+    }
+
+    renderOscillators (control, work, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        filterInput[i * stride] = work.filterIn[i];
+        coefficient[i * stride] = work.coefficient[i];
+        gain[i * stride] = control.gain[i];
+    }
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/GloomwickSound.h"
+#include "dsp/GloomwickSynthesiser.h"
 #include "dsp/Patch.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -11,9 +12,10 @@ namespace gloomwick::test
 {
 
 //==============================================================================
-/** One voice inside a juce::Synthesiser, driven block by block the way the
-    processor drives its voices: settings handed over before every block,
-    MIDI applied through the synthesiser.
+/** One voice inside the product's synthesiser, driven block by block the way
+    the processor drives its voices: settings handed over before every block,
+    MIDI applied through the synthesiser. A GrooveVoice is rendered by the
+    synthesiser's voice bank; other voices render themselves.
 */
 template <typename Voice>
 class VoiceRig
@@ -41,7 +43,16 @@ public:
     }
 
     void noteOff (int note, bool allowTailOff = true) { synth.noteOff (1, note, 0.0f, allowTailOff); }
-    void pitchWheel (int value) { synth.handleMidiEvent (juce::MidiMessage::pitchWheel (1, value)); }
+    /** Applies a pitch-wheel move as a block's MIDI would (a block of no
+        samples), so that notes started later take it too.
+    */
+    void pitchWheel (int value)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, value), 0);
+        juce::AudioBuffer<float> noAudio (2, 1);
+        synth.renderNextBlock (noAudio, midi, 0, 0);
+    }
     void controller (int number, int value) { synth.handleController (1, number, value); }
 
     /** Renders the given number of samples in blocks and returns channel 0;
@@ -79,13 +90,7 @@ public:
     bool channelsDiffer = false;
 
 private:
-    /** Lets the rig feed MIDI events the way a block's MIDI buffer would. */
-    struct Synth final : juce::Synthesiser
-    {
-        using juce::Synthesiser::handleMidiEvent;
-    };
-
-    Synth synth;
+    dsp::GloomwickSynthesiser synth;
     int block;
 };
 

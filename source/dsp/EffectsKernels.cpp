@@ -1,0 +1,85 @@
+#include "EffectsKernels.h"
+
+#include "FastMath.h"
+#include "VectorTargets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gloomwick::dsp::effects
+{
+
+namespace
+{
+    inline float saturateInline (float x) noexcept
+    {
+        const auto t = fast::tanh (x);
+        return std::min (std::max (t, -1.0f), 1.0f);
+    }
+
+    /** Rounds half away from zero, like std::round, without a library call.
+        Beyond 2^22 every float is already whole; the limit keeps the integer
+        conversion in range.
+    */
+    inline float roundHalfAway (float x) noexcept
+    {
+        const auto limited = std::min (std::max (x, -4194304.0f), 4194304.0f);
+        const auto truncated = (float) (int) limited;
+        const auto rest = limited - truncated;
+        return truncated + (rest >= 0.5f ? 1.0f : 0.0f) - (rest <= -0.5f ? 1.0f : 0.0f);
+    }
+} // namespace
+
+float saturate (float x) noexcept
+{
+    return saturateInline (x);
+}
+
+GLOOMWICK_VECTOR_CLONES void runEcho (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling) noexcept
+{
+    const auto* __restrict read = line + readIndex;
+    auto* __restrict write = line + writeIndex;
+    auto* __restrict x = samples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto delayed = read[i];
+        write[i] = saturateInline ((delayed * feedback + x[i]) * drive) * ceiling;
+        x[i] = delayed * wet + x[i];
+    }
+}
+
+GLOOMWICK_VECTOR_CLONES void runLofi (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept
+{
+    const auto stepSize = 1.0f / levels;
+    const auto inverseNormaliser = 1.0f / std::tanh (drive);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Noise goes in before rounding, so even silence comes out as a faint
+        // floor of a few quantisation steps.
+        const auto rounded = roundHalfAway ((samples[i] + (2.0f * noise[i] - 1.0f) * noiseAmount) * levels) * stepSize;
+        samples[i] = saturateInline (rounded * drive) * inverseNormaliser;
+    }
+}
+
+GLOOMWICK_VECTOR_CLONES void runWidth (float* left, float* right, int numSamples, float width) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto mid = (left[i] + right[i]) * 0.5f;
+        const auto side = (left[i] - right[i]) * 0.5f * width;
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+}
+
+GLOOMWICK_VECTOR_CLONES void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling) noexcept
+{
+    const auto scale = drive * gain;
+
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = saturateInline (scale * samples[i]) * ceiling;
+}
+
+} // namespace gloomwick::dsp::effects

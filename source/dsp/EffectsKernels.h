@@ -1,0 +1,36 @@
+#pragma once
+
+namespace gloomwick::dsp::effects
+{
+
+//==============================================================================
+/* The per-sample arithmetic of the effects chain's own stages, as loops over
+   one channel that the compiler turns into vector code. The saturations use
+   the fast tanh (absolute error below 2e-6) instead of the library's.
+*/
+
+/** Saturation curve of the echo's line, the lo-fi stage and the output clipper:
+    tanh (x) limited to +-1, so that a ceiling times it is never exceeded.
+*/
+float saturate (float x) noexcept;
+
+/** One stretch of an echo line. For each sample: the line's value at
+    readIndex + i is the echo heard; the line at writeIndex + i gets the
+    saturated sum of the input and the fed-back echo. The two stretches must not
+    overlap (numSamples no more than the delay) and must lie inside the line.
+*/
+void runEcho (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling) noexcept;
+
+/** Adds noise (values 0..1, scaled to +-noiseAmount), rounds to steps of
+    1 / levels (halves away from zero) and saturates, normalised by the
+    saturation of the drive itself.
+*/
+void runLofi (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept;
+
+/** Mid/side width: width 1 leaves a pair of channels as it is, 0 makes it mono. */
+void runWidth (float* left, float* right, int numSamples, float width) noexcept;
+
+/** The output clipper at a fixed gain: ceiling * tanh (drive * gain * x). */
+void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling) noexcept;
+
+} // namespace gloomwick::dsp::effects

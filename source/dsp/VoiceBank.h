@@ -1,0 +1,76 @@
+#pragma once
+
+#include "GrooveVoice.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace gloomwick::dsp
+{
+
+//==============================================================================
+/**
+    Renders all sounding voices of the synthesiser together.
+
+    Each voice steps its own controls and oscillators (its own random stream in
+    its own order) into the bank's columns; the ladders, whose two dependent
+    saturations per sample would leave the vector units idle one voice at a time,
+    then run side by side in the lanes of vector registers: 8 voices per AVX2
+    register where the processor has it, 4 per SSE2 register otherwise. The
+    output gain and the sum into the buffer happen in the same lanes.
+
+    Sounding voices are packed into the lowest lanes, so idle voices cost
+    nothing; the unused lanes of the last register run on silence and are left
+    out of the sum.
+*/
+class VoiceBank final
+{
+public:
+    /** The most voices one bank renders; the synthesiser renders further voices one by one. */
+    static constexpr int maxVoices = 16;
+
+    VoiceBank() = default;
+
+    /** Adds the next block of every playing voice among the given ones to the buffer
+        (the same mono signal into every channel). Voices whose note has ended are
+        freed at the end, as they would be by rendering them one at a time.
+    */
+    void render (GrooveVoice* const* voices, int numVoices, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+
+    //==============================================================================
+    /** True where the processor runs the 8-lane (AVX2 and FMA) kernels. */
+    static bool hasWideLanes() noexcept;
+
+    /** Lets a test run the 4-lane SSE2 kernels on a processor that has wider ones.
+        Not for use while a bank renders on another thread.
+    */
+    static void setWideLanesAllowedForTesting (bool allowed) noexcept;
+
+    /** True when the bank renders with 8 lanes: the processor has them and a test
+        has not switched them off.
+    */
+    static bool usesWideLanes() noexcept;
+
+private:
+    //==============================================================================
+    static constexpr int chunkSize = GrooveVoice::chunkSize;
+
+    /** Per-sample inputs of one chunk, lane by lane: [sample][lane]. */
+    struct alignas (32) Columns
+    {
+        float filterInput[chunkSize * maxVoices];
+        float coefficient[chunkSize * maxVoices];
+        float gain[chunkSize * maxVoices];
+    };
+
+    std::array<GrooveVoice*, maxVoices> playing {};
+    std::array<GrooveVoice::LadderLane, maxVoices> lanes {};
+    std::array<double, maxVoices> beatOrigins {};
+    Columns columns;
+    alignas (32) float mix[chunkSize] {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceBank)
+};
+
+} // namespace gloomwick::dsp

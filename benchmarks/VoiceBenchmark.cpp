@@ -130,8 +130,10 @@ gloomwick::dsp::Patch layeredPatch()
 
 int main (int argc, char** argv)
 {
-    // "--voice-only" skips the slow straightforward renders (handy under a profiler).
-    const auto voiceOnly = argc > 1 && juce::String (argv[1]) == "--voice-only";
+    // "--voice-only" skips the slow straightforward renders, "--bank-only" renders
+    // with the bank alone, in the widest lanes there are (handy under a profiler).
+    const auto bankOnly = argc > 1 && juce::String (argv[1]) == "--bank-only";
+    const auto voiceOnly = bankOnly || (argc > 1 && juce::String (argv[1]) == "--voice-only");
     constexpr int repeats = 3;
     constexpr double seconds = 10.0;
 
@@ -176,13 +178,14 @@ int main (int argc, char** argv)
     {
         const auto* name = patch == &defaultPatch ? "default patch" : "4 layers + sync";
 
-        print ((juce::String (name) + ", one voice at a time").toRawUTF8(),
-               best ([&]
-                     { return renderHeldVoices<GrooveVoice> (*patch, seconds); }));
+        if (! bankOnly)
+            print ((juce::String (name) + ", one voice at a time").toRawUTF8(),
+                   best ([&]
+                         { return renderHeldVoices<GrooveVoice> (*patch, seconds); }));
 
         for (auto wide : { true, false })
         {
-            if (wide && ! VoiceBank::hasWideLanes())
+            if ((wide && ! VoiceBank::hasWideLanes()) || (bankOnly && wide != VoiceBank::hasWideLanes()))
                 continue;
 
             VoiceBank::setWideLanesAllowedForTesting (wide);

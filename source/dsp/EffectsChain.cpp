@@ -275,34 +275,36 @@ void EffectsChain::processLofi (float* const* data, int numBufferChannels, int s
     // The noise is drawn sample by sample, channel by channel, as one stream;
     // the rest runs over each channel at once.
     InlineRandom random { static_cast<std::uint64_t> (noise.getSeed()) };
+    constexpr int maxDraws = 256;
+    float drawn[maxDraws];
 
-    for (int done = 0; done < length;)
+    if (numBufferChannels <= std::min (scratch.getNumChannels(), maxDraws))
     {
-        const auto n = std::min (length - done, scratch.getNumSamples());
-        const auto channelsAtOnce = std::min (numBufferChannels, scratch.getNumChannels());
+        auto* const* draws = scratch.getArrayOfWritePointers();
 
-        if (channelsAtOnce == numBufferChannels)
+        for (int done = 0; done < length;)
         {
-            auto* const* draws = scratch.getArrayOfWritePointers();
+            const auto n = std::min ({ length - done, maxDraws / numBufferChannels, scratch.getNumSamples() });
+            random.fill (drawn, n * numBufferChannels);
 
             for (int i = 0; i < n; ++i)
                 for (int ch = 0; ch < numBufferChannels; ++ch)
-                    draws[ch][i] = random.nextFloat();
+                    draws[ch][i] = drawn[i * numBufferChannels + ch];
 
             for (int ch = 0; ch < numBufferChannels; ++ch)
                 effects::runLofi (data[ch] + start + done, draws[ch], n, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                for (int ch = 0; ch < numBufferChannels; ++ch)
-                {
-                    const auto r = random.nextFloat();
-                    effects::runLofi (data[ch] + start + done + i, &r, 1, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
-                }
-        }
 
-        done += n;
+            done += n;
+        }
+    }
+    else
+    {
+        for (int i = start; i < start + length; ++i)
+            for (int ch = 0; ch < numBufferChannels; ++ch)
+            {
+                const auto r = random.nextFloat();
+                effects::runLofi (data[ch] + i, &r, 1, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
+            }
     }
 
     noise.setSeed (static_cast<juce::int64> (random.seed));

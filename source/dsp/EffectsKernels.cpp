@@ -17,16 +17,16 @@ namespace
         return std::min (std::max (t, -1.0f), 1.0f);
     }
 
-    /** Rounds half away from zero, like std::round, without a library call.
-        Beyond 2^22 every float is already whole; the limit keeps the integer
-        conversion in range.
+    /** Rounds half away from zero, like std::round, without a library call or
+        a branch: the rest after truncation lies in -1..1, and truncating twice
+        the rest gives -1, 0 or 1. Beyond 2^22 every float is already whole; the
+        limit keeps the integer conversions in range.
     */
     inline float roundHalfAway (float x) noexcept
     {
         const auto limited = std::min (std::max (x, -4194304.0f), 4194304.0f);
         const auto truncated = (float) (int) limited;
-        const auto rest = limited - truncated;
-        return truncated + (rest >= 0.5f ? 1.0f : 0.0f) - (rest <= -0.5f ? 1.0f : 0.0f);
+        return truncated + (float) (int) (2.0f * (limited - truncated));
     }
 } // namespace
 

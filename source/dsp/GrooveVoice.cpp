@@ -9,11 +9,6 @@ namespace gloomwick::dsp
 {
 
 //==============================================================================
-GrooveVoice::GrooveVoice()
-{
-    random.setSeedRandomly();
-}
-
 void GrooveVoice::prepare (double sampleRate)
 {
     voiceSampleRate = std::max (sampleRate, 1.0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OscillatorKernels.h"
 #include "Patch.h"
 #include "VoiceDsp.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace gloomwick::dsp
 {
@@ -28,6 +30,7 @@ class GrooveVoice final : public juce::SynthesiserVoice
 {
 public:
     GrooveVoice();
+    ~GrooveVoice() override;
 
     //==============================================================================
     /** Sets the sample rate of the voice and its envelopes and clears the filter.
@@ -75,12 +78,24 @@ public:
     /** The ladder's state and constants for this block (valid after beginBankBlock()). */
     LadderLane getLadderLane() noexcept;
 
-    /** Steps the controls and oscillators of one chunk of at most chunkSize
-        samples, starting at the buffer's sample firstSample, and writes the
-        ladder's input, coefficient and output gain of each sample to the
-        given columns, one value every stride floats.
+    /** The main oscillators' phases, which the bank steps in its lanes. */
+    MainOscillatorPhases getMainPhases() const noexcept;
+    void setMainPhases (const MainOscillatorPhases&) noexcept;
+
+    /** True if oscillator B restarts with every cycle of A. */
+    bool hasHardSync() const noexcept;
+
+    /** First pass of the bank over one chunk of at most chunkSize samples,
+        starting at the buffer's sample firstSample: steps the controls and
+        writes the main oscillators' increments, one value every stride floats.
     */
-    void renderBankChunk (double beatOrigin, int firstSample, int numSamples, float* filterInput, float* coefficient, float* gain, int stride) noexcept;
+    void renderBankPitch (double beatOrigin, int firstSample, int numSamples, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
+
+    /** Second pass, once the bank has stepped the phases: renders the sources
+        from those phases and writes the ladder's input, coefficient and output
+        gain of each sample, one value every stride floats.
+    */
+    void renderBankSources (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, float* coefficient, float* gain, int stride) noexcept;
 
     /** Frees the voice once its amplitude envelope has ended; call after the
         bank has rendered the block.
@@ -122,6 +137,7 @@ private:
 
     struct ControlBuffers;
     struct WorkBuffers;
+    struct BankBuffers;
     struct ControlStepper;
     struct LadderStepper;
 
@@ -129,6 +145,8 @@ private:
     double blockBeatOrigin() const noexcept;
     void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, double beatOrigin) noexcept;
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
+    void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
+    void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
 
     //==============================================================================
     RenderSettings settings;
@@ -150,6 +168,7 @@ private:
 
     BlockConstants constants;
     bool constantsNeedUpdate = true;
+    std::unique_ptr<BankBuffers> bankBuffers;
 
     JUCE_LEAK_DETECTOR (GrooveVoice)
 };

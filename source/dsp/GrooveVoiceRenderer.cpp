@@ -83,9 +83,9 @@ struct GrooveVoice::WorkBuffers
     alignas (16) float interval[chunkSize];
 
     alignas (16) float layerSum[chunkSize];
-    alignas (16) float layerInc[chunkSize];
-    alignas (16) float layerPhase[chunkSize];
-    alignas (16) float layerAmp[chunkSize];
+    alignas (16) float layerInc[4][chunkSize];
+    alignas (16) float layerPhase[4][chunkSize];
+    alignas (16) float layerAmp[4][chunkSize];
     alignas (16) float layerOut[chunkSize];
 
     alignas (16) float filterIn[chunkSize];
@@ -131,11 +131,19 @@ struct GrooveVoice::ControlStepper
         out.pitchEnv[i] = pitchEnv;
         pitchEnv = std::abs (pitchEnv) > 0.001f ? pitchEnv * c.pitchEnvDecay : pitchEnv;
 
-        const auto r1 = random.nextFloat();
-        const auto r2 = random.nextFloat();
+        const auto r1 = draws[2 * i];
+        const auto r2 = draws[2 * i + 1];
         out.noise[i] = (2.0f * r1 - 1.0f) * c.noiseAmount;
         out.click[i] = (2.0f * r2 - 1.0f) * click * c.clickGain;
         click *= c.clickDecay;
+    }
+
+    /** Draws the random numbers of the next numSamples steps: two a sample,
+        noise and then click, in the stream's order.
+    */
+    void beginChunk (int numSamples) noexcept
+    {
+        random.fill (draws, 2 * numSamples);
     }
 
     void store() noexcept
@@ -154,9 +162,10 @@ struct GrooveVoice::ControlStepper
     GrooveVoice& voice;
     juce::ADSR amp, filter;
     InlineRandom random;
+    float draws[2 * chunkSize];
     float vibratoPhase, pitchEnv, click;
     const double beatOrigin;
-    const BlockConstants c;
+    const BlockConstants& c;
 };
 
 /** One sample of the four-stage ladder at a time, state in locals.
@@ -319,8 +328,12 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
     { return std::min (chunkSize, numSamples - first); };
 
     if (numSamples > 0)
+    {
+        control.beginChunk (chunkLength (0));
+
         for (int i = 0; i < chunkLength (0); ++i)
             control.step (controlBuffers[0], i, startSample + i);
+    }
 
     for (int first = 0, index = 0; first < numSamples; first += chunkSize, index ^= 1)
     {
@@ -331,6 +344,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
         auto& next = controlBuffers[index ^ 1];
 
         renderOscillators (now, work, n);
+        control.beginChunk (nextN);
 
         // The ladder is one long chain of dependent operations per sample; the
         // next chunk's control values, computed in the same loop, give the
@@ -360,14 +374,51 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
 }
 
 //==============================================================================
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankChunk (double beatOrigin, int firstSample, int numSamples, float* filterInput, float* coefficient, float* gain, int stride) noexcept
+/** The voice's control values and intermediate signals between the bank's two
+    passes over a chunk.
+*/
+struct GrooveVoice::BankBuffers
 {
     ControlBuffers control;
     WorkBuffers work;
+};
+
+GrooveVoice::GrooveVoice()
+    : bankBuffers (std::make_unique<BankBuffers>())
+{
+    random.setSeedRandomly();
+}
+
+GrooveVoice::~GrooveVoice() = default;
+
+MainOscillatorPhases GrooveVoice::getMainPhases() const noexcept
+{
+    return { phaseA, phaseB, phaseSub, phaseInterval, previousPhaseA };
+}
+
+void GrooveVoice::setMainPhases (const MainOscillatorPhases& phases) noexcept
+{
+    phaseA = phases.a;
+    phaseB = phases.b;
+    phaseSub = phases.sub;
+    phaseInterval = phases.interval;
+    previousPhaseA = phases.previousA;
+}
+
+bool GrooveVoice::hasHardSync() const noexcept
+{
+    return settings.patch.hardSync;
+}
+
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, int firstSample, int numSamples, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
+{
+    auto& control = bankBuffers->control;
+    auto& work = bankBuffers->work;
     const auto n = std::min (numSamples, chunkSize);
 
     {
         ControlStepper stepper (*this, beatOrigin);
+        stepper.beginChunk (n);
 
         for (int i = 0; i < n; ++i)
             stepper.step (control, i, firstSample + i);
@@ -375,7 +426,32 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankChunk (double beatOrigin, in
         stepper.store();
     }
 
-    renderOscillators (control, work, n);
+    renderPitch (control, work, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        incrementA[i * stride] = work.incA[i];
+        incrementB[i * stride] = work.incB[i];
+        incrementSub[i * stride] = work.incSub[i];
+        incrementInterval[i * stride] = work.incInterval[i];
+    }
+}
+
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankSources (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride) noexcept
+{
+    const auto& control = bankBuffers->control;
+    auto& work = bankBuffers->work;
+    const auto n = std::min (numSamples, chunkSize);
+
+    for (int i = 0; i < n; ++i)
+    {
+        work.phaseA[i] = phaseOfA[i * stride];
+        work.phaseB[i] = phaseOfB[i * stride];
+        work.phaseSub[i] = phaseOfSub[i * stride];
+        work.phaseInterval[i] = phaseOfInterval[i * stride];
+    }
+
+    renderSources (control, work, n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -386,10 +462,20 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankChunk (double beatOrigin, in
 }
 
 //==============================================================================
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderOscillators (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
+void GrooveVoice::renderOscillators (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
+{
+    renderPitch (control, w, n);
+
+    MainOscillatorPhases phases = getMainPhases();
+    advanceMainPhases (phases, settings.patch.hardSync, w.incA, w.incB, w.incSub, w.incInterval, w.phaseA, w.phaseB, w.phaseSub, w.phaseInterval, n);
+    setMainPhases (phases);
+
+    renderSources (control, w, n);
+}
+
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderPitch (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
 {
     const auto& c = constants;
-    const auto& p = settings.patch;
 
     // Pitch, split into short loops: long dependency chains in one vector loop
     // leave the processor waiting. The pitch follows the straightforward
@@ -439,13 +525,12 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderOscillators (const ControlBuffer
         for (int i = 0; i < n; ++i)
             w.coefficient[i] = coefficientFor (control.filterEnv[i]);
 
-    MainOscillatorPhases phases { phaseA, phaseB, phaseSub, phaseInterval, previousPhaseA };
-    advanceMainPhases (phases, p.hardSync, w.incA, w.incB, w.incSub, w.incInterval, w.phaseA, w.phaseB, w.phaseSub, w.phaseInterval, n);
-    phaseA = phases.a;
-    phaseB = phases.b;
-    phaseSub = phases.sub;
-    phaseInterval = phases.interval;
-    previousPhaseA = phases.previousA;
+}
+
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderSources (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
+{
+    const auto& c = constants;
+    const auto& p = settings.patch;
 
     renderWaveform (p.oscAWave, w.phaseA, w.incA, c.pulseWidthA, w.a, n);
     renderWaveform (p.oscBWave, w.phaseB, w.incB, c.pulseWidthB, w.b, n);
@@ -463,30 +548,50 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderOscillators (const ControlBuffer
 
         std::fill (w.layerSum, w.layerSum + n, 0.0f);
 
+        // The layers' phases and decays are serial from sample to sample; stepped
+        // side by side, the four of them share the wait for each step. Unused
+        // slots stand still.
+        std::array<float, 4> phase {}, amp {}, decay { 1.0f, 1.0f, 1.0f, 1.0f };
+
         for (int k = 0; k < c.numLayers; ++k)
         {
             const auto& l = c.layers[(size_t) k];
-            auto phase = layerPhase[l.index];
-            auto amp = layerAmp[l.index];
+            phase[(size_t) k] = layerPhase[l.index];
+            amp[(size_t) k] = layerAmp[l.index];
+            decay[(size_t) k] = l.decay;
 
             for (int i = 0; i < n; ++i)
-                w.layerInc[i] = toIncrement (w.frequency[i] * fast::exp2 ((l.driftShare + w.layerWobble[i]) / 1200.0f) * l.ratio,
-                                             c.sampleRate);
+                w.layerInc[k][i] = toIncrement (w.frequency[i] * fast::exp2 ((l.driftShare + w.layerWobble[i]) / 1200.0f) * l.ratio,
+                                                c.sampleRate);
+        }
 
-            for (int i = 0; i < n; ++i)
+        for (int k = c.numLayers; k < 4; ++k)
+            std::fill (w.layerInc[k], w.layerInc[k] + n, 0.0f);
+
+        for (int i = 0; i < n; ++i)
+        {
+            for (size_t k = 0; k < 4; ++k)
             {
-                const auto inc = w.layerInc[i];
-                w.layerPhase[i] = phase;
-                phase += inc;
-                phase = phase >= 1.0f ? phase - 1.0f : phase;
-                amp *= l.decay;
-                w.layerAmp[i] = amp;
+                w.layerPhase[k][i] = phase[k];
+                const auto next = phase[k] + w.layerInc[k][i];
+                phase[k] = next >= 1.0f ? next - 1.0f : next;
+                amp[k] *= decay[k];
+                w.layerAmp[k][i] = amp[k];
             }
+        }
 
-            layerPhase[l.index] = phase;
-            layerAmp[l.index] = amp < 1.0e-20f ? 0.0f : amp; // see the click's decay
+        for (int k = 0; k < c.numLayers; ++k)
+        {
+            const auto& l = c.layers[(size_t) k];
+            layerPhase[l.index] = phase[(size_t) k];
+            layerAmp[l.index] = amp[(size_t) k] < 1.0e-20f ? 0.0f : amp[(size_t) k]; // see the click's decay
+        }
 
-            renderWaveform (l.wave, w.layerPhase, w.layerInc, l.pulseWidth, w.layerOut, n);
+        for (int k = 0; k < c.numLayers; ++k)
+        {
+            const auto& l = c.layers[(size_t) k];
+
+            renderWaveform (l.wave, w.layerPhase[k], w.layerInc[k], l.pulseWidth, w.layerOut, n);
 
             for (int i = 0; i < n; ++i)
                 w.layerOut[i] *= l.ringOffset + l.ringScale * w.a[i];
@@ -497,19 +602,19 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderOscillators (const ControlBuffer
 
                 for (int i = 0; i < n; ++i)
                 {
-                    // Rounds half away from zero, like std::round, without a call.
+                    // Rounds half away from zero, like std::round, without a call
+                    // or a branch: truncating twice the rest gives -1, 0 or 1.
                     const auto x = w.layerOut[i];
                     const auto scaled = steps * x;
                     const auto truncated = (float) (int) scaled;
-                    const auto rest = scaled - truncated;
-                    const auto rounded = truncated + (rest >= 0.5f ? 1.0f : 0.0f) - (rest <= -0.5f ? 1.0f : 0.0f);
+                    const auto rounded = truncated + (float) (int) (2.0f * (scaled - truncated));
                     const auto crushed = fast::tanh (rounded / steps * l.gritDrive);
                     w.layerOut[i] = x + l.grit * (crushed - x);
                 }
             }
 
             for (int i = 0; i < n; ++i)
-                w.layerSum[i] += w.layerOut[i] * l.level * w.layerAmp[i];
+                w.layerSum[i] += w.layerOut[i] * l.level * w.layerAmp[k][i];
         }
 
         for (int i = 0; i < n; ++i)

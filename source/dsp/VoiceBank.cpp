@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 namespace gloomwick::dsp
 {
@@ -25,6 +26,14 @@ namespace
     typedef float Float8 __attribute__ ((vector_size (32)));
 
     std::atomic<bool> wideLanesAllowed { true };
+
+    /** The main oscillators' phases of every lane, and whether B follows A. */
+    struct alignas (32) PhaseLanes
+    {
+        float a[VoiceBank::maxVoices], b[VoiceBank::maxVoices], sub[VoiceBank::maxVoices], interval[VoiceBank::maxVoices];
+        float previousA[VoiceBank::maxVoices];
+        float hardSync[VoiceBank::maxVoices]; // 1 or 0
+    };
 
     /** The ladder state of every lane, one array per stage. */
     struct alignas (32) LadderLanes
@@ -101,6 +110,71 @@ namespace
         }
     };
 
+    template <typename V>
+    forcedinline V wrapAfterAdvance (V phase, V increment) noexcept
+    {
+        const V next = phase + increment;
+        return next >= 1.0f ? next - 1.0f : next;
+    }
+
+    /** Steps the main oscillators of numGroups registers of lanes through a
+        chunk, as advanceMainPhases() does for one voice: writes each sample's
+        phase on entry and advances it; with hard sync, B restarts from 0 in every
+        sample in which A wraps.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runPhases (PhaseLanes& state, const float* incrementA, const float* incrementB, const float* incrementSub, const float* incrementInterval, float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+
+        using Mask = decltype (V {} > V {});
+        V a[numGroups], b[numGroups], sub[numGroups], interval[numGroups], previousA[numGroups];
+        Mask hardSync[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            a[k] = load<V> (state.a + first);
+            b[k] = load<V> (state.b + first);
+            sub[k] = load<V> (state.sub + first);
+            interval[k] = load<V> (state.interval + first);
+            previousA[k] = load<V> (state.previousA + first);
+            hardSync[k] = load<V> (state.hardSync + first) > 0.0f;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                previousA[k] = a[k];
+                store (phaseA + offset, a[k]);
+                a[k] = wrapAfterAdvance (a[k], load<V> (incrementA + offset));
+
+                b[k] = (hardSync[k] & (previousA[k] > a[k])) ? V {} : b[k];
+                store (phaseB + offset, b[k]);
+                b[k] = wrapAfterAdvance (b[k], load<V> (incrementB + offset));
+
+                store (phaseSub + offset, sub[k]);
+                sub[k] = wrapAfterAdvance (sub[k], load<V> (incrementSub + offset));
+
+                store (phaseInterval + offset, interval[k]);
+                interval[k] = wrapAfterAdvance (interval[k], load<V> (incrementInterval + offset));
+            }
+        }
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            store (state.a + first, a[k]);
+            store (state.b + first, b[k]);
+            store (state.sub + first, sub[k]);
+            store (state.interval + first, interval[k]);
+            store (state.previousA + first, previousA[k]);
+        }
+    }
+
     /** Runs numGroups registers of lanes through a chunk and sums their outputs,
         leaving out the lanes at numLanes and above.
     */
@@ -154,30 +228,59 @@ namespace
         }
     }
 
+    // The number of registers the lanes fill is a compile-time constant in each
+    // kernel, so that their state stays in registers. (A lambda would not do:
+    // it would be compiled for the baseline even inside an AVX2 function.)
     template <typename V>
-    forcedinline void runLaddersForLanes (LadderLanes& state, const float* filterInput, const float* coefficient, const float* gain, int numLanes, float* mix, int numSamples) noexcept
+    forcedinline void stepPhases (PhaseLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        auto* const p = &c;
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1: runPhases<V, 1> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples); break;
+            case 2: runPhases<V, 2> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples); break;
+            case 3: if constexpr (width * 3 <= VoiceBank::maxVoices) runPhases<V, 3> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples); break;
+            case 4: if constexpr (width * 4 <= VoiceBank::maxVoices) runPhases<V, 4> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples); break;
+            default: break;
+        }
+    }
+
+    template <typename V>
+    forcedinline void stepLadders (LadderLanes& state, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
 
         switch ((numLanes + width - 1) / width)
         {
-            case 1: runLadders<V, 1> (state, filterInput, coefficient, gain, numLanes, mix, numSamples); break;
-            case 2: runLadders<V, 2> (state, filterInput, coefficient, gain, numLanes, mix, numSamples); break;
-            case 3: if constexpr (width * 3 <= VoiceBank::maxVoices) runLadders<V, 3> (state, filterInput, coefficient, gain, numLanes, mix, numSamples); break;
-            case 4: if constexpr (width * 4 <= VoiceBank::maxVoices) runLadders<V, 4> (state, filterInput, coefficient, gain, numLanes, mix, numSamples); break;
+            case 1: runLadders<V, 1> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples); break;
+            case 2: runLadders<V, 2> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples); break;
+            case 3: if constexpr (width * 3 <= VoiceBank::maxVoices) runLadders<V, 3> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples); break;
+            case 4: if constexpr (width * 4 <= VoiceBank::maxVoices) runLadders<V, 4> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples); break;
             default: break;
         }
     }
 
-    void runBaselineLadders (LadderLanes& state, const float* filterInput, const float* coefficient, const float* gain, int numLanes, float* mix, int numSamples) noexcept
+    void stepBaselinePhases (PhaseLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
-        runLaddersForLanes<Float4> (state, filterInput, coefficient, gain, numLanes, mix, numSamples);
+        stepPhases<Float4> (state, numLanes, c, numSamples);
+    }
+
+    void stepBaselineLadders (LadderLanes& state, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
+    {
+        stepLadders<Float4> (state, numLanes, c, mix, numSamples);
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
-    GLOOMWICK_WIDE_TARGET void runWideLadders (LadderLanes& state, const float* filterInput, const float* coefficient, const float* gain, int numLanes, float* mix, int numSamples) noexcept
+    GLOOMWICK_WIDE_TARGET void stepWidePhases (PhaseLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
-        runLaddersForLanes<Float8> (state, filterInput, coefficient, gain, numLanes, mix, numSamples);
+        stepPhases<Float8> (state, numLanes, c, numSamples);
+    }
+
+    GLOOMWICK_WIDE_TARGET void stepWideLadders (LadderLanes& state, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
+    {
+        stepLadders<Float8> (state, numLanes, c, mix, numSamples);
     }
 #endif
 } // namespace
@@ -214,49 +317,70 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     if (numLanes == 0 || numSamples <= 0)
         return;
 
-    LadderLanes state {};
+    PhaseLanes phases {};
+    LadderLanes ladders {};
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
         auto* voice = playing[(size_t) lane];
         beatOrigins[(size_t) lane] = voice->beginBankBlock();
+
+        const auto main = voice->getMainPhases();
+        phases.a[lane] = main.a;
+        phases.b[lane] = main.b;
+        phases.sub[lane] = main.sub;
+        phases.interval[lane] = main.interval;
+        phases.previousA[lane] = main.previousA;
+        phases.hardSync[lane] = voice->hasHardSync() ? 1.0f : 0.0f;
+
         const auto ladder = voice->getLadderLane();
         lanes[(size_t) lane] = ladder;
-        state.s0[lane] = ladder.state->s0;
-        state.s1[lane] = ladder.state->s1;
-        state.s2[lane] = ladder.state->s2;
-        state.s3[lane] = ladder.state->s3;
-        state.z[lane] = ladder.feedbackInput * ladder.state->s3;
-        state.dirt[lane] = ladder.dirt;
-        state.feedbackInput[lane] = ladder.feedbackInput;
-        state.feedbackScale[lane] = ladder.feedbackScale;
+        ladders.s0[lane] = ladder.state->s0;
+        ladders.s1[lane] = ladder.state->s1;
+        ladders.s2[lane] = ladder.state->s2;
+        ladders.s3[lane] = ladder.state->s3;
+        ladders.z[lane] = ladder.feedbackInput * ladder.state->s3;
+        ladders.dirt[lane] = ladder.dirt;
+        ladders.feedbackInput[lane] = ladder.feedbackInput;
+        ladders.feedbackScale[lane] = ladder.feedbackScale;
     }
 
-    // Lanes without a voice run on silence with a coefficient that keeps them
-    // at rest; their output is left out of the sum.
+    // Lanes without a voice stand still and run on silence, with a coefficient
+    // that keeps their ladders at rest; their output is left out of the sum.
     const auto wide = usesWideLanes();
     const auto laneWidth = wide ? 8 : 4;
     const auto lanesInUse = (numLanes + laneWidth - 1) / laneWidth * laneWidth;
 
     for (int i = 0; i < chunkSize; ++i)
-        for (auto* column : { columns.filterInput, columns.coefficient, columns.gain })
+        for (auto* column : { columns.incrementA, columns.incrementB, columns.incrementSub, columns.incrementInterval, columns.filterInput, columns.coefficient, columns.gain })
             std::fill (column + i * maxVoices + numLanes, column + i * maxVoices + lanesInUse, 0.0f);
 
     const auto numChannels = output.getNumChannels();
+    auto& c = columns;
 
     for (int first = 0; first < numSamples; first += chunkSize)
     {
         const auto n = std::min (chunkSize, numSamples - first);
 
         for (int lane = 0; lane < numLanes; ++lane)
-            playing[(size_t) lane]->renderBankChunk (beatOrigins[(size_t) lane], startSample + first, n, columns.filterInput + lane, columns.coefficient + lane, columns.gain + lane, maxVoices);
+            playing[(size_t) lane]->renderBankPitch (beatOrigins[(size_t) lane], startSample + first, n, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
-            runWideLadders (state, columns.filterInput, columns.coefficient, columns.gain, numLanes, mix, n);
+            stepWidePhases (phases, numLanes, c, n);
         else
 #endif
-            runBaselineLadders (state, columns.filterInput, columns.coefficient, columns.gain, numLanes, mix, n);
+            stepBaselinePhases (phases, numLanes, c, n);
+
+        for (int lane = 0; lane < numLanes; ++lane)
+            playing[(size_t) lane]->renderBankSources (n, c.phaseA + lane, c.phaseB + lane, c.phaseSub + lane, c.phaseInterval + lane, c.filterInput + lane, c.coefficient + lane, c.gain + lane, maxVoices);
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWideLadders (ladders, numLanes, c, mix, n);
+        else
+#endif
+            stepBaselineLadders (ladders, numLanes, c, mix, n);
 
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::add (output.getWritePointer (ch, startSample + first), mix, n);
@@ -264,8 +388,10 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
-        *lanes[(size_t) lane].state = { state.s0[lane], state.s1[lane], state.s2[lane], state.s3[lane] };
-        playing[(size_t) lane]->endBankBlock();
+        auto* voice = playing[(size_t) lane];
+        voice->setMainPhases ({ phases.a[lane], phases.b[lane], phases.sub[lane], phases.interval[lane], phases.previousA[lane] });
+        *lanes[(size_t) lane].state = { ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] };
+        voice->endBankBlock();
     }
 }
 

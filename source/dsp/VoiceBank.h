@@ -10,6 +10,18 @@ namespace gloomwick::dsp
 {
 
 //==============================================================================
+/** Per-sample values of one chunk of the voice bank, lane by lane: [sample][lane]. */
+struct alignas (32) VoiceBankColumns
+{
+    static constexpr int maxLanes = 16;
+    static constexpr int size = GrooveVoice::chunkSize * maxLanes;
+
+    float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
+    float phaseA[size], phaseB[size], phaseSub[size], phaseInterval[size];
+    float filterInput[size], coefficient[size], gain[size];
+};
+
+//==============================================================================
 /**
     Renders all sounding voices of the synthesiser together.
 
@@ -28,7 +40,7 @@ class VoiceBank final
 {
 public:
     /** The most voices one bank renders; the synthesiser renders further voices one by one. */
-    static constexpr int maxVoices = 16;
+    static constexpr int maxVoices = VoiceBankColumns::maxLanes;
 
     VoiceBank() = default;
 
@@ -56,18 +68,10 @@ private:
     //==============================================================================
     static constexpr int chunkSize = GrooveVoice::chunkSize;
 
-    /** Per-sample inputs of one chunk, lane by lane: [sample][lane]. */
-    struct alignas (32) Columns
-    {
-        float filterInput[chunkSize * maxVoices];
-        float coefficient[chunkSize * maxVoices];
-        float gain[chunkSize * maxVoices];
-    };
-
     std::array<GrooveVoice*, maxVoices> playing {};
     std::array<GrooveVoice::LadderLane, maxVoices> lanes {};
     std::array<double, maxVoices> beatOrigins {};
-    Columns columns;
+    VoiceBankColumns columns;
     alignas (32) float mix[chunkSize] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceBank)

@@ -1,3 +1,4 @@
+#include <dsp/CombReverb.h>
 #include <dsp/EffectsChain.h>
 
 #include <gtest/gtest.h>
@@ -546,4 +547,70 @@ TEST (EffectsChain, UnusualChannelCountsAndRatesStaySafe)
     EXPECT_TRUE (allFinite (buffer));
     EXPECT_GT (peakOf (buffer), 0.0f);
     EXPECT_EQ (unprepared.getMaximumBlockSize(), blockSize);
+}
+
+//==============================================================================
+// The chain's reverb is the framework's algorithm with cheaper delay-line
+// stepping; it must give the framework reverb's output exactly.
+TEST (EffectsChain, ReverbMatchesTheFrameworkReverbSampleForSample)
+{
+    struct Case
+    {
+        double sampleRate;
+        bool stereo;
+        juce::Reverb::Parameters first, second;
+    };
+
+    juce::Reverb::Parameters wide;
+    wide.roomSize = 0.9f;
+    wide.damping = 0.2f;
+    wide.wetLevel = 0.6f;
+    wide.dryLevel = 0.0f;
+    wide.width = 0.8f;
+
+    auto frozen = wide;
+    frozen.freezeMode = 1.0f;
+
+    const Case cases[] = { { 44100.0, true, wide, juce::Reverb::Parameters() },
+                           { 48000.0, true, juce::Reverb::Parameters(), frozen },
+                           { 96000.0, false, wide, frozen },
+                           { 22050.0, true, juce::Reverb::Parameters(), wide } };
+
+    for (const auto& c : cases)
+    {
+        juce::Reverb framework;
+        gloomwick::dsp::CombReverb ours;
+        framework.setSampleRate (c.sampleRate);
+        ours.setSampleRate (c.sampleRate);
+
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            // A parameter change halfway exercises the smoothing.
+            const auto& params = block < 20 ? c.first : c.second;
+            framework.setParameters (params);
+            ours.setParameters (params);
+
+            fillSignal (a, block * blockSize, block < 10 ? 0.8f : 0.0f);
+            b.makeCopyOf (a);
+
+            if (c.stereo)
+            {
+                framework.processStereo (a.getWritePointer (0), a.getWritePointer (1), blockSize);
+                ours.processStereo (b.getWritePointer (0), b.getWritePointer (1), blockSize);
+            }
+            else
+            {
+                framework.processMono (a.getWritePointer (0), blockSize);
+                ours.processMono (b.getWritePointer (0), blockSize);
+            }
+
+            for (int ch = 0; ch < (c.stereo ? 2 : 1); ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << c.sampleRate << " Hz, block " << block << ", channel " << ch << ", sample " << i;
+        }
+
+        EXPECT_GT (peakOf (b), 1.0e-4f) << "the tail should still ring";
+    }
 }

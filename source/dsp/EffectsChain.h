@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CombReverb.h"
 #include "EffectsSettings.h"
 #include "Patch.h"
 
@@ -97,7 +98,7 @@ private:
     juce::dsp::Chorus<float> chorus;
     juce::dsp::Compressor<float> compressor;
     juce::dsp::Limiter<float> limiter;
-    juce::Reverb reverb;
+    CombReverb reverb;
     juce::Random noise;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
     float gateEnvelope = 0.0f;

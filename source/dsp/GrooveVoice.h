@@ -85,11 +85,24 @@ public:
     /** True if oscillator B restarts with every cycle of A. */
     bool hasHardSync() const noexcept;
 
+    /** True if this voice's beat-locked gate and wobble follow the same beat
+        and settings as the other voice's in this block (after beginBankBlock()
+        for both), so that the bank can compute them once for both.
+    */
+    bool sharesBeatWith (const GrooveVoice& other) const noexcept;
+
+    /** Computes the beat-locked gate and the wobble's sine argument of the
+        chunk's samples, for renderBankPitch().
+    */
+    void renderBeatControls (double beatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
+
     /** First pass of the bank over one chunk of at most chunkSize samples,
         starting at the buffer's sample firstSample: steps the controls and
         writes the main oscillators' increments, one value every stride floats.
+        sharedGate and sharedWobbleArgument come from renderBeatControls() of a
+        voice this one shares its beat with, or are null.
     */
-    void renderBankPitch (double beatOrigin, int firstSample, int numSamples, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
+    void renderBankPitch (double beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
 
     /** Second pass, once the bank has stepped the phases: renders the sources
         from those phases and writes the ladder's input, coefficient and output

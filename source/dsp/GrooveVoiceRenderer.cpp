@@ -104,7 +104,10 @@ struct GrooveVoice::ControlStepper
     {
     }
 
-    forcedinline void step (ControlBuffers& out, int i, int sampleIndex) noexcept
+    /** The beat-locked gate and the wobble's sine argument at a sample: they
+        depend on the beat and the settings only, not on the note.
+    */
+    static forcedinline void beatControls (const BlockConstants& c, double beatOrigin, int sampleIndex, float& gate, float& wobbleArgument) noexcept
     {
         const auto beat = beatOrigin + sampleIndex * c.beatsPerSample;
 
@@ -113,16 +116,32 @@ struct GrooveVoice::ControlStepper
         sixteenth -= (double) sixteenth > sixteenths ? 1 : 0;
         const auto fraction = (float) (sixteenths - (double) sixteenth);
         const auto weight = fraction < c.grooveThreshold ? 1.0f : 0.34f;
-        const auto gate = 1.0f - c.grooveDepth * (1.0f - weight * grooveAccent[(size_t) (sixteenth & 15)]);
+        gate = 1.0f - c.grooveDepth * (1.0f - weight * grooveAccent[(size_t) (sixteenth & 15)]);
+
+        // The fast sine is accurate only near zero; a host can report a position
+        // of millions of beats. fmod is exact, so small arguments stay untouched.
+        const auto argument = twoPi * (float) beat * c.wobbleRate;
+        wobbleArgument = std::abs (argument) > 1024.0f ? std::fmod (argument, twoPi) : argument;
+    }
+
+    forcedinline void step (ControlBuffers& out, int i, int sampleIndex) noexcept
+    {
+        float gate, wobbleArgument;
+
+        if (sharedGate != nullptr)
+        {
+            gate = sharedGate[i];
+            wobbleArgument = sharedWobbleArgument[i];
+        }
+        else
+        {
+            beatControls (c, beatOrigin, sampleIndex, gate, wobbleArgument);
+        }
 
         const auto ea = amp.getNextSample();
         out.filterEnv[i] = filter.getNextSample();
         out.gain[i] = ea * c.velocityGain * gate;
-
-        // The fast sine is accurate only near zero; a host can report a position
-        // of millions of beats. fmod is exact, so small arguments stay untouched.
-        const auto wobbleArgument = twoPi * (float) beat * c.wobbleRate;
-        out.wobbleArgument[i] = std::abs (wobbleArgument) > 1024.0f ? std::fmod (wobbleArgument, twoPi) : wobbleArgument;
+        out.wobbleArgument[i] = wobbleArgument;
 
         out.vibrato[i] = vibratoPhase;
         vibratoPhase += c.vibratoIncrement;
@@ -163,6 +182,8 @@ struct GrooveVoice::ControlStepper
     juce::ADSR amp, filter;
     InlineRandom random;
     float draws[2 * chunkSize];
+    const float* sharedGate = nullptr;
+    const float* sharedWobbleArgument = nullptr; // both set, or neither
     float vibratoPhase, pitchEnv, click;
     const double beatOrigin;
     const BlockConstants& c;
@@ -410,7 +431,22 @@ bool GrooveVoice::hasHardSync() const noexcept
     return settings.patch.hardSync;
 }
 
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, int firstSample, int numSamples, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
+bool GrooveVoice::sharesBeatWith (const GrooveVoice& other) const noexcept
+{
+    const auto& a = constants;
+    const auto& b = other.constants;
+    return juce::exactlyEqual (blockBeatOrigin(), other.blockBeatOrigin()) && juce::exactlyEqual (a.beatsPerSample, b.beatsPerSample)
+           && juce::exactlyEqual (a.grooveDepth, b.grooveDepth) && juce::exactlyEqual (a.grooveThreshold, b.grooveThreshold)
+           && juce::exactlyEqual (a.wobbleRate, b.wobbleRate);
+}
+
+void GrooveVoice::renderBeatControls (double beatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept
+{
+    for (int i = 0; i < std::min (numSamples, chunkSize); ++i)
+        ControlStepper::beatControls (constants, beatOrigin, firstSample + i, gate[i], wobbleArgument[i]);
+}
+
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
 {
     auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
@@ -418,6 +454,8 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, in
 
     {
         ControlStepper stepper (*this, beatOrigin);
+        stepper.sharedGate = sharedGate;
+        stepper.sharedWobbleArgument = sharedGate != nullptr ? sharedWobbleArgument : nullptr;
         stepper.beginChunk (n);
 
         for (int i = 0; i < n; ++i)

@@ -345,6 +345,9 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         ladders.feedbackScale[lane] = ladder.feedbackScale;
     }
 
+    for (int lane = 0; lane < numLanes; ++lane)
+        sharesBeat[(size_t) lane] = playing[(size_t) lane]->sharesBeatWith (*playing[0]);
+
     // Lanes without a voice stand still and run on silence, with a coefficient
     // that keeps their ladders at rest; their output is left out of the sum.
     const auto wide = usesWideLanes();
@@ -362,8 +365,15 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     {
         const auto n = std::min (chunkSize, numSamples - first);
 
+        // The beat-locked gate and wobble depend only on the beat and the
+        // settings, which voices normally share: computed once for all of them.
+        playing[0]->renderBeatControls (beatOrigins[0], startSample + first, n, sharedGate, sharedWobbleArgument);
+
         for (int lane = 0; lane < numLanes; ++lane)
-            playing[(size_t) lane]->renderBankPitch (beatOrigins[(size_t) lane], startSample + first, n, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
+        {
+            const auto shares = sharesBeat[(size_t) lane];
+            playing[(size_t) lane]->renderBankPitch (beatOrigins[(size_t) lane], startSample + first, n, shares ? sharedGate : nullptr, shares ? sharedWobbleArgument : nullptr, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
+        }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)

@@ -71,6 +71,9 @@ private:
     std::array<GrooveVoice*, maxVoices> playing {};
     std::array<GrooveVoice::LadderLane, maxVoices> lanes {};
     std::array<double, maxVoices> beatOrigins {};
+    std::array<bool, maxVoices> sharesBeat {};
+    alignas (32) float sharedGate[chunkSize] {};
+    alignas (32) float sharedWobbleArgument[chunkSize] {};
     VoiceBankColumns columns;
     alignas (32) float mix[chunkSize] {};
 

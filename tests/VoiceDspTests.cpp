@@ -1,4 +1,5 @@
 #include "dsp/FastMath.h"
+#include "dsp/InlineRandom.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/VoiceDsp.h"
 
@@ -352,4 +353,34 @@ TEST (OscillatorKernels, HardSyncRestartsBInTheSampleWhereAWraps)
     }
 
     EXPECT_EQ (wraps, 6);
+}
+
+//==============================================================================
+// The voice's noise and the lo-fi noise draw from the framework's random
+// stream: inline, one at a time or many at once by jumps, it must be the same
+// stream, and leave the seed where the framework's generator would be.
+TEST (InlineRandom, DrawsTheFrameworksStreamOneByOneAndByJumps)
+{
+    for (const juce::int64 seed : { (juce::int64) 0, (juce::int64) 31, (juce::int64) 0x7fffffffffffLL, (juce::int64) -5 })
+    {
+        for (const int count : { 1, 2, 127, 128, 129, 300 })
+        {
+            juce::Random framework (seed);
+            gloomwick::dsp::InlineRandom single { (std::uint64_t) framework.getSeed() };
+            gloomwick::dsp::InlineRandom jumping { (std::uint64_t) framework.getSeed() };
+
+            std::vector<float> drawn ((size_t) count);
+            jumping.fill (drawn.data(), count);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto expected = framework.nextFloat();
+                ASSERT_EQ (single.nextFloat(), expected) << "seed " << seed << ", draw " << i;
+                ASSERT_EQ (drawn[(size_t) i], expected) << "seed " << seed << ", draw " << i << " of " << count;
+            }
+
+            EXPECT_EQ ((juce::int64) jumping.seed, framework.getSeed());
+            EXPECT_EQ ((juce::int64) single.seed, framework.getSeed());
+        }
+    }
 }

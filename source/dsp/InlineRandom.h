@@ -10,24 +10,32 @@ namespace gloomwick::dsp
 
 namespace detail
 {
-    /** a^k and c (a^(k-1) + ... + a + 1) modulo 2^48 for k = 1..n: the
-        generator's state k steps on is a^k s + that sum.
-    */
+    /** a^k modulo 2^48 for k = 1..n (the generator's multiplier a). */
     template <size_t n>
-    constexpr std::array<std::uint64_t, 2 * n> makeRandomJumps()
+    constexpr std::array<std::uint64_t, n> randomJumpFactors()
     {
-        std::array<std::uint64_t, 2 * n> jumps {};
-        std::uint64_t a = 1, c = 0;
+        std::array<std::uint64_t, n> factors {};
+        std::uint64_t a = 1;
 
         for (size_t k = 0; k < n; ++k)
-        {
-            a = (a * 0x5deece66dull) & 0xffffffffffffull;
-            c = (c * 0x5deece66dull + 11) & 0xffffffffffffull;
-            jumps[2 * k] = a;
-            jumps[2 * k + 1] = c;
-        }
+            factors[k] = a = (a * 0x5deece66dull) & 0xffffffffffffull;
 
-        return jumps;
+        return factors;
+    }
+
+    /** c (a^(k-1) + ... + a + 1) modulo 2^48 for k = 1..n: with the factors
+        above, the state k steps on from s is a^k s + this.
+    */
+    template <size_t n>
+    constexpr std::array<std::uint64_t, n> randomJumpOffsets()
+    {
+        std::array<std::uint64_t, n> offsets {};
+        std::uint64_t c = 0;
+
+        for (size_t k = 0; k < n; ++k)
+            offsets[k] = c = (c * 0x5deece66dull + 11) & 0xffffffffffffull;
+
+        return offsets;
     }
 } // namespace detail
 
@@ -60,23 +68,25 @@ struct InlineRandom
             const auto start = seed;
 
             for (int k = 0; k < n; ++k)
-            {
-                const auto state = (jumps[(size_t) (2 * k)] * start + jumps[(size_t) (2 * k + 1)]) & 0xffffffffffffull;
-                out[done + k] = toFloat (state);
+                out[done + k] = toFloat ((jumpFactors[(size_t) k] * start + jumpOffsets[(size_t) k]) & 0xffffffffffffull);
 
-                if (k == n - 1)
-                    seed = state;
-            }
+            seed = (jumpFactors[(size_t) (n - 1)] * start + jumpOffsets[(size_t) (n - 1)]) & 0xffffffffffffull;
         }
     }
 
 private:
     static constexpr int maxJump = 128;
-    static constexpr auto jumps = detail::makeRandomJumps<(size_t) maxJump>();
+    static constexpr auto jumpFactors = detail::randomJumpFactors<(size_t) maxJump>();
+    static constexpr auto jumpOffsets = detail::randomJumpOffsets<(size_t) maxJump>();
 
+    /** The 32 bits the framework turns into a float, converted in two 16-bit
+        halves: each half and their scaled sum are exact until the one rounding
+        of the sum, so the result is the same, and the conversion vectorises.
+    */
     static float toFloat (std::uint64_t state) noexcept
     {
-        const auto r = (float) (std::uint32_t) (state >> 16) * (1.0f / 4294967296.0f);
+        const auto bits = (std::uint32_t) (state >> 16);
+        const auto r = ((float) (std::int32_t) (bits >> 16) * 65536.0f + (float) (std::int32_t) (bits & 0xffffu)) * (1.0f / 4294967296.0f);
         return r < 1.0f - std::numeric_limits<float>::epsilon() ? r : 1.0f - std::numeric_limits<float>::epsilon();
     }
 };

@@ -85,6 +85,29 @@ public:
     /** True if oscillator B restarts with every cycle of A. */
     bool hasHardSync() const noexcept;
 
+    /** The serial per-sample controls that the bank steps in its lanes: the
+        vibrato's phase, the pitch envelope and the click's level, with the
+        steps of this block.
+    */
+    struct LaneControls
+    {
+        float vibratoPhase, vibratoIncrement, pitchEnv, pitchEnvDecay, click, clickDecay;
+    };
+
+    LaneControls getLaneControls() const noexcept;
+    void setLaneControls (float vibratoPhase, float pitchEnv, float click) noexcept;
+
+    /** One chunk of those controls as the bank's lanes computed them, one value
+        every stride floats.
+    */
+    struct LaneControlColumns
+    {
+        const float* vibrato;
+        const float* pitchEnv;
+        const float* click;
+        int stride;
+    };
+
     /** True if this voice's beat-locked gate and wobble follow the same beat
         and settings as the other voice's in this block (after beginBankBlock()
         for both), so that the bank can compute them once for both.
@@ -100,9 +123,10 @@ public:
         starting at the buffer's sample firstSample: steps the controls and
         writes the main oscillators' increments, one value every stride floats.
         sharedGate and sharedWobbleArgument come from renderBeatControls() of a
-        voice this one shares its beat with, or are null.
+        voice this one shares its beat with, or are null; laneControls from the
+        bank's lanes.
     */
-    void renderBankPitch (double beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
+    void renderBankPitch (double beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
 
     /** Second pass, once the bank has stepped the phases: renders the sources
         from those phases and writes the ladder's input, coefficient and output

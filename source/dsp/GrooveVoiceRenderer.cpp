@@ -1,5 +1,6 @@
 #include "GrooveVoice.h"
 
+#include "ControlSteps.h"
 #include "FastMath.h"
 #include "InlineRandom.h"
 #include "OscillatorKernels.h"
@@ -143,16 +144,24 @@ struct GrooveVoice::ControlStepper
         out.gain[i] = ea * c.velocityGain * gate;
         out.wobbleArgument[i] = wobbleArgument;
 
-        out.vibrato[i] = vibratoPhase;
-        vibratoPhase += c.vibratoIncrement;
-        vibratoPhase = vibratoPhase > twoPi ? vibratoPhase - twoPi : vibratoPhase;
-
-        out.pitchEnv[i] = pitchEnv;
-        pitchEnv = std::abs (pitchEnv) > 0.001f ? pitchEnv * c.pitchEnvDecay : pitchEnv;
-
         const auto r1 = draws[2 * i];
         const auto r2 = draws[2 * i + 1];
         out.noise[i] = (2.0f * r1 - 1.0f) * c.noiseAmount;
+
+        if (lanes != nullptr)
+        {
+            out.vibrato[i] = lanes->vibrato[i * lanes->stride];
+            out.pitchEnv[i] = lanes->pitchEnv[i * lanes->stride];
+            out.click[i] = (2.0f * r2 - 1.0f) * lanes->click[i * lanes->stride] * c.clickGain;
+            return;
+        }
+
+        out.vibrato[i] = vibratoPhase;
+        vibratoPhase = nextVibratoPhase (vibratoPhase, c.vibratoIncrement);
+
+        out.pitchEnv[i] = pitchEnv;
+        pitchEnv = nextPitchEnvelope (pitchEnv, c.pitchEnvDecay);
+
         out.click[i] = (2.0f * r2 - 1.0f) * click * c.clickGain;
         click *= c.clickDecay;
     }
@@ -167,15 +176,13 @@ struct GrooveVoice::ControlStepper
 
     void store() noexcept
     {
-        // An exponential decay never reaches zero by itself: it would sit on the
-        // smallest denormal, which is very slow to multiply where the host has
-        // not switched denormals off. Far below audibility it is cut to zero.
-        voice.clickNow = std::abs (click) < 1.0e-20f ? 0.0f : click;
         voice.ampEnvelope = amp;
         voice.filterEnvelope = filter;
         voice.random.setSeed ((juce::int64) random.seed);
-        voice.vibratoPhase = vibratoPhase;
-        voice.pitchEnvNow = pitchEnv;
+
+        // In the bank these states live in its lanes.
+        if (lanes == nullptr)
+            voice.setLaneControls (vibratoPhase, pitchEnv, click);
     }
 
     GrooveVoice& voice;
@@ -184,6 +191,7 @@ struct GrooveVoice::ControlStepper
     float draws[2 * chunkSize];
     const float* sharedGate = nullptr;
     const float* sharedWobbleArgument = nullptr; // both set, or neither
+    const LaneControlColumns* lanes = nullptr;
     float vibratoPhase, pitchEnv, click;
     const double beatOrigin;
     const BlockConstants& c;
@@ -431,6 +439,22 @@ bool GrooveVoice::hasHardSync() const noexcept
     return settings.patch.hardSync;
 }
 
+GrooveVoice::LaneControls GrooveVoice::getLaneControls() const noexcept
+{
+    return { vibratoPhase, constants.vibratoIncrement, pitchEnvNow, constants.pitchEnvDecay, clickNow, constants.clickDecay };
+}
+
+void GrooveVoice::setLaneControls (float newVibratoPhase, float newPitchEnv, float newClick) noexcept
+{
+    vibratoPhase = newVibratoPhase;
+    pitchEnvNow = newPitchEnv;
+
+    // An exponential decay never reaches zero by itself: it would sit on the
+    // smallest denormal, which is very slow to multiply where the host has
+    // not switched denormals off. Far below audibility it is cut to zero.
+    clickNow = std::abs (newClick) < 1.0e-20f ? 0.0f : newClick;
+}
+
 bool GrooveVoice::sharesBeatWith (const GrooveVoice& other) const noexcept
 {
     const auto& a = constants;
@@ -446,7 +470,7 @@ void GrooveVoice::renderBeatControls (double beatOrigin, int firstSample, int nu
         ControlStepper::beatControls (constants, beatOrigin, firstSample + i, gate[i], wobbleArgument[i]);
 }
 
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
 {
     auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
@@ -456,6 +480,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, in
         ControlStepper stepper (*this, beatOrigin);
         stepper.sharedGate = sharedGate;
         stepper.sharedWobbleArgument = sharedGate != nullptr ? sharedWobbleArgument : nullptr;
+        stepper.lanes = &laneControls;
         stepper.beginChunk (n);
 
         for (int i = 0; i < n; ++i)
@@ -552,12 +577,13 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderPitch (const ControlBuffers& con
     };
 
     // While the filter envelope sustains, the whole chunk shares one coefficient.
-    auto envelopeHolds = true;
+    // (Counted rather than and-ed together, so that the loop vectorises.)
+    int envelopeMoves = 0;
 
     for (int i = 0; i < n; ++i)
-        envelopeHolds &= juce::exactlyEqual (control.filterEnv[i], control.filterEnv[0]);
+        envelopeMoves += juce::exactlyEqual (control.filterEnv[i], control.filterEnv[0]) ? 0 : 1;
 
-    if (envelopeHolds)
+    if (envelopeMoves == 0)
         std::fill (w.coefficient, w.coefficient + n, coefficientFor (control.filterEnv[0]));
     else
         for (int i = 0; i < n; ++i)

@@ -1,5 +1,13 @@
 #include "VoiceBank.h"
 
+// The kernels below pass vectors of eight floats between inline functions;
+// they are always inlined into a function compiled for AVX2, so the baseline's
+// calling convention for such vectors never comes into play.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#include "ControlSteps.h"
 #include "FastMath.h"
 #include "VectorTargets.h"
 
@@ -10,13 +18,6 @@
 
 namespace gloomwick::dsp
 {
-
-// The kernels below pass vectors of eight floats between inline functions;
-// they are always inlined into a function compiled for AVX2, so the baseline's
-// calling convention for such vectors never comes into play.
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace
 {
@@ -33,6 +34,14 @@ namespace
         float a[VoiceBank::maxVoices], b[VoiceBank::maxVoices], sub[VoiceBank::maxVoices], interval[VoiceBank::maxVoices];
         float previousA[VoiceBank::maxVoices];
         float hardSync[VoiceBank::maxVoices]; // 1 or 0
+    };
+
+    /** The voices' vibrato phases, pitch envelopes and click levels, and their steps. */
+    struct alignas (32) ControlLanes
+    {
+        float vibratoPhase[VoiceBank::maxVoices], vibratoIncrement[VoiceBank::maxVoices];
+        float pitchEnv[VoiceBank::maxVoices], pitchEnvDecay[VoiceBank::maxVoices];
+        float click[VoiceBank::maxVoices], clickDecay[VoiceBank::maxVoices];
     };
 
     /** The ladder state of every lane, one array per stage. */
@@ -109,6 +118,50 @@ namespace
             return clampSymmetric (gain * s3, 1.5f);
         }
     };
+
+    /** Steps numGroups registers of lanes' controls through a chunk, writing each
+        sample's value before its step.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runControls (ControlLanes& state, float* vibrato, float* pitchEnv, float* click, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+        V phase[numGroups], increment[numGroups], semitones[numGroups], decay[numGroups], level[numGroups], clickDecay[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            phase[k] = load<V> (state.vibratoPhase + first);
+            increment[k] = load<V> (state.vibratoIncrement + first);
+            semitones[k] = load<V> (state.pitchEnv + first);
+            decay[k] = load<V> (state.pitchEnvDecay + first);
+            level[k] = load<V> (state.click + first);
+            clickDecay[k] = load<V> (state.clickDecay + first);
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                store (vibrato + offset, phase[k]);
+                phase[k] = nextVibratoPhase (phase[k], increment[k]);
+                store (pitchEnv + offset, semitones[k]);
+                semitones[k] = nextPitchEnvelope (semitones[k], decay[k]);
+                store (click + offset, level[k]);
+                level[k] = level[k] * clickDecay[k];
+            }
+        }
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            store (state.vibratoPhase + first, phase[k]);
+            store (state.pitchEnv + first, semitones[k]);
+            store (state.click + first, level[k]);
+        }
+    }
 
     template <typename V>
     forcedinline V wrapAfterAdvance (V phase, V increment) noexcept
@@ -248,6 +301,21 @@ namespace
     }
 
     template <typename V>
+    forcedinline void stepControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1: runControls<V, 1> (state, c.vibrato, c.pitchEnv, c.click, numSamples); break;
+            case 2: runControls<V, 2> (state, c.vibrato, c.pitchEnv, c.click, numSamples); break;
+            case 3: if constexpr (width * 3 <= VoiceBank::maxVoices) runControls<V, 3> (state, c.vibrato, c.pitchEnv, c.click, numSamples); break;
+            case 4: if constexpr (width * 4 <= VoiceBank::maxVoices) runControls<V, 4> (state, c.vibrato, c.pitchEnv, c.click, numSamples); break;
+            default: break;
+        }
+    }
+
+    template <typename V>
     forcedinline void stepLadders (LadderLanes& state, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
@@ -262,6 +330,11 @@ namespace
         }
     }
 
+    void stepBaselineControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepControls<Float4> (state, numLanes, c, numSamples);
+    }
+
     void stepBaselinePhases (PhaseLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepPhases<Float4> (state, numLanes, c, numSamples);
@@ -273,6 +346,11 @@ namespace
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_WIDE_TARGET void stepWideControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepControls<Float8> (state, numLanes, c, numSamples);
+    }
+
     GLOOMWICK_WIDE_TARGET void stepWidePhases (PhaseLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepPhases<Float8> (state, numLanes, c, numSamples);
@@ -317,6 +395,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     if (numLanes == 0 || numSamples <= 0)
         return;
 
+    ControlLanes controls {};
     PhaseLanes phases {};
     LadderLanes ladders {};
 
@@ -324,6 +403,14 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     {
         auto* voice = playing[(size_t) lane];
         beatOrigins[(size_t) lane] = voice->beginBankBlock();
+
+        const auto laneControls = voice->getLaneControls();
+        controls.vibratoPhase[lane] = laneControls.vibratoPhase;
+        controls.vibratoIncrement[lane] = laneControls.vibratoIncrement;
+        controls.pitchEnv[lane] = laneControls.pitchEnv;
+        controls.pitchEnvDecay[lane] = laneControls.pitchEnvDecay;
+        controls.click[lane] = laneControls.click;
+        controls.clickDecay[lane] = laneControls.clickDecay;
 
         const auto main = voice->getMainPhases();
         phases.a[lane] = main.a;
@@ -369,10 +456,18 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         // settings, which voices normally share: computed once for all of them.
         playing[0]->renderBeatControls (beatOrigins[0], startSample + first, n, sharedGate, sharedWobbleArgument);
 
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWideControls (controls, numLanes, c, n);
+        else
+#endif
+            stepBaselineControls (controls, numLanes, c, n);
+
         for (int lane = 0; lane < numLanes; ++lane)
         {
             const auto shares = sharesBeat[(size_t) lane];
-            playing[(size_t) lane]->renderBankPitch (beatOrigins[(size_t) lane], startSample + first, n, shares ? sharedGate : nullptr, shares ? sharedWobbleArgument : nullptr, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
+            const GrooveVoice::LaneControlColumns laneControls { c.vibrato + lane, c.pitchEnv + lane, c.click + lane, maxVoices };
+            playing[(size_t) lane]->renderBankPitch (beatOrigins[(size_t) lane], startSample + first, n, shares ? sharedGate : nullptr, shares ? sharedWobbleArgument : nullptr, laneControls, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
         }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
@@ -399,6 +494,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     for (int lane = 0; lane < numLanes; ++lane)
     {
         auto* voice = playing[(size_t) lane];
+        voice->setLaneControls (controls.vibratoPhase[lane], controls.pitchEnv[lane], controls.click[lane]);
         voice->setMainPhases ({ phases.a[lane], phases.b[lane], phases.sub[lane], phases.interval[lane], phases.previousA[lane] });
         *lanes[(size_t) lane].state = { ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] };
         voice->endBankBlock();

@@ -16,6 +16,7 @@ struct alignas (32) VoiceBankColumns
     static constexpr int maxLanes = 16;
     static constexpr int size = GrooveVoice::chunkSize * maxLanes;
 
+    float vibrato[size], pitchEnv[size], click[size];
     float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
     float phaseA[size], phaseB[size], phaseSub[size], phaseInterval[size];
     float filterInput[size], coefficient[size], gain[size];

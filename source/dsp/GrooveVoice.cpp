@@ -15,6 +15,7 @@ void GrooveVoice::prepare (double sampleRate)
     ampEnvelope.setSampleRate (voiceSampleRate);
     filterEnvelope.setSampleRate (voiceSampleRate);
     ladder.reset();
+    ladderFeedback = ladderFeedbackInput = 0.0f;
     updateEnvelopes();
     constantsNeedUpdate = true;
 }
@@ -36,14 +37,14 @@ void GrooveVoice::updateEnvelopes()
     const auto& p = settings.patch;
     const auto punch = settings.punch;
 
-    juce::ADSR::Parameters amp;
+    Envelope::Parameters amp;
     amp.attack = std::max (p.ampAttackMs * (1.0f - 0.62f * punch), 0.2f) * 0.001f;
     amp.decay = std::max (p.ampDecayMs * (1.0f - 0.18f * punch), 8.0f) * 0.001f;
     amp.sustain = std::clamp (p.ampSustain, 0.0f, 1.0f);
     amp.release = std::max (p.ampReleaseMs * (1.0f + 0.28f * settings.space), 12.0f) * 0.001f;
     ampEnvelope.setParameters (amp);
 
-    juce::ADSR::Parameters filter;
+    Envelope::Parameters filter;
     filter.attack = std::max (p.filterAttackMs * (1.0f - 0.55f * punch), 0.1f) * 0.001f;
     filter.decay = std::max (p.filterDecayMs * (1.0f - 0.12f * punch), 8.0f) * 0.001f;
     filter.sustain = std::clamp (p.filterSustain, 0.0f, 1.0f);
@@ -80,6 +81,7 @@ void GrooveVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synthe
     clickNow = (0.35f + 0.65f * velocity) * settings.patch.clickLevel;
     pitchEnvNow = settings.patch.pitchEnvSemitones;
     ladder.reset();
+    ladderFeedback = ladderFeedbackInput = 0.0f;
 
     updateEnvelopes();
     ampEnvelope.noteOn();
@@ -124,16 +126,20 @@ void GrooveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int s
         clearCurrentNote();
 }
 
-double GrooveVoice::blockBeatOrigin() const noexcept
+GrooveVoice::BeatOrigin GrooveVoice::blockBeatOrigin() const noexcept
 {
-    const auto beatOrigin = (settings.tempoSync && settings.hostPlaying) ? settings.hostBeat : settings.freeBeat;
+    const auto synced = settings.tempoSync && settings.hostPlaying;
+    const BeatOrigin origin { synced ? settings.hostBeat : settings.freeBeat, synced ? 0 : settings.freeBeatSamples };
 
     // The gate's integer step needs a position that fits an int64.
-    return std::abs (beatOrigin) < 1.0e15 ? beatOrigin : 0.0;
+    if (! (std::abs (origin.beat) < 1.0e15) || origin.samples < 0 || origin.samples > (1ll << 40))
+        return {};
+
+    return origin;
 }
 
 //==============================================================================
-double GrooveVoice::beginBankBlock() noexcept
+GrooveVoice::BeatOrigin GrooveVoice::beginBankBlock() noexcept
 {
     if (constantsNeedUpdate)
         updateBlockConstants();
@@ -141,9 +147,20 @@ double GrooveVoice::beginBankBlock() noexcept
     return blockBeatOrigin();
 }
 
-GrooveVoice::LadderLane GrooveVoice::getLadderLane() noexcept
+GrooveVoice::LadderLane GrooveVoice::getLadderLane() const noexcept
 {
-    return { &ladder, constants.dirt, constants.feedbackInput, constants.feedbackScale };
+    // The feedback tap carried from the last block, unless the resonance has
+    // changed since; see ladderFeedback.
+    const auto feedback = juce::exactlyEqual (ladderFeedbackInput, constants.feedbackInput) ? ladderFeedback
+                                                                                            : constants.feedbackInput * ladder.s3;
+    return { ladder, feedback, constants.dirt, constants.feedbackInput, constants.feedbackScale };
+}
+
+void GrooveVoice::setLadderState (const LadderFilter& state, float feedback) noexcept
+{
+    ladder = state;
+    ladderFeedback = feedback;
+    ladderFeedbackInput = constants.feedbackInput;
 }
 
 void GrooveVoice::endBankBlock()

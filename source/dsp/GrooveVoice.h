@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Envelope.h"
 #include "OscillatorKernels.h"
 #include "Patch.h"
 #include "VoiceDsp.h"
@@ -62,21 +63,35 @@ public:
     static constexpr int chunkSize = 64;
 
     //==============================================================================
-    /** What the voice bank needs to run this voice's ladder in one of its lanes. */
+    /** Where a block's beat positions are counted from: the beat at the origin
+        and the samples from there to the buffer's first sample.
+    */
+    struct BeatOrigin
+    {
+        double beat = 0.0;
+        long long samples = 0;
+    };
+
+    /** What the voice bank needs to run this voice's ladder in one of its lanes:
+        the four stages, the feedback tap carried along, and the block's constants.
+    */
     struct LadderLane
     {
-        LadderFilter* state = nullptr;
-        float dirt = 0.0f, feedbackInput = 1.0f, feedbackScale = 0.0f;
+        LadderFilter state;
+        float feedback = 0.0f, dirt = 0.0f, feedbackInput = 1.0f, feedbackScale = 0.0f;
     };
 
     /** Readies the voice for a block rendered by the voice bank: brings the
-        block's constants up to date and returns the beat at the buffer's
-        first sample. Only for a voice that is playing.
+        block's constants up to date and returns where its beat is counted from.
+        Only for a voice that is playing.
     */
-    double beginBankBlock() noexcept;
+    BeatOrigin beginBankBlock() noexcept;
 
     /** The ladder's state and constants for this block (valid after beginBankBlock()). */
-    LadderLane getLadderLane() noexcept;
+    LadderLane getLadderLane() const noexcept;
+
+    /** Takes back the ladder's stages and feedback tap at the end of a block. */
+    void setLadderState (const LadderFilter& state, float feedback) noexcept;
 
     /** The main oscillators' phases, which the bank steps in its lanes. */
     MainOscillatorPhases getMainPhases() const noexcept;
@@ -117,7 +132,7 @@ public:
     /** Computes the beat-locked gate and the wobble's sine argument of the
         chunk's samples, for renderBankPitch().
     */
-    void renderBeatControls (double beatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
+    void renderBeatControls (BeatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
 
     /** First pass of the bank over one chunk of at most chunkSize samples,
         starting at the buffer's sample firstSample: steps the controls and
@@ -126,7 +141,7 @@ public:
         voice this one shares its beat with, or are null; laneControls from the
         bank's lanes.
     */
-    void renderBankPitch (double beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
+    void renderBankPitch (BeatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
 
     /** Second pass, once the bank has stepped the phases: renders the sources
         from those phases and writes the ladder's input, coefficient and output
@@ -179,16 +194,23 @@ private:
     struct LadderStepper;
 
     void updateBlockConstants();
-    double blockBeatOrigin() const noexcept;
-    void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, double beatOrigin) noexcept;
+    BeatOrigin blockBeatOrigin() const noexcept;
+    void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin) noexcept;
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
 
     //==============================================================================
     RenderSettings settings;
-    juce::ADSR ampEnvelope, filterEnvelope;
+    Envelope ampEnvelope, filterEnvelope;
     LadderFilter ladder;
+
+    /** The ladder's feedback tap, (1 + resonance) times its last stage, as the
+        renderer carried it, and the factor it was carried with. Working it out
+        again from the last stage at every block would round differently and
+        make the sound depend on the host's block size.
+    */
+    float ladderFeedback = 0.0f, ladderFeedbackInput = 0.0f;
     juce::Random random;
     double voiceSampleRate = 44100.0;
     std::int32_t noteNumber = 60;

@@ -100,17 +100,17 @@ struct GrooveVoice::WorkBuffers
 */
 struct GrooveVoice::ControlStepper
 {
-    ControlStepper (GrooveVoice& v, double origin) noexcept
-        : voice (v), amp (v.ampEnvelope), filter (v.filterEnvelope), random { (std::uint64_t) v.random.getSeed() }, vibratoPhase (v.vibratoPhase), pitchEnv (v.pitchEnvNow), click (v.clickNow), beatOrigin (origin), c (v.constants)
+    ControlStepper (GrooveVoice& v, BeatOrigin beatOrigin) noexcept
+        : voice (v), amp (v.ampEnvelope), filter (v.filterEnvelope), random { (std::uint64_t) v.random.getSeed() }, vibratoPhase (v.vibratoPhase), pitchEnv (v.pitchEnvNow), click (v.clickNow), origin (beatOrigin), c (v.constants)
     {
     }
 
     /** The beat-locked gate and the wobble's sine argument at a sample: they
         depend on the beat and the settings only, not on the note.
     */
-    static forcedinline void beatControls (const BlockConstants& c, double beatOrigin, int sampleIndex, float& gate, float& wobbleArgument) noexcept
+    static forcedinline void beatControls (const BlockConstants& c, BeatOrigin origin, int sampleIndex, float& gate, float& wobbleArgument) noexcept
     {
-        const auto beat = beatOrigin + sampleIndex * c.beatsPerSample;
+        const auto beat = origin.beat + (double) (origin.samples + sampleIndex) * c.beatsPerSample;
 
         const auto sixteenths = 4.0 * beat;
         auto sixteenth = (std::int64_t) sixteenths;
@@ -136,12 +136,10 @@ struct GrooveVoice::ControlStepper
         }
         else
         {
-            beatControls (c, beatOrigin, sampleIndex, gate, wobbleArgument);
+            beatControls (c, origin, sampleIndex, gate, wobbleArgument);
         }
 
-        const auto ea = amp.getNextSample();
-        out.filterEnv[i] = filter.getNextSample();
-        out.gain[i] = ea * c.velocityGain * gate;
+        out.gain[i] = ampLevels[i] * c.velocityGain * gate;
         out.wobbleArgument[i] = wobbleArgument;
 
         const auto r1 = draws[2 * i];
@@ -166,12 +164,15 @@ struct GrooveVoice::ControlStepper
         click *= c.clickDecay;
     }
 
-    /** Draws the random numbers of the next numSamples steps: two a sample,
-        noise and then click, in the stream's order.
+    /** Draws the random numbers of the next numSamples steps (two a sample,
+        noise and then click, in the stream's order) and steps both envelopes
+        through them; call before step() for each sample of a chunk.
     */
-    void beginChunk (int numSamples) noexcept
+    void beginChunk (ControlBuffers& out, int numSamples) noexcept
     {
         random.fill (draws, 2 * numSamples);
+        amp.render (ampLevels, numSamples);
+        filter.render (out.filterEnv, numSamples);
     }
 
     void store() noexcept
@@ -186,14 +187,15 @@ struct GrooveVoice::ControlStepper
     }
 
     GrooveVoice& voice;
-    juce::ADSR amp, filter;
+    Envelope amp, filter;
     InlineRandom random;
     float draws[2 * chunkSize];
+    float ampLevels[chunkSize];
     const float* sharedGate = nullptr;
     const float* sharedWobbleArgument = nullptr; // both set, or neither
     const LaneControlColumns* lanes = nullptr;
     float vibratoPhase, pitchEnv, click;
-    const double beatOrigin;
+    const BeatOrigin origin;
     const BlockConstants& c;
 };
 
@@ -207,8 +209,10 @@ struct GrooveVoice::ControlStepper
 */
 struct GrooveVoice::LadderStepper
 {
-    LadderStepper (const LadderFilter& state, const BlockConstants& constants) noexcept
-        : s0 (state.s0), s1 (state.s1), s2 (state.s2), s3 (state.s3), z (constants.feedbackInput * state.s3), dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale)
+    LadderStepper (const LadderFilter& state, float feedback, float feedbackInputOfFeedback, const BlockConstants& constants) noexcept
+        : s0 (state.s0), s1 (state.s1), s2 (state.s2), s3 (state.s3),
+          z (juce::exactlyEqual (feedbackInputOfFeedback, constants.feedbackInput) ? feedback : constants.feedbackInput * state.s3),
+          dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale)
     {
     }
 
@@ -251,7 +255,12 @@ struct GrooveVoice::LadderStepper
         return s3;
     }
 
-    void store (LadderFilter& state) const noexcept { state = { s0, s1, s2, s3 }; }
+    void store (LadderFilter& state, float& feedback, float& feedbackInputOfFeedback) const noexcept
+    {
+        state = { s0, s1, s2, s3 };
+        feedback = z;
+        feedbackInputOfFeedback = feedbackInput;
+    }
 
     float s0, s1, s2, s3, z;
     const float dirt, feedbackInput, feedbackScale;
@@ -345,10 +354,10 @@ void GrooveVoice::updateBlockConstants()
 }
 
 //==============================================================================
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, double beatOrigin) noexcept
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin) noexcept
 {
     ControlStepper control (*this, beatOrigin);
-    LadderStepper filter (ladder, constants);
+    LadderStepper filter (ladder, ladderFeedback, ladderFeedbackInput, constants);
 
     ControlBuffers controlBuffers[2];
     WorkBuffers work;
@@ -358,7 +367,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
 
     if (numSamples > 0)
     {
-        control.beginChunk (chunkLength (0));
+        control.beginChunk (controlBuffers[0], chunkLength (0));
 
         for (int i = 0; i < chunkLength (0); ++i)
             control.step (controlBuffers[0], i, startSample + i);
@@ -373,7 +382,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
         auto& next = controlBuffers[index ^ 1];
 
         renderOscillators (now, work, n);
-        control.beginChunk (nextN);
+        control.beginChunk (next, nextN);
 
         // The ladder is one long chain of dependent operations per sample; the
         // next chunk's control values, computed in the same loop, give the
@@ -399,7 +408,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
     }
 
     control.store();
-    filter.store (ladder);
+    filter.store (ladder, ladderFeedback, ladderFeedbackInput);
 }
 
 //==============================================================================
@@ -459,18 +468,20 @@ bool GrooveVoice::sharesBeatWith (const GrooveVoice& other) const noexcept
 {
     const auto& a = constants;
     const auto& b = other.constants;
-    return juce::exactlyEqual (blockBeatOrigin(), other.blockBeatOrigin()) && juce::exactlyEqual (a.beatsPerSample, b.beatsPerSample)
+    const auto origin = blockBeatOrigin(), otherOrigin = other.blockBeatOrigin();
+    return juce::exactlyEqual (origin.beat, otherOrigin.beat) && origin.samples == otherOrigin.samples
+           && juce::exactlyEqual (a.beatsPerSample, b.beatsPerSample)
            && juce::exactlyEqual (a.grooveDepth, b.grooveDepth) && juce::exactlyEqual (a.grooveThreshold, b.grooveThreshold)
            && juce::exactlyEqual (a.wobbleRate, b.wobbleRate);
 }
 
-void GrooveVoice::renderBeatControls (double beatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept
+void GrooveVoice::renderBeatControls (BeatOrigin beatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept
 {
     for (int i = 0; i < std::min (numSamples, chunkSize); ++i)
         ControlStepper::beatControls (constants, beatOrigin, firstSample + i, gate[i], wobbleArgument[i]);
 }
 
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
 {
     auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
@@ -481,7 +492,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (double beatOrigin, in
         stepper.sharedGate = sharedGate;
         stepper.sharedWobbleArgument = sharedGate != nullptr ? sharedWobbleArgument : nullptr;
         stepper.lanes = &laneControls;
-        stepper.beginChunk (n);
+        stepper.beginChunk (control, n);
 
         for (int i = 0; i < n; ++i)
             stepper.step (control, i, firstSample + i);

@@ -48,7 +48,7 @@ namespace
     struct alignas (32) LadderLanes
     {
         float s0[VoiceBank::maxVoices], s1[VoiceBank::maxVoices], s2[VoiceBank::maxVoices], s3[VoiceBank::maxVoices];
-        float z[VoiceBank::maxVoices]; // (1 + resonance) * s3, see GrooveVoice's ladder
+        float z[VoiceBank::maxVoices]; // the feedback tap, (1 + resonance) * s3, see GrooveVoice
         float dirt[VoiceBank::maxVoices], feedbackInput[VoiceBank::maxVoices], feedbackScale[VoiceBank::maxVoices];
     };
 
@@ -421,12 +421,11 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         phases.hardSync[lane] = voice->hasHardSync() ? 1.0f : 0.0f;
 
         const auto ladder = voice->getLadderLane();
-        lanes[(size_t) lane] = ladder;
-        ladders.s0[lane] = ladder.state->s0;
-        ladders.s1[lane] = ladder.state->s1;
-        ladders.s2[lane] = ladder.state->s2;
-        ladders.s3[lane] = ladder.state->s3;
-        ladders.z[lane] = ladder.feedbackInput * ladder.state->s3;
+        ladders.s0[lane] = ladder.state.s0;
+        ladders.s1[lane] = ladder.state.s1;
+        ladders.s2[lane] = ladder.state.s2;
+        ladders.s3[lane] = ladder.state.s3;
+        ladders.z[lane] = ladder.feedback;
         ladders.dirt[lane] = ladder.dirt;
         ladders.feedbackInput[lane] = ladder.feedbackInput;
         ladders.feedbackScale[lane] = ladder.feedbackScale;
@@ -496,7 +495,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         auto* voice = playing[(size_t) lane];
         voice->setLaneControls (controls.vibratoPhase[lane], controls.pitchEnv[lane], controls.click[lane]);
         voice->setMainPhases ({ phases.a[lane], phases.b[lane], phases.sub[lane], phases.interval[lane], phases.previousA[lane] });
-        *lanes[(size_t) lane].state = { ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] };
+        voice->setLadderState ({ ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] }, ladders.z[lane]);
         voice->endBankBlock();
     }
 }

@@ -70,8 +70,7 @@ private:
     static constexpr int chunkSize = GrooveVoice::chunkSize;
 
     std::array<GrooveVoice*, maxVoices> playing {};
-    std::array<GrooveVoice::LadderLane, maxVoices> lanes {};
-    std::array<double, maxVoices> beatOrigins {};
+    std::array<GrooveVoice::BeatOrigin, maxVoices> beatOrigins {};
     std::array<bool, maxVoices> sharesBeat {};
     alignas (32) float sharedGate[chunkSize] {};
     alignas (32) float sharedWobbleArgument[chunkSize] {};

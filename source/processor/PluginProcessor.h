@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockSettings.h"
 #include "PresetSelection.h"
 #include "dsp/EffectsChain.h"
 #include "dsp/GloomwickSynthesiser.h"
@@ -49,6 +50,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The "bypass" switch, so that hosts show one bypass that works from both
+        sides (none in the LV2 wrapper, which would drive it from its enabled port).
+    */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
 
@@ -78,7 +84,7 @@ public:
     double getSampleRateInUse() const noexcept { return sampleRate; }
 
     /** The free-running beat position (audio thread; for tests between blocks). */
-    double getBeatClock() const noexcept { return beatClock; }
+    double getBeatClock() const noexcept { return beatClock.getBeat(); }
 
     //==============================================================================
     /** Number of voices created by every preparation. */
@@ -103,6 +109,11 @@ private:
 
     static CachedParameters cacheParameters (juce::AudioProcessorValueTreeState&);
 
+    /** Fills renderSettings from the parameters, the current preset and the host
+        transport (which may be absent), as at the start of a block.
+    */
+    void fillRenderSettingsFromParameters (juce::AudioPlayHead* transport);
+
     void silenceForPresetChange();
 
     gloomwick::dsp::RenderSettings renderSettings;
@@ -113,7 +124,7 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    double beatClock = 0.0;
+    gloomwick::BeatClock beatClock;
     CachedParameters cached;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessor)

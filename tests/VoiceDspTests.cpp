@@ -507,3 +507,40 @@ TEST (Envelope, ALongerReleaseTimeSlowsARunningRelease)
     e.setParameters (envelopeParameters (0.0f, 0.0f, 0.8f, 0.2f));
     EXPECT_NEAR (e.getNextSample(), 0.8f * 49.0f / 100.0f - 0.8f / 200.0f, 1.0e-4f);
 }
+
+// The voice fills its envelopes a chunk at a time; a held stretch is filled at
+// once. Runs of any length must give what sample-by-sample stepping gives,
+// through every stage and across a note-off and the end of the release.
+TEST (Envelope, RunsFillExactlyWhatSingleStepsGive)
+{
+    for (const int runLength : { 1, 7, 64, 300 })
+    {
+        Envelope stepped, filled;
+
+        for (auto* e : { &stepped, &filled })
+        {
+            e->setSampleRate (48000.0);
+            e->setParameters (envelopeParameters (0.002f, 0.004f, 0.5f, 0.003f));
+            e->noteOn();
+        }
+
+        std::vector<float> run ((size_t) runLength);
+
+        for (int done = 0; done < 2000; done += runLength)
+        {
+            if (done >= 1000 && stepped.isActive() && done - runLength < 1000)
+            {
+                stepped.noteOff();
+                filled.noteOff();
+            }
+
+            filled.render (run.data(), runLength);
+
+            for (int i = 0; i < runLength; ++i)
+                ASSERT_EQ (run[(size_t) i], stepped.getNextSample()) << "run of " << runLength << ", sample " << done + i;
+        }
+
+        EXPECT_FALSE (filled.isActive());
+        EXPECT_FALSE (stepped.isActive());
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MidiLearn.h"
 #include "PresetSelection.h"
 #include "dsp/EffectsChain.h"
 #include "dsp/GloomwickSynthesiser.h"
@@ -86,6 +87,10 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     PresetSelection presetSelection;
+
+    /** Hardware controllers bound to the macros, the volume and the switches. */
+    gloomwick::MidiLearn midiLearn;
+
     gloomwick::dsp::GloomwickSynthesiser synth;
 
 private:

@@ -626,16 +626,17 @@ TEST_P (AudioThreadTest, LearnedControllersMoveTheirParametersWithoutAllocating)
         const auto n = randomLength();
         std::uniform_int_distribution<int> position (0, n - 1);
 
+        // The learned controller comes first in the first block, to be the one learned.
         lastGroove = controllerValue (rng);
-        midi.addEvent (juce::MidiMessage::controllerEvent (1 + b % 16, 74, lastGroove), position (rng));
+        midi.addEvent (juce::MidiMessage::controllerEvent (1 + b % 16, 74, lastGroove), b == 0 ? 0 : position (rng));
 
-        if (b % 3 == 0)
+        if (b % 3 == 1)
             midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, std::uniform_int_distribution<int> (40, 127) (rng)), position (rng));
 
         if (b % 50 == 10 || b % 50 == 20)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 80, b % 50 == 10 ? 127 : 0), 0);
 
-        processBlock (n, [] {}, b % 7 == 0);
+        processBlock (n, [] {}, b % 7 == 3);
     }
 
     processor.removeListener (&host);

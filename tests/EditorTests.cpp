@@ -757,6 +757,13 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     EXPECT_EQ (groove.getValue(), 0.0);
     EXPECT_EQ (groove.getTooltip(), "GROOVE: rhythm and movement");
 
+    // Escape calls off a learn that is still waiting.
+    editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::none);
+    EXPECT_FALSE (bubble().isVisible());
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << "nothing to call off";
+
     // The switches learn the same way.
     editor->handleMidiLearnMenuResult (ParameterIds::bypass, gloomwick::ui::MidiLearnMenu::learn);
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");

@@ -629,6 +629,14 @@ bool GloomwickAudioProcessorEditor::handleKey (const juce::KeyPress& key)
     if (hasNavigationModifier (key.getModifiers()))
         return false;
 
+    // Escape calls off a MIDI learn that is waiting for a controller.
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && processor.midiLearn.getLearningTarget() != gloomwick::MidiLearn::none)
+    {
+        processor.midiLearn.stopLearning();
+        updateValueBubble();
+        return true;
+    }
+
     if (key.isKeyCode (juce::KeyPress::leftKey))
     {
         stepPreset (false);

@@ -64,8 +64,9 @@ public:
     void refreshLabels();
 
     /** Arrow-key navigation: Left and Right step presets, Down goes to the preset
-        list. Returns true when the key was used; keys with Shift, Ctrl or Alt
-        held never are.
+        list; Escape calls off a MIDI learn that waits for a controller. Returns
+        true when the key was used; keys with Shift, Ctrl or Alt held never are.
+        Tab is never used here, but it tells the editor to show the focus.
     */
     bool handleKey (const juce::KeyPress&);
 

@@ -774,17 +774,19 @@ void checkMidiLearn (Host& host)
     restore (second, bound);
     lilv_state_free (bound);
 
-    second.run (256, { { 10, { 0xb2, 74, 127 } }, { 20, { 0xb2, 75, 0 } } });
+    second.run (256, { { 10, { 0xb2, 74, 127 } } });
     second.run (256);
     const auto fright = second.reportedValue ("fright");
-    const auto groove = second.reportedValue ("groove");
     check (std::abs (fright - 100.0f) < 0.01f, format ("CC 74 on the MIDI port moves the learned FRIGHT to %.1f (expected 100)", fright));
+
+    // Another controller leaves it; the learned one brings it back down.
+    second.run (256, { { 5, { 0xb0, 75, 0 } } });
+    second.run (256);
+    check (std::abs (second.reportedValue ("fright") - 100.0f) < 0.01f, format ("CC 75 leaves FRIGHT at %.1f", second.reportedValue ("fright")));
 
     second.run (256, { { 5, { 0xb0, 74, 0 } } });
     second.run (256);
-    check (std::abs (second.reportedValue ("fright")) < 0.01f, format ("and back to %.1f (expected 0)", second.reportedValue ("fright")));
-    check (std::isfinite (groove) && std::abs (second.reportedValue ("groove") - groove) < 0.01f,
-           format ("an unbound controller moves nothing (GROOVE %.1f, was %.1f)", second.reportedValue ("groove"), groove));
+    check (std::abs (second.reportedValue ("fright")) < 0.01f, format ("CC 74 at 0 moves FRIGHT to %.1f (expected 0)", second.reportedValue ("fright")));
 }
 
 /** Floods of notes across all channels, bends and note-offs without note-ons in

@@ -69,16 +69,27 @@ write_settings() {
 }
 
 # Tab four times from the editor (to SYNC), then rest the mouse on GROOVE, whose
-# knob centre is at (329, 345) in the 1024 x 421 design.
+# knob centre is at (329, 345) in the 1024 x 421 design. The editor sits at the
+# bottom of the window, centred, below the shell's title bar. Input goes through
+# the XTEST extension, as a real keyboard and mouse would.
 interact() {
     local window="$1" ui_size="$2"
     command -v xdotool > /dev/null || { echo "xdotool is needed for the interaction shots" >&2; exit 1; }
-    xdotool windowfocus --sync "$window" 2> /dev/null || true
+
+    local x y width height
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr 'A-Z' 'a-z')"
+    local editor_width=$(( (1024 * ui_size + 50) / 100 )) editor_height=$(( (421 * ui_size + 50) / 100 ))
+    local border=$(( (width - editor_width) / 2 ))
+    local left=$(( x + border )) top=$(( y + height - border - editor_height ))
+
+    # A click on the painted scene (design 600, 150) gives the window the keys.
+    xdotool mousemove --sync $(( left + 600 * ui_size / 100 )) $(( top + 150 * ui_size / 100 )) click 1
+    sleep 0.3
     for _ in 1 2 3 4; do
-        xdotool key --window "$window" Tab
+        xdotool key Tab
         sleep 0.2
     done
-    xdotool mousemove --window "$window" $((329 * ui_size / 100)) $((345 * ui_size / 100))
+    xdotool mousemove --sync $(( left + 329 * ui_size / 100 )) $(( top + 345 * ui_size / 100 ))
     sleep 0.2
     xdotool mousemove_relative 1 0
 }

@@ -364,9 +364,11 @@ void GloomwickAudioProcessorEditor::applyTheme()
     focusRing.isDark = dark;
     focusRing.repaint();
 
-    tooltipWindow.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (dark ? 0xf0080a11u : 0xf8fffaf3u));
-    tooltipWindow.setColour (juce::TooltipWindow::textColourId, juce::Colour (dark ? 0xffedf4d8u : 0xff18131au));
-    tooltipWindow.setColour (juce::TooltipWindow::outlineColourId, lookAndFeel.accentColour().withAlpha (static_cast<juce::uint8> (204)));
+    // The stock tooltip drawing takes its colours from the look-and-feel.
+    lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (dark ? 0xf0080a11u : 0xf8fffaf3u));
+    lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colour (dark ? 0xffedf4d8u : 0xff18131au));
+    lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, lookAndFeel.accentColour().withAlpha (static_cast<juce::uint8> (204)));
+    tooltipWindow.repaint();
 
     presetNameLabel.setColour (juce::Label::textColourId, juce::Colour (dark ? 0xffedf4d8u : 0xff18131au));
 

@@ -278,7 +278,7 @@ TEST_F (MidiLearnTest, DamagedBindingsAreSkippedAndABareParameterTreeKeepsThem)
     struct Case
     {
         const char* binding;
-        int expectedController;   // for groove
+        int expectedController; // for groove
     };
     const Case cases[] = {
         { R"(<Binding id="groove" cc="21"/>)", 21 },

@@ -6,8 +6,15 @@ namespace gloomwick
 {
 
 const std::array<const char*, MidiLearn::numTargets> MidiLearn::targetIDs {
-    ParameterIds::groove, ParameterIds::fright, ParameterIds::neon, ParameterIds::punch, ParameterIds::space,
-    ParameterIds::age,    ParameterIds::outputGain, ParameterIds::tempoSync, ParameterIds::bypass,
+    ParameterIds::groove,
+    ParameterIds::fright,
+    ParameterIds::neon,
+    ParameterIds::punch,
+    ParameterIds::space,
+    ParameterIds::age,
+    ParameterIds::outputGain,
+    ParameterIds::tempoSync,
+    ParameterIds::bypass,
 };
 
 MidiLearn::MidiLearn (juce::AudioProcessorValueTreeState& tree)

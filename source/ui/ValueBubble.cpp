@@ -19,7 +19,7 @@ namespace
 ValueBubble::ValueBubble()
 {
     setInterceptsMouseClicks (false, false);
-    setAccessible (false);   // the knob itself tells a screen reader its value
+    setAccessible (false); // the knob itself tells a screen reader its value
 }
 
 void ValueBubble::showAbove (juce::Rectangle<int> controlArea, const juce::String& newText, float scale)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using gloomwick::advanceBeatClock;
+using gloomwick::BeatClock;
 using gloomwick::fillRenderSettings;
 using gloomwick::MacroValues;
 using gloomwick::dsp::Patch;
@@ -91,21 +91,56 @@ TEST (BlockSettings, TransportCases)
 
 TEST (BlockSettings, BeatClockAdvanceAndWrap)
 {
-    EXPECT_NEAR (advanceBeatClock (0.0, 480, 120.0, 48000.0), 0.02, 1e-12);
-    EXPECT_EQ (advanceBeatClock (1.5, 0, 120.0, 48000.0), 1.5);
-    EXPECT_EQ (advanceBeatClock (4096.0, 0, 120.0, 48000.0), 4096.0);
+    const auto after = [] (std::initializer_list<int> blocks, double bpm = 120.0)
+    {
+        BeatClock clock;
+
+        for (auto n : blocks)
+            clock.advance (n, bpm, 48000.0);
+
+        return clock.getBeat();
+    };
+
+    EXPECT_EQ (BeatClock().getBeat(), 0.0);
+    EXPECT_NEAR (after ({ 480 }), 0.02, 1e-12);
+    EXPECT_NEAR (after ({ 480, 0, -5 }), 0.02, 1e-12);
+    EXPECT_NEAR (after ({ 48000, 24000 }, 60.0), 1.5, 1e-12);
 
     // 4096.5 beats become half a beat: the place in the 16-beat cycle survives.
-    EXPECT_NEAR (advanceBeatClock (4096.0, 12000, 120.0, 48000.0), 0.5, 1e-9);
+    EXPECT_NEAR (after ({ 4096 * 24000, 12000 }), 0.5, 1e-9);
 
     // Run blocks across the wrap and compare with the position modulo 16.
-    double clock = 0.0, exact = 0.0;
+    BeatClock clock;
+    double exact = 0.0;
     for (int i = 0; i < 210000; ++i)
     {
-        clock = advanceBeatClock (clock, 480, 120.0, 48000.0);
+        clock.advance (480, 120.0, 48000.0);
         exact += 0.02;
     }
-    EXPECT_LT (clock, 4096.0);
-    const auto drift = std::remainder (clock - exact, 16.0);   // distance within the 16-beat cycle
+    EXPECT_LT (clock.getBeat(), 4096.0);
+    const auto drift = std::remainder (clock.getBeat() - exact, 16.0);   // distance within the 16-beat cycle
     EXPECT_NEAR (drift, 0.0, 1e-6);
+}
+
+TEST (BlockSettings, BeatClockIsTheSameAtEveryBlockSize)
+{
+    // A tempo change on the way; the same samples in blocks of any size land
+    // on exactly the same beat.
+    BeatClock whole, inSingles, inOdds;
+    whole.advance (48000, 120.0, 48000.0);
+    whole.advance (30000, 97.0, 48000.0);
+
+    for (int i = 0; i < 48000; ++i)
+        inSingles.advance (1, 120.0, 48000.0);
+    for (int i = 0; i < 30000; ++i)
+        inSingles.advance (1, 97.0, 48000.0);
+
+    for (int done = 0; done < 48000; done += 37)
+        inOdds.advance (std::min (37, 48000 - done), 120.0, 48000.0);
+    for (int done = 0; done < 30000; done += 1000)
+        inOdds.advance (1000, 97.0, 48000.0);
+
+    EXPECT_EQ (inSingles.getBeat(), whole.getBeat());
+    EXPECT_EQ (inOdds.getBeat(), whole.getBeat());
+    EXPECT_NEAR (whole.getBeat(), 2.0 + 30000.0 * 97.0 / (48000.0 * 60.0), 1e-12);
 }

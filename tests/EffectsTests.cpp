@@ -547,3 +547,61 @@ TEST (EffectsChain, UnusualChannelCountsAndRatesStaySafe)
     EXPECT_GT (peakOf (buffer), 0.0f);
     EXPECT_EQ (unprepared.getMaximumBlockSize(), blockSize);
 }
+
+TEST (EffectsChain, FirstBlocksAfterPrepareSoundLikeLaterOnes)
+{
+    // Chorus, echo, reverb, compression and lo-fi all busy, the volume turned down.
+    const auto settings = withAllMacros (0.6f);
+    constexpr float volumeDb = -6.0f;
+    constexpr int numBlocks = 30; // about 170 ms
+
+    const auto play = [&] (EffectsChain& chain)
+    {
+        chain.setNoiseSeedForTesting (seed);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            fillSignal (buffer, b * blockSize, 0.3f);
+            chain.process (buffer, settings, volumeDb);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        return out;
+    };
+
+    EffectsChain fresh;
+    fresh.prepare (rate, blockSize, 2, settings, volumeDb);
+    const auto first = play (fresh);
+
+    // The same chain long after it was prepared: every smoothed setting has
+    // arrived, then the memories are cleared as a preset change clears them.
+    EffectsChain settled;
+    settled.prepare (rate, blockSize, 2);
+    juce::AudioBuffer<float> silence (2, blockSize);
+
+    for (int b = 0; b < 100; ++b)
+    {
+        silence.clear();
+        settled.process (silence, settings, volumeDb);
+    }
+
+    settled.reset();
+    const auto later = play (settled);
+
+    constexpr size_t window = 220; // 5 ms
+
+    for (size_t start = 0; start + window <= first.size(); start += window)
+    {
+        auto a = 0.0, b = 0.0;
+
+        for (auto i = start; i < start + window; ++i)
+        {
+            a += (double) first[i] * first[i];
+            b += (double) later[i] * later[i];
+        }
+
+        EXPECT_NEAR (10.0 * std::log10 (a / b), 0.0, 0.1) << "window at " << start / window * 5 << " ms";
+    }
+}

@@ -1,7 +1,12 @@
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -159,4 +164,103 @@ TEST (Processor, BeatClockAdvancesWithBlocksButNotWhileBypassed)
     // Preparation leaves the clock alone.
     p.prepareToPlay (44100.0, 512);
     EXPECT_NEAR (p.getBeatClock(), 0.02, 1e-12);
+}
+
+//==============================================================================
+namespace
+{
+int presetNamed (const juce::String& name)
+{
+    const auto& presets = getFactoryPresets();
+
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name == name)
+            return (int) i;
+
+    ADD_FAILURE() << "no preset " << name;
+    return 0;
+}
+
+/** Plays one note through a fresh processor in blocks of the given size: on at
+    the start, off after the first stretch, with SPACE and PUNCH (both change
+    envelope times) moved at the start of every stretch, as a host's automation
+    would. Blocks are cut at those points. Returns the left channel.
+*/
+std::vector<float> playNoteInBlocks (int presetIndex, int blockSize, int numStretches)
+{
+    constexpr int stretch = 4096;
+    constexpr float space[] = { 10.0f, 80.0f, 20.0f, 100.0f, 0.0f, 60.0f, 30.0f, 90.0f };
+    constexpr float punch[] = { 90.0f, 0.0f, 50.0f, 100.0f, 25.0f, 75.0f, 10.0f, 40.0f };
+
+    GloomwickAudioProcessor p;
+    p.selectPreset (presetIndex);
+    p.prepareToPlay (48000.0, blockSize);
+    p.setRandomSeed (7);
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int s = 0; s < numStretches; ++s)
+    {
+        setPlain (p, ParameterIds::space, space[s % 8]);
+        setPlain (p, ParameterIds::punch, punch[s % 8]);
+
+        for (int done = 0; done < stretch; done += blockSize)
+        {
+            const auto n = std::min (blockSize, stretch - done);
+            buffer.setSize (2, n, false, false, true);
+            midi.clear();
+
+            if (done == 0 && s == 0)
+                noteOn (midi, 60);
+            if (done == 0 && s == 1)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+
+            p.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        }
+    }
+
+    return out;
+}
+} // namespace
+
+TEST (Processor, ReleasesSoundTheSameAtEveryBlockSize)
+{
+    // The four presets whose notes sustain at zero, where a release must still
+    // fade from wherever the decay had got to. The groove gate runs, so its
+    // steps must land on the same samples too.
+    for (const auto* name : { "Falling Star Sweep", "Funk Brass Stack", "Phased Metal Bell", "Luminous Water Arp" })
+    {
+        const auto index = presetNamed (name);
+        const auto expected = playNoteInBlocks (index, 64, 12);
+
+        // The release is audible well after the key is lifted.
+        const auto afterKeyUp = std::vector<float> (expected.begin() + 4096 + 480, expected.begin() + 4096 + 1920);
+        EXPECT_GT (*std::max_element (afterKeyUp.begin(), afterKeyUp.end()), 0.01f) << name;
+
+        for (const auto blockSize : { 1, 37, 4096, 8192 })
+        {
+            const auto actual = playNoteInBlocks (index, blockSize, 12);
+            ASSERT_EQ (actual.size(), expected.size());
+
+            const auto firstDifference = std::mismatch (expected.begin(), expected.end(), actual.begin()).first - expected.begin();
+            EXPECT_EQ (firstDifference, (std::ptrdiff_t) expected.size()) << name << ", block size " << blockSize << ": first different sample";
+        }
+    }
+}
+
+TEST (Processor, BellRingsOnASecondAfterItsKeyIsLifted)
+{
+    const auto out = playNoteInBlocks (presetNamed ("Phased Metal Bell"), 256, 24);
+
+    // One second after the key went up (sample 4096), over 50 ms.
+    const auto from = 4096 + 48000;
+    auto sumOfSquares = 0.0;
+
+    for (int i = from; i < from + 2400; ++i)
+        sumOfSquares += (double) out[(size_t) i] * out[(size_t) i];
+
+    EXPECT_GT (std::sqrt (sumOfSquares / 2400.0), 0.003);
 }

@@ -294,3 +294,36 @@ TEST (State, HeldNoteKeepsSoundingThroughARestore)
     p.processBlock (buffer, midi);
     EXPECT_GT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 1.0e-4f);
 }
+
+TEST (State, RestoreGivesEveryParameterExactlyItsSavedValue)
+{
+    // A host reads the state, moves every parameter to a random value, restores
+    // and reads the values back: the switches must not keep the host's raw values.
+    for (const juce::int64 seed : { 1, 2, 3, 42, 2026 })
+    {
+        GloomwickAudioProcessor p;
+        juce::Random random (seed);
+
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        const auto saved = save (p);
+        const auto expected = allValues (p);
+
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        restore (p, saved);
+        const auto actual = allValues (p);
+
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            // What was saved is the plain value; its normalised form is what a
+            // host sees after the restore.
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p.getParameters()[(int) i]);
+            ASSERT_NE (parameter, nullptr);
+            const auto savedNormalised = parameter->convertTo0to1 (parameter->convertFrom0to1 (expected[i]));
+            EXPECT_NEAR (actual[i], savedNormalised, 1.0e-6f) << parameter->getParameterID() << ", seed " << seed;
+        }
+    }
+}

@@ -1,8 +1,9 @@
+#include "dsp/Envelope.h"
 #include "dsp/FastMath.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/VoiceDsp.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -352,4 +353,126 @@ TEST (OscillatorKernels, HardSyncRestartsBInTheSampleWhereAWraps)
     }
 
     EXPECT_EQ (wraps, 6);
+}
+
+//==============================================================================
+namespace
+{
+Envelope::Parameters envelopeParameters (float attack, float decay, float sustain, float release)
+{
+    Envelope::Parameters p;
+    p.attack = attack;
+    p.decay = decay;
+    p.sustain = sustain;
+    p.release = release;
+    return p;
+}
+} // namespace
+
+TEST (Envelope, ShapesMatchTheFrameworkEnvelopeWhenLeftAlone)
+{
+    // Times in seconds at 48 kHz; the key is lifted after 3000 samples, in the
+    // attack, the decay or the sustain.
+    const Envelope::Parameters cases[] = {
+        envelopeParameters (0.01f, 0.05f, 0.6f, 0.2f),
+        envelopeParameters (0.1f, 0.05f, 0.6f, 0.2f),
+        envelopeParameters (0.002f, 0.2f, 0.3f, 0.5f),
+        envelopeParameters (0.0f, 0.02f, 0.0f, 0.1f),
+        envelopeParameters (0.0f, 0.0f, 0.5f, 0.0f),
+    };
+
+    for (const auto& parameters : cases)
+    {
+        Envelope ours;
+        juce::ADSR theirs;
+        ours.setSampleRate (48000.0);
+        theirs.setSampleRate (48000.0);
+        ours.setParameters (parameters);
+        theirs.setParameters ({ parameters.attack, parameters.decay, parameters.sustain, parameters.release });
+        ours.noteOn();
+        theirs.noteOn();
+
+        for (int n = 0; n < 40000; ++n)
+        {
+            if (n == 3000)
+            {
+                ours.noteOff();
+                theirs.noteOff();
+            }
+
+            ASSERT_EQ (ours.getNextSample(), theirs.getNextSample()) << "sample " << n << ", attack " << parameters.attack;
+            ASSERT_EQ (ours.isActive(), theirs.isActive()) << "sample " << n;
+        }
+    }
+}
+
+TEST (Envelope, ReleaseFallsFromItsStartOverTheReleaseTimeHoweverOftenItIsUpdated)
+{
+    struct Case
+    {
+        float sustain;
+        int keyUpAt; // samples after note-on; the decay lasts 4800
+    };
+
+    // Released in the decay, at a sustain of zero, and in the sustain.
+    for (const auto& c : { Case { 0.0f, 2400 }, Case { 0.0f, 9600 }, Case { 0.5f, 1200 }, Case { 0.5f, 9600 } })
+    {
+        const auto parameters = envelopeParameters (0.0f, 0.1f, c.sustain, 0.25f);
+        Envelope updatedOnce, updatedEverySample;
+
+        for (auto* e : { &updatedOnce, &updatedEverySample })
+        {
+            e->setSampleRate (48000.0);
+            e->setParameters (parameters);
+            e->noteOn();
+        }
+
+        auto level = 0.0f;
+
+        for (int n = 0; n < c.keyUpAt; ++n)
+        {
+            level = updatedOnce.getNextSample();
+            updatedEverySample.setParameters (parameters);
+            ASSERT_EQ (updatedEverySample.getNextSample(), level);
+        }
+
+        updatedOnce.noteOff();
+        updatedEverySample.noteOff();
+
+        int releaseSamples = 0;
+
+        while (updatedOnce.isActive() && releaseSamples < 48000)
+        {
+            updatedEverySample.setParameters (parameters);
+            ASSERT_EQ (updatedEverySample.getNextSample(), updatedOnce.getNextSample()) << "release sample " << releaseSamples;
+            ++releaseSamples;
+        }
+
+        EXPECT_FALSE (updatedEverySample.isActive());
+
+        // A release from silence is over at once; any other lasts 0.25 s.
+        if (level > 0.0f)
+            EXPECT_NEAR (releaseSamples, 12000, 2) << "sustain " << c.sustain << ", key up at " << c.keyUpAt;
+        else
+            EXPECT_LE (releaseSamples, 1);
+    }
+}
+
+TEST (Envelope, ALongerReleaseTimeSlowsARunningRelease)
+{
+    Envelope e;
+    e.setSampleRate (1000.0);
+    e.setParameters (envelopeParameters (0.0f, 0.0f, 0.8f, 0.1f));
+    e.noteOn();
+    e.getNextSample();
+    e.noteOff();
+
+    for (int n = 0; n < 50; ++n)
+        e.getNextSample();
+
+    EXPECT_NEAR (e.getNextSample(), 0.8f * 49.0f / 100.0f, 1.0e-4f);
+
+    // From here on it falls at the rate of a 0.2 s release from 0.8.
+    e.setParameters (envelopeParameters (0.0f, 0.0f, 0.8f, 0.2f));
+    EXPECT_NEAR (e.getNextSample(), 0.8f * 49.0f / 100.0f - 0.8f / 200.0f, 1.0e-4f);
 }

@@ -20,10 +20,24 @@ namespace
     constexpr float gateOffset = 0.22f;
     constexpr float outputDrive = 1.35f;
     constexpr float outputCeiling = 0.86f;
+
+    /** The gated reverb's settings; the dry path goes round the reverb. */
+    juce::Reverb::Parameters makeReverbParameters (const EffectsSettings& s) noexcept
+    {
+        juce::Reverb::Parameters params;
+        params.roomSize = s.reverbRoomSize;
+        params.damping = s.reverbDamping;
+        params.wetLevel = s.reverbWetLevel;
+        params.dryLevel = 0.0f;
+        params.width = s.reverbWidth;
+        params.freezeMode = 0.0f;
+        return params;
+    }
 }
 
 //==============================================================================
-void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse)
+void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse,
+                            const RenderSettings& settings, float masterVolumeDb)
 {
     const auto sr = std::max (newSampleRate, 1.0);
     const auto nc = std::max (numChannelsToUse, 1);
@@ -38,12 +52,12 @@ void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numC
     scratch.setSize (nc, std::max (1, 2 * maximumBlockSize));
     scratch.clear();
 
-    // The limiter's settings never change. Giving them before it is prepared
-    // starts its make-up gain at the right value; otherwise the first millisecond
-    // after preparation ramps down from the gain of its default -10 dB threshold.
-    const EffectsSettings fixedSettings;
-    limiter.setThreshold (fixedSettings.limiterThresholdDb);
-    limiter.setRelease (fixedSettings.limiterReleaseMs);
+    // Every stage is given the first block's settings before it is prepared:
+    // preparing a framework stage starts its smoothed values at their targets,
+    // where they would otherwise glide in from the framework's defaults (a chorus
+    // mix of one half, a reverb dry level of 0.8, the limiter's -10 dB threshold)
+    // and the first blocks after every preparation would swell.
+    applySettingsAtOnce (makeEffectsSettings (settings, masterVolumeDb, sr, echoLength));
 
     const juce::dsp::ProcessSpec spec { sr, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (nc) };
     chorus.prepare (spec);
@@ -53,12 +67,32 @@ void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numC
     reverb.setSampleRate (std::max (sr, lowestReverbRate));
 
     outputGain.reset (static_cast<int> (std::floor (0.03 * sr)));
-    outputGain.setCurrentAndTargetValue (1.0f);
 
     noise.setSeedRandomly();
 
     preparedBlockSize = blockSize;
     reset();
+}
+
+void EffectsChain::applySettingsAtOnce (const EffectsSettings& s)
+{
+    chorus.setRate (s.chorusRateHz);
+    chorus.setDepth (s.chorusDepth);
+    chorus.setCentreDelay (s.chorusCentreDelayMs);
+    chorus.setFeedback (s.chorusFeedback);
+    chorus.setMix (s.chorusMix);
+
+    compressor.setThreshold (s.compressorThresholdDb);
+    compressor.setRatio (s.compressorRatio);
+    compressor.setAttack (s.compressorAttackMs);
+    compressor.setRelease (s.compressorReleaseMs);
+
+    limiter.setThreshold (s.limiterThresholdDb);
+    limiter.setRelease (s.limiterReleaseMs);
+
+    reverb.setParameters (makeReverbParameters (s));
+
+    outputGain.setCurrentAndTargetValue (s.outputTargetGain);
 }
 
 void EffectsChain::reset() noexcept
@@ -102,7 +136,7 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, const RenderSettin
     // The framework effects are unusable unprepared; a chain used without
     // preparation sizes itself once for the block it was given.
     if (preparedBlockSize <= 0)
-        prepare (sampleRate, numSamples, buffer.getNumChannels());
+        prepare (sampleRate, numSamples, buffer.getNumChannels(), settings, masterVolumeDb);
 
     const auto stageSettings = makeEffectsSettings (settings, masterVolumeDb, sampleRate, echoLength);
 
@@ -195,14 +229,7 @@ void EffectsChain::processGatedReverb (float* const* data, int numBufferChannels
     if (! s.reverbActive)
         return;
 
-    juce::Reverb::Parameters params;
-    params.roomSize = s.reverbRoomSize;
-    params.damping = s.reverbDamping;
-    params.wetLevel = s.reverbWetLevel;
-    params.dryLevel = 0.0f;
-    params.width = s.reverbWidth;
-    params.freezeMode = 0.0f;
-    reverb.setParameters (params);
+    reverb.setParameters (makeReverbParameters (s));
 
     // The reverb has at most two channels; further output channels take its last one.
     const auto reverbChannels = numBufferChannels >= 2 ? 2 : 1;

@@ -32,12 +32,18 @@ public:
     //==============================================================================
     /** Sizes every memory of the chain and resets it.
 
+        Every stage starts at the settings it will have in the first block, so
+        nothing glides in from the framework's defaults after a preparation.
+
         @param newSampleRate     the processing rate; values below 1 are treated as 1
         @param maximumBlockSize  the longest piece the framework effects are prepared
                                  for; longer blocks are processed in pieces of this size
         @param numChannelsToUse  channel count; values below 1 are treated as 1
+        @param settings          the render settings the first block will bring
+        @param masterVolumeDb    the master volume the first block will bring
     */
-    void prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse);
+    void prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse,
+                  const RenderSettings& settings = {}, float masterVolumeDb = 0.0f);
 
     /** Clears all effect memories at once (echo lines, reverb, chorus, compressor,
         limiter and the reverb gate). The volume ramp and the noise sequence carry on.
@@ -77,6 +83,7 @@ private:
     //==============================================================================
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int length, const EffectsSettings& s) noexcept;
 
+    void applySettingsAtOnce (const EffectsSettings& s);
     void ensureScratchCapacity (int channelsNeeded, int samplesNeeded);
     void processChorus (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
     void processEcho (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;

@@ -20,6 +20,7 @@ void GrooveVoice::prepare (double sampleRate)
     ampEnvelope.setSampleRate (voiceSampleRate);
     filterEnvelope.setSampleRate (voiceSampleRate);
     ladder.reset();
+    ladderFeedback = ladderFeedbackInput = 0.0f;
     updateEnvelopes();
     constantsNeedUpdate = true;
 }
@@ -41,14 +42,14 @@ void GrooveVoice::updateEnvelopes()
     const auto& p = settings.patch;
     const auto punch = settings.punch;
 
-    juce::ADSR::Parameters amp;
+    Envelope::Parameters amp;
     amp.attack = std::max (p.ampAttackMs * (1.0f - 0.62f * punch), 0.2f) * 0.001f;
     amp.decay = std::max (p.ampDecayMs * (1.0f - 0.18f * punch), 8.0f) * 0.001f;
     amp.sustain = std::clamp (p.ampSustain, 0.0f, 1.0f);
     amp.release = std::max (p.ampReleaseMs * (1.0f + 0.28f * settings.space), 12.0f) * 0.001f;
     ampEnvelope.setParameters (amp);
 
-    juce::ADSR::Parameters filter;
+    Envelope::Parameters filter;
     filter.attack = std::max (p.filterAttackMs * (1.0f - 0.55f * punch), 0.1f) * 0.001f;
     filter.decay = std::max (p.filterDecayMs * (1.0f - 0.12f * punch), 8.0f) * 0.001f;
     filter.sustain = std::clamp (p.filterSustain, 0.0f, 1.0f);
@@ -85,6 +86,7 @@ void GrooveVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synthe
     clickNow = (0.35f + 0.65f * velocity) * settings.patch.clickLevel;
     pitchEnvNow = settings.patch.pitchEnvSemitones;
     ladder.reset();
+    ladderFeedback = ladderFeedbackInput = 0.0f;
 
     updateEnvelopes();
     ampEnvelope.noteOn();
@@ -123,13 +125,18 @@ void GrooveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int s
     if (constantsNeedUpdate)
         updateBlockConstants();
 
-    auto beatOrigin = (settings.tempoSync && settings.hostPlaying) ? settings.hostBeat : settings.freeBeat;
+    const auto synced = settings.tempoSync && settings.hostPlaying;
+    auto beatOrigin = synced ? settings.hostBeat : settings.freeBeat;
+    auto originSamples = synced ? 0 : settings.freeBeatSamples;
 
     // The gate's integer step needs a position that fits an int64.
-    if (! (std::abs (beatOrigin) < 1.0e15))
+    if (! (std::abs (beatOrigin) < 1.0e15) || originSamples < 0 || originSamples > (1ll << 40))
+    {
         beatOrigin = 0.0;
+        originSamples = 0;
+    }
 
-    renderBlock (outputBuffer, startSample, numSamples, beatOrigin);
+    renderBlock (outputBuffer, startSample, numSamples, beatOrigin, originSamples);
 
     if (! ampEnvelope.isActive())
         clearCurrentNote();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Envelope.h"
 #include "Patch.h"
 #include "VoiceDsp.h"
 
@@ -93,13 +94,20 @@ private:
     struct LadderStepper;
 
     void updateBlockConstants();
-    void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, double beatOrigin) noexcept;
+    void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, double beatOrigin, long long originSamples) noexcept;
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
 
     //==============================================================================
     RenderSettings settings;
-    juce::ADSR ampEnvelope, filterEnvelope;
+    Envelope ampEnvelope, filterEnvelope;
     LadderFilter ladder;
+
+    /** The ladder's feedback tap, (1 + resonance) times its last stage, as the
+        renderer carried it, and the factor it was carried with. Working it out
+        again from the last stage at every block would round differently and
+        make the sound depend on the host's block size.
+    */
+    float ladderFeedback = 0.0f, ladderFeedbackInput = 0.0f;
     juce::Random random;
     double voiceSampleRate = 44100.0;
     std::int32_t noteNumber = 60;

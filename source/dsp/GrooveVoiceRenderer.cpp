@@ -112,14 +112,14 @@ struct GrooveVoice::WorkBuffers
 */
 struct GrooveVoice::ControlStepper
 {
-    ControlStepper (GrooveVoice& v, double origin) noexcept
-        : voice (v), amp (v.ampEnvelope), filter (v.filterEnvelope), random { (std::uint64_t) v.random.getSeed() }, vibratoPhase (v.vibratoPhase), pitchEnv (v.pitchEnvNow), click (v.clickNow), beatOrigin (origin), c (v.constants)
+    ControlStepper (GrooveVoice& v, double origin, long long samplesFromOrigin) noexcept
+        : voice (v), amp (v.ampEnvelope), filter (v.filterEnvelope), random { (std::uint64_t) v.random.getSeed() }, vibratoPhase (v.vibratoPhase), pitchEnv (v.pitchEnvNow), click (v.clickNow), beatOrigin (origin), originSamples (samplesFromOrigin), c (v.constants)
     {
     }
 
     forcedinline void step (ControlBuffers& out, int i, int sampleIndex) noexcept
     {
-        const auto beat = beatOrigin + sampleIndex * c.beatsPerSample;
+        const auto beat = beatOrigin + (double) (originSamples + sampleIndex) * c.beatsPerSample;
 
         const auto sixteenths = 4.0 * beat;
         auto sixteenth = (std::int64_t) sixteenths;
@@ -165,10 +165,11 @@ struct GrooveVoice::ControlStepper
     }
 
     GrooveVoice& voice;
-    juce::ADSR amp, filter;
+    Envelope amp, filter;
     InlineRandom random;
     float vibratoPhase, pitchEnv, click;
     const double beatOrigin;
+    const long long originSamples;
     const BlockConstants c;
 };
 
@@ -182,8 +183,10 @@ struct GrooveVoice::ControlStepper
 */
 struct GrooveVoice::LadderStepper
 {
-    LadderStepper (const LadderFilter& state, const BlockConstants& constants) noexcept
-        : s0 (state.s0), s1 (state.s1), s2 (state.s2), s3 (state.s3), z (constants.feedbackInput * state.s3), dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale)
+    LadderStepper (const LadderFilter& state, float feedback, float feedbackInputOfFeedback, const BlockConstants& constants) noexcept
+        : s0 (state.s0), s1 (state.s1), s2 (state.s2), s3 (state.s3),
+          z (juce::exactlyEqual (feedbackInputOfFeedback, constants.feedbackInput) ? feedback : constants.feedbackInput * state.s3),
+          dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale)
     {
     }
 
@@ -226,7 +229,12 @@ struct GrooveVoice::LadderStepper
         return s3;
     }
 
-    void store (LadderFilter& state) const noexcept { state = { s0, s1, s2, s3 }; }
+    void store (LadderFilter& state, float& feedback, float& feedbackInputOfFeedback) const noexcept
+    {
+        state = { s0, s1, s2, s3 };
+        feedback = z;
+        feedbackInputOfFeedback = feedbackInput;
+    }
 
     float s0, s1, s2, s3, z;
     const float dirt, feedbackInput, feedbackScale;
@@ -320,10 +328,10 @@ void GrooveVoice::updateBlockConstants()
 }
 
 //==============================================================================
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, double beatOrigin) noexcept
+GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, double beatOrigin, long long originSamples) noexcept
 {
-    ControlStepper control (*this, beatOrigin);
-    LadderStepper filter (ladder, constants);
+    ControlStepper control (*this, beatOrigin, originSamples);
+    LadderStepper filter (ladder, ladderFeedback, ladderFeedbackInput, constants);
 
     ControlBuffers controlBuffers[2];
     WorkBuffers work;
@@ -369,7 +377,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
     }
 
     control.store();
-    filter.store (ladder);
+    filter.store (ladder, ladderFeedback, ladderFeedbackInput);
 }
 
 //==============================================================================

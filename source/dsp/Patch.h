@@ -98,7 +98,13 @@ struct RenderSettings
     double sampleRate = 44100.0;
     double bpm = 120.0;
     double hostBeat = 0.0; ///< host position at the block's first sample, or freeBeat
-    double freeBeat = 0.0; ///< the processor's own running beat position
+    double freeBeat = 0.0; ///< the processor's own running beat position, freeBeatSamples before the block
+    /** Samples from freeBeat to the block's first sample. The processor counts its
+        beat in whole samples from a fixed point, and the voices work out each
+        sample's beat from that point, so that a beat lands on the same sample
+        whatever the host's block size.
+    */
+    long long freeBeatSamples = 0;
     bool hostPlaying = false;
     bool tempoSync = true;
 };

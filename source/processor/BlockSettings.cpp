@@ -63,14 +63,24 @@ void fillRenderSettings (dsp::RenderSettings& settings,
     settings.tempoSync = tempoSync;
 }
 
-double advanceBeatClock (double beatClock, int numSamples, double bpm, double sampleRate) noexcept
+void BeatClock::advance (int numSamples, double bpm, double sampleRate) noexcept
 {
-    beatClock += static_cast<double> (juce::jmax (numSamples, 0)) * bpm / (sampleRate * 60.0);
+    const auto rate = bpm / (sampleRate * 60.0);
 
-    if (beatClock > 4096.0)
-        beatClock = std::fmod (beatClock, 16.0);
+    if (! juce::exactlyEqual (rate, beatsPerSample))
+    {
+        anchorBeat = getBeat();
+        samplesSinceAnchor = 0;
+        beatsPerSample = rate;
+    }
 
-    return beatClock;
+    samplesSinceAnchor += juce::jmax (numSamples, 0);
+
+    if (const auto beat = getBeat(); beat > 4096.0)
+    {
+        anchorBeat = std::fmod (beat, 16.0);
+        samplesSinceAnchor = 0;
+    }
 }
 
 } // namespace gloomwick

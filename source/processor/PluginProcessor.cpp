@@ -59,6 +59,17 @@ juce::AudioProcessorEditor* GloomwickAudioProcessor::createEditor()
     return new GloomwickAudioProcessorEditor (*this);
 }
 
+juce::AudioProcessorParameter* GloomwickAudioProcessor::getBypassParameter() const
+{
+    // The LV2 wrapper writes the bypass parameter from the host's enabled port
+    // before every block, which would undo the switch set from the editor or by
+    // a patch message; there the host's bypass stays the wrapper's own.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
+
+    return cached.bypass;
+}
+
 bool GloomwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto main = layouts.getMainOutputChannelSet();
@@ -90,7 +101,11 @@ void GloomwickAudioProcessor::prepareToPlay (double newSampleRate, int samplesPe
     // The framework effects are sized for half as much again as the host's block;
     // the chain itself splits anything longer.
     const auto hostBlockSize = juce::jmax (samplesPerBlock, 1);
-    effects.prepare (sampleRate, hostBlockSize + hostBlockSize / 2, numChannels);
+    // The host's transport is only valid during a block; the echo follows it from
+    // the first block on, and only smoothed settings matter here.
+    fillRenderSettingsFromParameters (nullptr);
+    effects.prepare (sampleRate, hostBlockSize + hostBlockSize / 2, numChannels,
+                     renderSettings, gloomwick::readParameter (cached.outputGain));
     levels.prepare (sampleRate);
 }
 
@@ -118,22 +133,13 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // even while bypassed, so that a switch bound to BYPASS can end the bypass.
     midiLearn.processControllers (midi);
 
-    const gloomwick::MacroValues macros { gloomwick::readParameter (cached.macros[0]),
-                                          gloomwick::readParameter (cached.macros[1]),
-                                          gloomwick::readParameter (cached.macros[2]),
-                                          gloomwick::readParameter (cached.macros[3]),
-                                          gloomwick::readParameter (cached.macros[4]),
-                                          gloomwick::readParameter (cached.macros[5]) };
-    const auto tempoSync = gloomwick::readParameter (cached.tempoSync) > 0.5f;
-    const auto bypassed = gloomwick::readParameter (cached.bypass) > 0.5f;
-
-    if (bypassed)
+    if (gloomwick::readParameter (cached.bypass) > 0.5f)
     {
         levels.update (buffer);
         return;
     }
 
-    gloomwick::fillRenderSettings (renderSettings, presetSelection.getCurrentPreset().patch, macros, sampleRate, getPlayHead(), beatClock, tempoSync);
+    fillRenderSettingsFromParameters (getPlayHead());
 
     {
         // Under the synthesiser's own lock: a preset change on another thread stops
@@ -151,7 +157,22 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         effects.process (buffer, renderSettings, gloomwick::readParameter (cached.outputGain));
 
     levels.update (buffer);
-    beatClock = gloomwick::advanceBeatClock (beatClock, buffer.getNumSamples(), renderSettings.bpm, sampleRate);
+    beatClock.advance (buffer.getNumSamples(), renderSettings.bpm, sampleRate);
+}
+
+void GloomwickAudioProcessor::fillRenderSettingsFromParameters (juce::AudioPlayHead* transport)
+{
+    const gloomwick::MacroValues macros { gloomwick::readParameter (cached.macros[0]),
+                                          gloomwick::readParameter (cached.macros[1]),
+                                          gloomwick::readParameter (cached.macros[2]),
+                                          gloomwick::readParameter (cached.macros[3]),
+                                          gloomwick::readParameter (cached.macros[4]),
+                                          gloomwick::readParameter (cached.macros[5]) };
+    const auto tempoSync = gloomwick::readParameter (cached.tempoSync) > 0.5f;
+
+    gloomwick::fillRenderSettings (renderSettings, presetSelection.getCurrentPreset().patch, macros, sampleRate, transport, beatClock.getBeat(), tempoSync);
+    renderSettings.freeBeat = beatClock.getAnchorBeat();
+    renderSettings.freeBeatSamples = beatClock.getSamplesSinceAnchor();
 }
 
 void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

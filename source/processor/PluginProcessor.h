@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockSettings.h"
 #include "MidiLearn.h"
 #include "PresetSelection.h"
 #include "dsp/EffectsChain.h"
@@ -50,6 +51,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The "bypass" switch, so that hosts show one bypass that works from both
+        sides (none in the LV2 wrapper, which would drive it from its enabled port).
+    */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
 
@@ -79,7 +85,7 @@ public:
     double getSampleRateInUse() const noexcept { return sampleRate; }
 
     /** The free-running beat position (audio thread; for tests between blocks). */
-    double getBeatClock() const noexcept { return beatClock; }
+    double getBeatClock() const noexcept { return beatClock.getBeat(); }
 
     //==============================================================================
     /** Number of voices created by every preparation. */
@@ -108,6 +114,11 @@ private:
 
     static CachedParameters cacheParameters (juce::AudioProcessorValueTreeState&);
 
+    /** Fills renderSettings from the parameters, the current preset and the host
+        transport (which may be absent), as at the start of a block.
+    */
+    void fillRenderSettingsFromParameters (juce::AudioPlayHead* transport);
+
     void silenceForPresetChange();
 
     gloomwick::dsp::RenderSettings renderSettings;
@@ -118,7 +129,7 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    double beatClock = 0.0;
+    gloomwick::BeatClock beatClock;
     CachedParameters cached;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessor)

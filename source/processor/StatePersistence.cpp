@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <vector>
 
 namespace gloomwick
 {
@@ -154,10 +155,47 @@ namespace
         return juce::parseXML (xmlText);
     }
 
+    /** A parameter named in a saved state, with its saved value normalised. */
+    struct SavedValue
+    {
+        juce::RangedAudioParameter* parameter;
+        float normalised;
+    };
+
+    std::vector<SavedValue> readSavedValues (const juce::ValueTree& parametersState, juce::AudioProcessorValueTreeState& parameters)
+    {
+        std::vector<SavedValue> saved;
+
+        for (const auto& child : parametersState)
+        {
+            const auto value = child.getProperty ("value");
+
+            if (value.isVoid())
+                continue;
+
+            if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+                saved.push_back ({ parameter, parameter->convertTo0to1 (static_cast<float> (value)) });
+        }
+
+        return saved;
+    }
+
+    /** The tree writes a restored value only where it differs from the parameter's
+        current value in its own units. A switch the host left at 0.65 reads as
+        "on", so restoring "on" wrote nothing and the host went on seeing 0.65.
+        Every parameter the state names is therefore set afterwards to exactly
+        the normalised form of its saved value; the others keep theirs.
+    */
     void replaceParameters (juce::ValueTree parametersState, juce::AudioProcessorValueTreeState& parameters)
     {
         dropNonFiniteValues (parametersState, parameters);
+        const auto saved = readSavedValues (parametersState, parameters);
+
         parameters.replaceState (parametersState);
+
+        for (const auto& [parameter, normalised] : saved)
+            if (! juce::exactlyEqual (parameter->getValue(), normalised))
+                parameter->setValueNotifyingHost (normalised);
     }
 } // namespace
 

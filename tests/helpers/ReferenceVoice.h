@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Envelope.h"
 #include "dsp/GloomwickSound.h"
 #include "dsp/Patch.h"
 #include "dsp/VoiceDsp.h"
@@ -45,14 +46,14 @@ public:
         const auto& p = settings.patch;
         const auto punch = settings.punch;
 
-        juce::ADSR::Parameters amp;
+        dsp::Envelope::Parameters amp;
         amp.attack = std::max (p.ampAttackMs * (1.0f - 0.62f * punch), 0.2f) * 0.001f;
         amp.decay = std::max (p.ampDecayMs * (1.0f - 0.18f * punch), 8.0f) * 0.001f;
         amp.sustain = std::clamp (p.ampSustain, 0.0f, 1.0f);
         amp.release = std::max (p.ampReleaseMs * (1.0f + 0.28f * settings.space), 12.0f) * 0.001f;
         ampEnvelope.setParameters (amp);
 
-        juce::ADSR::Parameters filter;
+        dsp::Envelope::Parameters filter;
         filter.attack = std::max (p.filterAttackMs * (1.0f - 0.55f * punch), 0.1f) * 0.001f;
         filter.decay = std::max (p.filterDecayMs * (1.0f - 0.12f * punch), 8.0f) * 0.001f;
         filter.sustain = std::clamp (p.filterSustain, 0.0f, 1.0f);
@@ -230,7 +231,7 @@ public:
 
 private:
     dsp::RenderSettings settings;
-    juce::ADSR ampEnvelope, filterEnvelope;
+    dsp::Envelope ampEnvelope, filterEnvelope;
     dsp::LadderFilter ladder;
     juce::Random random;
     double voiceSampleRate = 44100.0;

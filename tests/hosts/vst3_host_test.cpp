@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -94,9 +95,10 @@ void checkDescription (const juce::PluginDescription& d)
 }
 
 /** What a DAW offers for automation: the plug-in's own eleven parameters, in
-    order, then the two that the VST3 wrapper adds (the host bypass and the
-    program selector). The wrapper also lists one non-automatable parameter per
-    MIDI controller and channel, through which VST3 hosts deliver pitch bend.
+    order, with the plug-in's "Bypass" as the host's bypass, then the program
+    selector that the VST3 wrapper adds. The wrapper also lists one
+    non-automatable parameter per MIDI controller and channel, through which
+    VST3 hosts deliver pitch bend.
 */
 void checkParameters (juce::AudioPluginInstance& instance)
 {
@@ -127,8 +129,10 @@ void checkParameters (juce::AudioPluginInstance& instance)
 
     std::printf ("automatable parameters: %s\n", names.joinIntoString (" | ").toRawUTF8());
 
-    check (params.size() == numOwnParameters + 2,
-           juce::String (params.size()) + " automatable parameters: the plug-in's 11 plus the wrapper's host bypass and program selector");
+    check (params.size() == numOwnParameters + 1,
+           juce::String (params.size()) + " automatable parameters: the plug-in's 11 plus the wrapper's program selector");
+    check (names.indexOf ("Bypass") >= 0 && names.indexOf ("Bypass", false, names.indexOf ("Bypass") + 1) < 0,
+           "one parameter named \"Bypass\"");
     check (midiControllers == 16 * 130 && others == 0,
            juce::String (midiControllers) + " MIDI controller parameters (16 channels x 130), nothing else hidden");
 
@@ -141,7 +145,8 @@ void checkParameters (juce::AudioPluginInstance& instance)
         auto* p = params[i];
         check (p == all[i], "parameter " + juce::String (i) + " keeps its index");
         check (p->getName (100) == e.name, "parameter " + juce::String (i) + " is " + quoted (e.name) + " (" + quoted (p->getName (100)) + ")");
-        check (p != hostBypass, "parameter " + juce::String (i) + " is not the wrapper's host bypass");
+        check ((p == hostBypass) == (juce::String (e.name) == "Bypass"),
+               "parameter " + juce::String (i) + (p == hostBypass ? " is" : " is not") + " the host's bypass");
         check (std::abs (p->getDefaultValue() - e.defaultValue) < 1.0e-3f,
                quoted (e.name) + " default " + juce::String (p->getDefaultValue(), 4) + " (expected " + juce::String (e.defaultValue, 4) + ")");
         check (p->getCurrentValueAsText() == e.textAtPreset0,
@@ -162,11 +167,10 @@ void checkParameters (juce::AudioPluginInstance& instance)
                                    + " reads " + quoted (text) + " (expected " + quoted (t.text) + ")");
     }
 
-    if (params.size() == numOwnParameters + 2)
-    {
-        check (hostBypass != nullptr && hostBypass == params[numOwnParameters], "wrapper's host bypass follows the plug-in's parameters");
-        check (params[numOwnParameters + 1]->getName (100) == "Program", "wrapper's program selector comes after it");
-    }
+    check (hostBypass != nullptr, "the host has a bypass parameter");
+
+    if (params.size() == numOwnParameters + 1)
+        check (params[numOwnParameters]->getName (100) == "Program", "wrapper's program selector follows the plug-in's parameters");
 }
 
 void checkPrograms (juce::AudioPluginInstance& instance)
@@ -257,6 +261,111 @@ void checkAudio (juce::AudioPluginInstance& instance)
     check (peak > 0.01f, "a chord through the host is audible (peak " + juce::String (peak, 4) + ")");
     check (instance.getTotalNumInputChannels() == 0 && instance.getTotalNumOutputChannels() == 2, "stereo out, no input once prepared");
     check (instance.acceptsMidi() && ! instance.producesMidi(), "accepts MIDI and produces none");
+}
+
+/** The host's bypass is the plug-in's switch: silence while it is on, and a
+    note held through it carries on afterwards.
+*/
+void checkHostBypass (juce::AudioPluginInstance& instance)
+{
+    auto* bypass = instance.getBypassParameter();
+
+    if (bypass == nullptr)
+        return;
+
+    constexpr int blockSize = 512;
+    instance.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+
+    const auto playBlocks = [&] (int numBlocks)
+    {
+        auto peak = 0.0f;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            midi.clear();
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                peak = juce::jmax (peak, buffer.getMagnitude (ch, 0, blockSize));
+        }
+
+        return peak;
+    };
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
+    const auto before = playBlocks (20);
+
+    bypass->setValueNotifyingHost (1.0f);
+    const auto during = playBlocks (20);
+    check (instance.getParameters()[8]->getValue() >= 0.5f, "host bypass turns the plug-in's \"Bypass\" on");
+
+    bypass->setValueNotifyingHost (0.0f);
+    const auto after = playBlocks (20);
+
+    check (before > 0.01f && during == 0.0f && after > 0.01f,
+           "host bypass silences a held note, which sounds again afterwards (peaks " + juce::String (before, 3) + ", "
+               + juce::String (during, 3) + ", " + juce::String (after, 3) + ")");
+
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    playBlocks (1);
+    instance.releaseResources();
+}
+
+/** A host saves, moves every parameter anywhere, restores, and reads back:
+    each parameter must show exactly what was saved, switches included.
+*/
+void checkRestoreShowsSavedValues (juce::AudioPluginInstance& instance)
+{
+    const auto& all = instance.getParameters();
+    auto allExact = true;
+
+    juce::MemoryBlock before;
+    instance.getStateInformation (before);
+
+    for (const juce::int64 seed : { 11, 12, 13, 14, 15 })
+    {
+        juce::Random random (seed);
+
+        // The state to save: every parameter at a value the plug-in can hold
+        // exactly, as a user leaves it.
+        for (int i = 0; i < numOwnParameters; ++i)
+            all[i]->setValueNotifyingHost (all[i]->getValueForText (all[i]->getText (random.nextFloat(), 100)));
+
+        pump (50);
+        juce::MemoryBlock saved;
+        instance.getStateInformation (saved);
+
+        std::vector<float> expected;
+
+        for (int i = 0; i < numOwnParameters; ++i)
+            expected.push_back (all[i]->getValue());
+
+        // Then anything at all, switches at raw values between on and off.
+        for (int i = 0; i < numOwnParameters; ++i)
+            all[i]->setValueNotifyingHost (random.nextFloat());
+
+        pump (50);
+        instance.setStateInformation (saved.getData(), (int) saved.getSize());
+        pump (200);
+
+        for (int i = 0; i < numOwnParameters; ++i)
+        {
+            if (std::abs (all[i]->getValue() - expected[(size_t) i]) > 1.0e-6f)
+            {
+                allExact = false;
+                std::printf ("  seed %d, %s: saved %.6f (%s), host sees %.6f\n", (int) seed, all[i]->getName (100).toRawUTF8(),
+                             expected[(size_t) i], all[i]->getText (expected[(size_t) i], 100).toRawUTF8(), all[i]->getValue());
+            }
+        }
+    }
+
+    check (allExact, "after a restore the host sees exactly the saved value of every parameter");
+
+    instance.setStateInformation (before.getData(), (int) before.getSize());
+    pump (200);
 }
 
 void checkStateRoundTrip (juce::VST3PluginFormat& format, const juce::PluginDescription& description, juce::AudioPluginInstance& first)
@@ -558,6 +667,8 @@ private:
         checkPrograms (*instance);
         checkProgramChange (*instance);
         checkAudio (*instance);
+        checkHostBypass (*instance);
+        checkRestoreShowsSavedValues (*instance);
         checkStateRoundTrip (format, *types[0], *instance);
         checkMidiLearn (format, *types[0]);
         checkEditor (*instance);

@@ -593,6 +593,63 @@ TEST_P (AudioThreadTest, BlocksAfterStateRestoresDoNotAllocate)
     EXPECT_GT (peak, 0.01f);
 }
 
+TEST_P (AudioThreadTest, LearnedControllersMoveTheirParametersWithoutAllocating)
+{
+    // A host that listens to parameter changes and gestures, as every plug-in wrapper does.
+    struct ListeningHost final : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
+
+        int changes = 0, begun = 0, ended = 0;
+    } host;
+
+    processor.addListener (&host);
+
+    using gloomwick::MidiLearn;
+    auto& learn = processor.midiLearn;
+    const auto groove = MidiLearn::findTarget (ParameterIds::groove);
+    learn.bind (MidiLearn::findTarget (ParameterIds::outputGain), 7);
+    learn.bind (MidiLearn::findTarget (ParameterIds::bypass), 80);
+
+    // The first controller to arrive is learned inside a block.
+    learn.startLearning (groove);
+
+    std::uniform_int_distribution<int> controllerValue (0, 127);
+    auto lastGroove = 0;
+    addChord (45, 4);
+
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto n = randomLength();
+        std::uniform_int_distribution<int> position (0, n - 1);
+
+        // The learned controller comes first in the first block, to be the one learned.
+        lastGroove = controllerValue (rng);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1 + b % 16, 74, lastGroove), b == 0 ? 0 : position (rng));
+
+        if (b % 3 == 1)
+            midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, std::uniform_int_distribution<int> (40, 127) (rng)), position (rng));
+
+        if (b % 50 == 10 || b % 50 == 20)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 80, b % 50 == 10 ? 127 : 0), 0);
+
+        processBlock (n, [] {}, b % 7 == 3);
+    }
+
+    processor.removeListener (&host);
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_EQ (learn.getController (groove), 74);
+    EXPECT_NEAR (processor.getParameterValue (ParameterIds::groove), static_cast<float> (lastGroove) * 100.0f / 127.0f, 0.051f);
+    EXPECT_EQ (processor.getParameterValue (ParameterIds::bypass), 0.0f);
+    EXPECT_GT (host.changes, 150);
+    EXPECT_EQ (host.begun, host.ended);
+    EXPECT_GT (peak, 0.01f) << "the chord never sounded between the bypassed stretches";
+}
+
 INSTANTIATE_TEST_SUITE_P (Devices, AudioThreadTest,
                           ::testing::Values (Setup { 44100.0, 512, false },
                                              Setup { 48000.0, 64, false },

@@ -1,12 +1,17 @@
+#include "helpers/DialogTestHelpers.h"
 #include "helpers/UiTestHelpers.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "ui/FocusRing.h"
+#include "ui/MidiLearnMenu.h"
 #include "ui/OutputMeter.h"
 #include "ui/PluginEditor.h"
 #include "ui/PresetBrowser.h"
+#include "ui/ValueBubble.h"
 
 #include <cmath>
+#include <thread>
 
 using gloomwick::test::clickButton;
 using gloomwick::test::coloursNear;
@@ -14,6 +19,7 @@ using gloomwick::test::countPixelsNear;
 using gloomwick::test::findButton;
 using gloomwick::test::findChild;
 using gloomwick::test::pumpMessages;
+using gloomwick::test::pumpUntil;
 using gloomwick::test::grabFocusOnDesktop;
 using gloomwick::test::putOnDesktop;
 using gloomwick::test::renderOver;
@@ -89,6 +95,45 @@ protected:
     }
 
     bool pressKey (const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress (key); }
+
+    /** The mouse as the window system reports it: a move, or a press, drag or
+        release with the given buttons held, at a point of the editor.
+    */
+    void mouseAt (juce::Point<int> position, juce::ModifierKeys buttons = {})
+    {
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                             position.toFloat(),
+                                             buttons,
+                                             juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation,
+                                             juce::Time::currentTimeMillis());
+        pumpMessages (5);
+    }
+
+    /** A press and release of one button on a control, without moving. */
+    void clickWith (juce::Component& target, juce::ModifierKeys::Flags button)
+    {
+        const auto centre = centreOf (target);
+        mouseAt (centre);
+        mouseAt (centre, juce::ModifierKeys (button));
+        mouseAt (centre);
+    }
+
+    juce::Point<int> centreOf (juce::Component& c) { return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()); }
+
+    gloomwick::ui::ValueBubble& bubble() { return *findChild<gloomwick::ui::ValueBubble> (*editor); }
+    gloomwick::ui::FocusRing& focusRing() { return *findChild<gloomwick::ui::FocusRing> (*editor); }
+
+    juce::String valueText (const char* id) { return processor.parameters.getParameter (id)->getCurrentValueAsText(); }
+
+    /** One block through the processor carrying a controller message. */
+    void sendController (int number, int value)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0);
+        processor.processBlock (buffer, midi);
+    }
 
     GloomwickAudioProcessor processor;
     // The first opening would show the quick tour over the editor: count this as a later one.
@@ -508,4 +553,337 @@ TEST_F (EditorTest, KnobPointerPointsAtTheValue)
         EXPECT_GT (countPixelsNear (image, towards, lime, 40), 0) << value;
         EXPECT_EQ (countPixelsNear (image, away, lime, 40), 0) << value;
     }
+}
+
+//==============================================================================
+TEST_F (EditorTest, KnobsShowTheirValueWhileHoveredOrDragged)
+{
+    putOnDesktop (*editor);
+    EXPECT_FALSE (bubble().isVisible());
+
+    setParameter (ParameterIds::outputGain, -3.5f);
+
+    const std::pair<const char*, const char*> readOuts[] = { { "Groove", "Groove 44.0 %" }, { "Age", "Age 12.0 %" }, { "Master Volume", "Volume -3.5 dB" } };
+
+    for (const auto& [knobName, text] : readOuts)
+    {
+        auto& knob = slider (knobName);
+        mouseAt (centreOf (knob));
+        EXPECT_EQ (bubble().getText(), text);
+        EXPECT_LT (bubble().getBottom(), knob.getY() - 18) << "above the knob and its title";
+        EXPECT_TRUE (editor->getLocalBounds().contains (bubble().getBounds())) << knobName;
+        EXPECT_EQ (knob.getTextBoxWidth(), 0) << "the knob itself keeps no text box";
+    }
+
+    // Dragging GROOVE up: the read-out follows the value as it moves.
+    auto& groove = slider ("Groove");
+    const auto start = centreOf (groove);
+    mouseAt (start);
+    mouseAt (start, juce::ModifierKeys::leftButtonModifier);
+    mouseAt (start.translated (0, -40), juce::ModifierKeys::leftButtonModifier);
+
+    EXPECT_GT (processor.getParameterValue (ParameterIds::groove), 50.0f);
+    EXPECT_EQ (bubble().getText(), "Groove " + valueText (ParameterIds::groove));
+
+    mouseAt (start.translated (0, -40));
+    mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
+    EXPECT_FALSE (bubble().isVisible()) << "gone once the mouse has left the knob";
+}
+
+TEST_F (EditorTest, ValueBubbleIsDrawnInTheThemesColours)
+{
+    putOnDesktop (*editor);
+    auto& age = slider ("Age");
+
+    for (const auto dark : { true, false })
+    {
+        setParameter (ParameterIds::theme, dark ? 0.0f : 1.0f);
+        editor->timerCallback();
+        mouseAt (centreOf (age));
+        ASSERT_TRUE (bubble().isVisible());
+
+        const auto image = renderOver (*editor, juce::Colours::red);
+        const auto area = bubble().getBounds();
+        const auto accent = juce::Colour (dark ? 0xffb4ff00u : 0xff8c2cc5u);
+        const auto text = juce::Colour (dark ? 0xffedf4d8u : 0xff18131au);
+        const auto fill = juce::Colour (dark ? 0xff080a11u : 0xfffffaf3u);
+
+        EXPECT_GT (countPixelsNear (image, area, accent, 60), area.getWidth()) << "outline, dark " << dark;
+        EXPECT_GT (countPixelsNear (image, area, text, 40), 10) << "text, dark " << dark;
+        EXPECT_GT (countPixelsNear (image, area, fill, 12), area.getWidth() * 4) << "fill, dark " << dark;
+    }
+}
+
+TEST_F (EditorTest, TooltipsSayWhatEachControlDoesAndShowInsideTheEditor)
+{
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    const std::pair<const char*, const char*> tips[] = {
+        { "Groove", "GROOVE: rhythm and movement" },
+        { "Fright", "FRIGHT: horror and tension (detune + wobble)" },
+        { "Neon", "NEON: chorus and shine" },
+        { "Punch", "PUNCH: attack and impact" },
+        { "Space", "SPACE: reverb and delay" },
+        { "Age", "AGE: tape and vinyl" },
+        { "SYNC", "SYNC: lock to your DAW tempo" },
+        { "BYPASS", "BYPASS: A/B the whole thing" },
+        { "THEME", "THEME: dark or light" },
+        { "?", "Manual, donate, about" },
+    };
+
+    for (const auto& [name, tip] : tips)
+    {
+        auto* client = dynamic_cast<juce::TooltipClient*> (&component (name));
+        ASSERT_NE (client, nullptr) << name;
+        EXPECT_EQ (client->getTooltip(), tip) << name;
+    }
+
+    // The tooltip window belongs to the editor, and resting the mouse on "?" opens it there.
+    auto* window = findChild<juce::TooltipWindow> (*editor);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getParentComponent(), editor.get());
+
+    mouseAt (centreOf (button ("?")));
+    EXPECT_TRUE (pumpUntil ([window]
+                            { return window->isVisible(); },
+                            3000));
+    EXPECT_TRUE (editor->getLocalBounds().intersects (window->getBounds()));
+    EXPECT_EQ (window->getTipFor (button ("?")), "Manual, donate, about");
+}
+
+TEST_F (EditorTest, FocusOutlineShowsWhenTheKeyboardMovesTheFocus)
+{
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    const auto surrounds = [this] (juce::Component& c)
+    {
+        const auto area = editor->getLocalArea (&c, c.getLocalBounds());
+        return focusRing().isVisible() && focusRing().getBounds().contains (area)
+               && focusRing().getBounds().reduced (2 * gloomwick::ui::FocusRing::outset + 2).getWidth() <= area.getWidth();
+    };
+
+    // Focus changes the window system reports late must not land mid-test.
+    pumpMessages (300);
+
+    // The outline follows the focus once the framework has announced the change.
+    const auto pressAndWaitFor = [this, &surrounds] (const juce::KeyPress& key, juce::Component& expected)
+    {
+        pressKey (key);
+        return pumpUntil ([&]
+                          { return surrounds (expected); },
+                          1000);
+    };
+
+    button ("<").grabKeyboardFocus();
+    pumpMessages (60);
+    EXPECT_FALSE (focusRing().isVisible()) << "nobody has used the keyboard yet";
+
+    EXPECT_TRUE (pressAndWaitFor (juce::KeyPress (juce::KeyPress::tabKey), button (">")));
+
+    // Drawn in the accent colour, around the control.
+    const auto image = renderOver (*editor, juce::Colours::red);
+    const auto ring = focusRing().getBounds();
+    EXPECT_GT (countPixelsNear (image, ring.withHeight (3), juce::Colour (0xffb4ff00u), 40), ring.getWidth() / 2);
+
+    // Shift-Tab back from FRIGHT to GROOVE: the outline follows, and the knob's value shows too.
+    slider ("Fright").grabKeyboardFocus();
+    EXPECT_TRUE (pressAndWaitFor (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), slider ("Groove")));
+    EXPECT_EQ (bubble().getText(), "Groove 44.0 %");
+
+    // Down from a knob puts the focus in the list: still the keyboard, still shown.
+    EXPECT_TRUE (pressAndWaitFor (juce::KeyPress (juce::KeyPress::downKey), browser().presetList));
+
+    // A click moves the focus with the mouse: the outline goes.
+    clickWith (slider ("Age"), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return slider ("Age").hasKeyboardFocus (false); },
+                            1000));
+    EXPECT_FALSE (focusRing().isVisible());
+}
+
+//==============================================================================
+TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
+{
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    processor.prepareToPlay (48000.0, 256);
+    const auto currentMenu = []
+    { return juce::Component::getCurrentlyModalComponent(); };
+
+    // A right-click opens the menu; it neither flips SYNC nor turns a knob.
+    clickWith (button ("SYNC"), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return currentMenu() != nullptr; },
+                            3000));
+    EXPECT_EQ (processor.getParameterValue (ParameterIds::tempoSync), 1.0f);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil ([&]
+               { return currentMenu() == nullptr; },
+               3000);
+
+    auto& groove = slider ("Groove");
+    const auto start = centreOf (groove);
+    mouseAt (start);
+    mouseAt (start, juce::ModifierKeys::rightButtonModifier);
+    mouseAt (start.translated (0, -40), juce::ModifierKeys::rightButtonModifier);
+    mouseAt (start.translated (0, -40));
+    EXPECT_FLOAT_EQ (processor.getParameterValue (ParameterIds::groove), 44.0f);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil ([&]
+               { return currentMenu() == nullptr; },
+               3000);
+    mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
+
+    // "Learn MIDI CC": the control asks for a controller until one arrives.
+    editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);
+    EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
+    EXPECT_LT (std::abs (bubble().getBounds().getCentreX() - groove.getBounds().getCentreX()), 2) << "over GROOVE";
+
+    sendController (74, 0);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return groove.getValue() == 0.0 && ! bubble().isVisible(); },
+                            1000))
+        << "the knob follows the controller";
+    pumpMessages (80);
+    EXPECT_EQ (groove.getTooltip(), "GROOVE: rhythm and movement (MIDI CC 74)");
+
+    // "Forget CC 74": the controller no longer moves it.
+    editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::forget);
+    sendController (74, 127);
+    pumpMessages (80);
+    EXPECT_EQ (groove.getValue(), 0.0);
+    EXPECT_EQ (groove.getTooltip(), "GROOVE: rhythm and movement");
+
+    // Escape calls off a learn that is still waiting.
+    editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::none);
+    EXPECT_FALSE (bubble().isVisible());
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << "nothing to call off";
+
+    // The switches learn the same way.
+    editor->handleMidiLearnMenuResult (ParameterIds::bypass, gloomwick::ui::MidiLearnMenu::learn);
+    EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
+    EXPECT_TRUE (bubble().getBounds().getHorizontalRange().contains (button ("BYPASS").getBounds().getCentreX())) << "over BYPASS, inside the window";
+    sendController (85, 127);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return button ("BYPASS").getToggleState(); },
+                            1000));
+}
+
+TEST (MidiLearnMenuTest, OffersLearningAndForgettingTheBoundController)
+{
+    struct Case
+    {
+        int controller;
+        bool learning;
+        const char* items;
+    };
+    const Case cases[] = {
+        { -1, false, "1 Learn MIDI CC" },
+        { -1, true, "1 Learn MIDI CC (ticked)" },
+        { 74, false, "1 Learn MIDI CC | 2 Forget CC 74" },
+        { 0, true, "1 Learn MIDI CC (ticked) | 2 Forget CC 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto menu = gloomwick::ui::MidiLearnMenu::create (c.controller, c.learning);
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            items.add (juce::String (item.itemID) + " " + item.text + (item.isTicked ? " (ticked)" : "") + (item.isEnabled ? "" : " (disabled)"));
+        }
+
+        EXPECT_EQ (items.joinIntoString (" | "), c.items);
+    }
+}
+
+//==============================================================================
+TEST (EditorBrowser, ShowsTheCurrentPresetAfterEveryChangeWhateverItsSource)
+{
+    GloomwickAudioProcessor processor;
+    processor.parameters.state.setProperty ("gwTourSeen", true, nullptr);
+    processor.parameters.state.setProperty ("gwLaunchCount", 1, nullptr);
+
+    const auto savedWithPreset = [] (int index)
+    {
+        GloomwickAudioProcessor other;
+        other.selectPreset (index);
+        setParameterValue (other.parameters, ParameterIds::uiSize, 75.0f);
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    };
+
+    // Start-up: the shell restores a state with the last FX preset before the
+    // editor opens. The states keep the window at 75 %, with fewer rows in sight.
+    const auto lastFx = static_cast<int> (getFactoryPresets().size()) - 1;
+    const auto fxState = savedWithPreset (lastFx);
+    processor.setStateInformation (fxState.getData(), static_cast<int> (fxState.getSize()));
+
+    GloomwickAudioProcessorEditor editor (processor);
+    auto& browser = *findChild<gloomwick::ui::PresetBrowser> (editor);
+    auto& list = browser.presetList;
+
+    const auto showsCurrent = [&]() -> ::testing::AssertionResult
+    {
+        const auto& preset = processor.presetSelection.getCurrentPreset();
+        juce::StringArray tabsOn;
+
+        for (auto* tab : browser.categoryButtons)
+            if (tab->getToggleState())
+                tabsOn.add (tab->getButtonText());
+
+        const auto row = list.getSelectedRow();
+
+        if (tabsOn != juce::StringArray (preset.category))
+            return ::testing::AssertionFailure() << "tabs on: " << tabsOn.joinIntoString (",") << ", current is a " << preset.category;
+
+        if (browser.getNameForRow (row) != preset.name)
+            return ::testing::AssertionFailure() << "row " << row << " selected, not " << preset.name;
+
+        if (! list.getLocalBounds().contains (list.getRowPosition (row, true)))
+            return ::testing::AssertionFailure() << preset.name << "'s row is out of sight";
+
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_EQ (editor.getWidth(), 768);
+    EXPECT_TRUE (showsCurrent()) << "at start-up";
+
+    // Options > Load a saved state, while the user browses another category.
+    clickButton (*findButton (browser, "Pad"));
+    const auto loaded = savedWithPreset (3);
+    processor.setStateInformation (loaded.getData(), static_cast<int> (loaded.getSize()));
+    editor.timerCallback();
+    EXPECT_TRUE (showsCurrent()) << "after loading a state";
+
+    // The same state again: the preset is the same, but it was made current anew.
+    clickButton (*findButton (browser, "FX"));
+    processor.setStateInformation (loaded.getData(), static_cast<int> (loaded.getSize()));
+    editor.timerCallback();
+    EXPECT_TRUE (showsCurrent()) << "after loading the same state again";
+
+    // A host's program change, on the message thread and on another one. The
+    // last of the seven Lead presets lies below the rows a 75 % window shows.
+    auto lastLead = 0;
+    for (int i = 0; i <= lastFx; ++i)
+        if (getFactoryPresets()[static_cast<size_t> (i)].category == "Lead")
+            lastLead = i;
+
+    processor.setCurrentProgram (lastLead);
+    editor.timerCallback();
+    EXPECT_TRUE (showsCurrent()) << "after a program change";
+
+    std::thread host ([&processor]
+                      { processor.setCurrentProgram (20); });
+    host.join();
+    editor.timerCallback();
+    EXPECT_TRUE (showsCurrent()) << "after a program change from another thread";
 }

@@ -12,9 +12,9 @@ jobs=${GLOOMWICK_JOBS:-2}
 # host tests load bundles and the render tool runs a separate program: plain build only).
 asan_targets=(test_VoiceDspTests test_VoiceTests test_EffectsTests test_EffectsSettingsTests
               test_ProcessorTests test_StateTests test_PresetChangeTests test_PresetSelectionTests
-              test_BlockSettingsTests test_AudioThreadTests gloomwick_stress
+              test_BlockSettingsTests test_AudioThreadTests test_MidiLearnTests gloomwick_stress
               test_EditorTests test_PresetBrowserTests test_OutputMeterTests test_HelpMenuTests test_FirstLaunchTests)
-asan_tests='^(VoiceDspTests|VoiceTests|EffectsTests|EffectsSettingsTests|ProcessorTests|StateTests|PresetChangeTests|PresetSelectionTests|BlockSettingsTests|AudioThreadTests|Stress|EditorTests|PresetBrowserTests|OutputMeterTests|HelpMenuTests|FirstLaunchTests)$'
+asan_tests='^(VoiceDspTests|VoiceTests|EffectsTests|EffectsSettingsTests|ProcessorTests|StateTests|PresetChangeTests|PresetSelectionTests|BlockSettingsTests|AudioThreadTests|MidiLearnTests|Stress|EditorTests|PresetBrowserTests|OutputMeterTests|HelpMenuTests|FirstLaunchTests)$'
 
 run_ctest() {
     local build=$1; shift

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Takes screenshots of the stand-alone Gloomwick window on a private virtual
-# display: Dark at 100 %, Light at 100 %, Dark at 150 % and Light at 75 %.
+# display: Dark at 100 %, Light at 100 %, Dark at 150 % and Light at 75 %; then
+# the same window being played from the keyboard and the mouse, at 100 % and
+# 150 % in both themes: the focus outline on SYNC (reached with Tab), the value
+# read-out over GROOVE (the mouse resting on it), and the browser opened on the
+# FX preset the state was saved with.
 #
 #   tools/screenshots.sh OUTPUT_FOLDER
 #
@@ -59,9 +63,35 @@ done
 
 # Writes the stand-alone shell's settings file with a saved plug-in state.
 write_settings() {
-    local home="$1" theme="$2" ui_size="$3"
+    local home="$1" theme="$2" ui_size="$3" preset="${4:-0}"
     mkdir -p "$home/.config"
-    python3 "$script_dir/write_standalone_state.py" "$home/.config/Gloomwick.settings" "$theme" "$ui_size"
+    python3 "$script_dir/write_standalone_state.py" "$home/.config/Gloomwick.settings" "$theme" "$ui_size" "$preset"
+}
+
+# Tab four times from the editor (to SYNC), then rest the mouse on GROOVE, whose
+# knob centre is at (329, 345) in the 1024 x 421 design. The editor sits at the
+# bottom of the window, centred, below the shell's title bar. Input goes through
+# the XTEST extension, as a real keyboard and mouse would.
+interact() {
+    local window="$1" ui_size="$2"
+    command -v xdotool > /dev/null || { echo "xdotool is needed for the interaction shots" >&2; exit 1; }
+
+    local x y width height
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr 'A-Z' 'a-z')"
+    local editor_width=$(( (1024 * ui_size + 50) / 100 )) editor_height=$(( (421 * ui_size + 50) / 100 ))
+    local border=$(( (width - editor_width) / 2 ))
+    local left=$(( x + border )) top=$(( y + height - border - editor_height ))
+
+    # A click on the painted scene (design 600, 150) gives the window the keys.
+    xdotool mousemove --sync $(( left + 600 * ui_size / 100 )) $(( top + 150 * ui_size / 100 )) click 1
+    sleep 0.3
+    for _ in 1 2 3 4; do
+        xdotool key Tab
+        sleep 0.2
+    done
+    xdotool mousemove --sync $(( left + 329 * ui_size / 100 )) $(( top + 345 * ui_size / 100 ))
+    sleep 0.2
+    xdotool mousemove_relative 1 0
 }
 
 find_window() {
@@ -70,10 +100,14 @@ find_window() {
 }
 
 shoot() {
-    local name="$1" theme="$2" ui_size="$3"
+    local name="$1" theme="$2" ui_size="$3" mode="${4:-}"
     local home="$work_dir/home-$name"
 
-    write_settings "$home" "$theme" "$ui_size"
+    if [[ "$mode" == "interact" ]]; then
+        write_settings "$home" "$theme" "$ui_size" 30
+    else
+        write_settings "$home" "$theme" "$ui_size"
+    fi
 
     HOME="$home" "$app" > "$work_dir/$name.log" 2>&1 &
     app_pid=$!
@@ -87,6 +121,11 @@ shoot() {
 
     # Let the first paints and a few timer ticks happen.
     sleep 2
+
+    if [[ "$mode" == "interact" && -n "$window" ]]; then
+        interact "$window" "$ui_size"
+        sleep 0.5
+    fi
 
     if [[ -n "$window" ]]; then
         import -window "$window" "$out_dir/$name.png"
@@ -104,3 +143,7 @@ shoot dark-100 0 100
 shoot light-100 1 100
 shoot dark-150 0 150
 shoot light-75 1 75
+shoot dark-100-playing 0 100 interact
+shoot light-100-playing 1 100 interact
+shoot dark-150-playing 0 150 interact
+shoot light-150-playing 1 150 interact

@@ -13,6 +13,7 @@ GloomwickAudioProcessor::GloomwickAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
       presetSelection (parameters),
+      midiLearn (parameters),
       cached (cacheParameters (parameters))
 {
     // Nothing sounds yet, so there is nothing to silence: just take preset 0.
@@ -128,6 +129,10 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // A preset change asked for clean tails: honour it before anything touches the chain.
     effects.handlePendingReset();
 
+    // Bound controllers move their parameters before the block reads them, and
+    // even while bypassed, so that a switch bound to BYPASS can end the bypass.
+    midiLearn.processControllers (midi);
+
     if (gloomwick::readParameter (cached.bypass) > 0.5f)
     {
         levels.update (buffer);
@@ -170,8 +175,11 @@ void GloomwickAudioProcessor::fillRenderSettingsFromParameters (juce::AudioPlayH
     renderSettings.freeBeatSamples = beatClock.getSamplesSinceAnchor();
 }
 
-void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Notes are dropped while the host bypasses, but a hand on a bound controller still counts.
+    midiLearn.processControllers (midi);
+
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
@@ -237,12 +245,17 @@ void GloomwickAudioProcessor::changeProgramName (int, const juce::String&)
 
 void GloomwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(), parameters);
+    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(), parameters, midiLearn.createState());
 }
 
 void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    gloomwick::restoreStateBlock (data, sizeInBytes, presetSelection, parameters);
+    // A whole saved state brings its MIDI bindings, or none when it has none; a
+    // bare parameter tree, like an unreadable block, leaves them as they are.
+    const auto restored = gloomwick::restoreStateBlock (data, sizeInBytes, presetSelection, parameters);
+
+    if (restored.isValid())
+        midiLearn.restoreState (restored.getChildWithName (gloomwick::MidiLearn::stateType));
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockSettings.h"
+#include "MidiLearn.h"
 #include "PresetSelection.h"
 #include "dsp/EffectsChain.h"
 #include "dsp/GloomwickSynthesiser.h"
@@ -92,6 +93,10 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     PresetSelection presetSelection;
+
+    /** Hardware controllers bound to the macros, the volume and the switches. */
+    gloomwick::MidiLearn midiLearn;
+
     gloomwick::dsp::GloomwickSynthesiser synth;
 
 private:

@@ -33,6 +33,7 @@ void PresetSelection::applyPreset (int index)
 {
     const auto clamped = clampIndex (index);
     currentIndex.store (clamped);
+    changeCount.fetch_add (1);
 
     const auto& patch = getFactoryPresets()[static_cast<size_t> (clamped)].patch;
 
@@ -53,6 +54,7 @@ void PresetSelection::applyPreset (int index)
 void PresetSelection::setCurrentIndex (int index)
 {
     currentIndex.store (clampIndex (index));
+    changeCount.fetch_add (1);
 }
 
 int PresetSelection::getCurrentIndex() const noexcept

@@ -45,6 +45,13 @@ struct PresetSelection final
     /** The current preset's index, 0 to 33. */
     int getCurrentIndex() const noexcept;
 
+    /** Counts every change of the current preset, including a change to the
+        preset that was already current (a reloaded state, a host choosing the
+        same program again). Whoever shows the current preset compares it with
+        the count it last saw; any thread may have made the change.
+    */
+    juce::uint32 getChangeCount() const noexcept { return changeCount.load(); }
+
     /** The current preset's table entry. Safe on the audio thread. */
     const FactoryPreset& getCurrentPreset() const;
 
@@ -60,6 +67,8 @@ struct PresetSelection final
     std::atomic<int> currentIndex { 0 };
 
 private:
+    std::atomic<juce::uint32> changeCount { 0 };
+
     static int clampIndex (int index);
 
     JUCE_DECLARE_NON_COPYABLE (PresetSelection)

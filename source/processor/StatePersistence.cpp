@@ -199,12 +199,17 @@ namespace
     }
 } // namespace
 
-juce::MemoryBlock createStateBlock (int currentPresetIndex, juce::AudioProcessorValueTreeState& parameters)
+juce::MemoryBlock createStateBlock (int currentPresetIndex,
+                                   juce::AudioProcessorValueTreeState& parameters,
+                                   const juce::ValueTree& extraElement)
 {
     juce::ValueTree state (stateRootType);
     state.setProperty ("version", "1.0.0", nullptr);
     state.setProperty ("factoryPresetIndex", currentPresetIndex, nullptr);
     state.appendChild (parameters.copyState(), nullptr);
+
+    if (extraElement.isValid())
+        state.appendChild (extraElement.createCopy(), nullptr);
 
     juce::MemoryBlock block;
     if (auto xml = state.createXml())
@@ -213,33 +218,35 @@ juce::MemoryBlock createStateBlock (int currentPresetIndex, juce::AudioProcessor
     return block;
 }
 
-void restoreStateBlock (const void* data,
-                        int sizeInBytes,
-                        PresetSelection& presetSelection,
-                        juce::AudioProcessorValueTreeState& parameters)
+juce::ValueTree restoreStateBlock (const void* data,
+                                   int sizeInBytes,
+                                   PresetSelection& presetSelection,
+                                   juce::AudioProcessorValueTreeState& parameters)
 {
     const auto xml = readEnvelope (data, sizeInBytes);
     if (xml == nullptr)
-        return;
+        return {};
 
     const auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
-        return;
+        return {};
 
     if (tree.hasType (parameters.state.getType()))
     {
         replaceParameters (tree.createCopy(), parameters);
-        return;
+        return {};
     }
 
     if (! tree.hasType (stateRootType))
-        return;
+        return {};
 
     presetSelection.setCurrentIndex (static_cast<int> (tree.getProperty ("factoryPresetIndex", 0)));
 
     const auto saved = tree.getChildWithName (parameters.state.getType());
     if (saved.isValid())
         replaceParameters (saved.createCopy(), parameters);
+
+    return tree;
 }
 
 } // namespace gloomwick

@@ -12,16 +12,24 @@ inline constexpr const char* stateRootType = "GloomwickState";
 
 /** The saved state: the binary XML envelope around a "GloomwickState" document
     holding the version, the current preset's index and the parameter tree.
+    An extra element, when valid, follows the parameter tree; readers that know
+    only the parameter tree pass over it.
 */
-juce::MemoryBlock createStateBlock (int currentPresetIndex, juce::AudioProcessorValueTreeState& parameters);
+juce::MemoryBlock createStateBlock (int currentPresetIndex,
+                                   juce::AudioProcessorValueTreeState& parameters,
+                                   const juce::ValueTree& extraElement = {});
 
 /** Restores a saved state. The preset index is restored without moving the
     knobs, so turned knobs come back as they were saved. Anything that is not a
     valid document changes nothing; values that are not finite are dropped.
+
+    Returns the restored "GloomwickState" document, for the caller to take its
+    extra elements from, or an invalid tree when no such document was restored
+    (nothing at all, or a bare parameter tree).
 */
-void restoreStateBlock (const void* data,
-                        int sizeInBytes,
-                        PresetSelection& presetSelection,
-                        juce::AudioProcessorValueTreeState& parameters);
+juce::ValueTree restoreStateBlock (const void* data,
+                                   int sizeInBytes,
+                                   PresetSelection& presetSelection,
+                                   juce::AudioProcessorValueTreeState& parameters);
 
 } // namespace gloomwick

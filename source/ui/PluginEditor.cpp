@@ -3,6 +3,7 @@
 #include "FirstLaunch.h"
 #include "HelpDialogs.h"
 #include "HelpMenu.h"
+#include "MidiLearnMenu.h"
 #include "WebPages.h"
 
 #include "processor/ParameterIds.h"
@@ -61,16 +62,25 @@ struct KnobDescription
     const char* paramID;
     const char* title;
     const char* caption;
+    const char* tooltip;   // what the knob moves, in the quick tour's words
 };
 
 constexpr KnobDescription knobDescriptions[] = {
-    { ParameterIds::groove, "GROOVE", "RHYTHM & MOVEMENT" },
-    { ParameterIds::fright, "FRIGHT", "HORROR & TENSION" },
-    { ParameterIds::neon, "NEON", "CHORUS & SHINE" },
-    { ParameterIds::punch, "PUNCH", "ATTACK & IMPACT" },
-    { ParameterIds::space, "SPACE", "REVERB & DELAY" },
-    { ParameterIds::age, "AGE", "TAPE & VINYL" },
+    { ParameterIds::groove, "GROOVE", "RHYTHM & MOVEMENT", "GROOVE: rhythm and movement" },
+    { ParameterIds::fright, "FRIGHT", "HORROR & TENSION", "FRIGHT: horror and tension (detune + wobble)" },
+    { ParameterIds::neon, "NEON", "CHORUS & SHINE", "NEON: chorus and shine" },
+    { ParameterIds::punch, "PUNCH", "ATTACK & IMPACT", "PUNCH: attack and impact" },
+    { ParameterIds::space, "SPACE", "REVERB & DELAY", "SPACE: reverb and delay" },
+    { ParameterIds::age, "AGE", "TAPE & VINYL", "AGE: tape and vinyl" },
 };
+
+constexpr const char* volumeTooltip = "VOLUME: master volume";
+constexpr const char* syncTooltip = "SYNC: lock to your DAW tempo";
+constexpr const char* bypassTooltip = "BYPASS: A/B the whole thing";
+constexpr const char* themeTooltip = "THEME: dark or light";
+
+/** The master volume's name in its read-out: the knob is labelled VOLUME. */
+constexpr const char* volumeReadOutName = "Volume";
 
 constexpr double macroResetValue = 50.0;
 constexpr double outputResetValue = 0.0;
@@ -103,7 +113,7 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     addAndMakeVisible (presetNameLabel);
     addChildComponent (outputValueLabel);
 
-    for (auto* button : { &prevPresetButton, &nextPresetButton, &themeButton, &syncButton, &bypassButton, &helpButton })
+    for (auto* button : std::initializer_list<juce::TextButton*> { &prevPresetButton, &nextPresetButton, &themeButton, &syncButton, &bypassButton, &helpButton })
         addAndMakeVisible (button);
 
     for (size_t i = 0; i < knobs.size(); ++i)
@@ -125,7 +135,7 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, ParameterIds::outputGain, outputSlider));
     outputSlider.setDoubleClickReturnValue (true, outputResetValue, juce::ModifierKeys::altModifier);
 
-    for (auto* button : { &prevPresetButton, &nextPresetButton, &themeButton, &syncButton, &bypassButton })
+    for (auto* button : std::initializer_list<juce::TextButton*> { &prevPresetButton, &nextPresetButton, &themeButton, &syncButton, &bypassButton })
         button->addKeyListener (this);
 
     presetBrowser.addKeyListener (this);
@@ -154,6 +164,49 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     helpButton.setTooltip ("Manual, donate, about");
     helpButton.onClick = [this]
     { showHelpMenu(); };
+
+    themeButton.setTooltip (themeTooltip);
+
+    // A right-click on a control that a MIDI controller can play offers to learn one.
+    for (const auto& learnable : learnableControls())
+    {
+        auto openMenu = [this, control = learnable.control, id = learnable.parameterID]
+        { showMidiLearnMenu (*control, id); };
+
+        if (auto* slider = dynamic_cast<gloomwick::ui::ContextMenuSlider*> (learnable.control))
+            slider->onContextMenu = std::move (openMenu);
+        else if (auto* button = dynamic_cast<gloomwick::ui::ContextMenuButton*> (learnable.control))
+            button->onContextMenu = std::move (openMenu);
+    }
+
+    // The read-out follows a dragged knob at once, not only at the next tick.
+    for (auto* rotary : { &knobs[0].slider, &knobs[1].slider, &knobs[2].slider, &knobs[3].slider, &knobs[4].slider, &knobs[5].slider, &outputSlider })
+    {
+        rotary->onDragStart = [this, rotary]
+        {
+            draggedKnob = rotary;
+            updateValueBubble();
+        };
+        rotary->onDragEnd = [this]
+        {
+            draggedKnob = nullptr;
+            updateValueBubble();
+        };
+        rotary->onValueChange = [this]
+        { updateValueBubble(); };
+    }
+
+    addChildComponent (focusRing);
+    addChildComponent (valueBubble);
+
+    addMouseListener (this, true);
+
+    focusWatcher.onChange = [this]
+    {
+        updateFocusRing();
+        updateValueBubble();
+    };
+    juce::Desktop::getInstance().addFocusChangeListener (&focusWatcher);
 
     // What a screen reader announces for the controls that have no visible words.
     prevPresetButton.setTitle ("Previous preset");
@@ -187,6 +240,13 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     applyTheme();
     refreshLabels();
 
+    // The browser opens on the current preset, whichever was restored before.
+    lastPresetChange = processor.presetSelection.getChangeCount();
+    presetBrowser.showCurrentPreset();
+
+    lastMidiLearnChange = processor.midiLearn.getChangeCount();
+    refreshTooltips();
+
     // Once the host has shown the window, the editor takes the keys; by then it may
     // already be gone, which the safe pointer notices.
     auto grabFocusLater = [safeThis = juce::Component::SafePointer<GloomwickAudioProcessorEditor> (this)]
@@ -205,6 +265,8 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
 GloomwickAudioProcessorEditor::~GloomwickAudioProcessorEditor()
 {
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (&focusWatcher);
+    removeMouseListener (this);
 
     // Dialogs must not outlive the editor: a host may unload the plug-in's code
     // once its editors are gone.
@@ -218,7 +280,7 @@ GloomwickAudioProcessorEditor::~GloomwickAudioProcessorEditor()
 
     outputSlider.removeKeyListener (this);
 
-    for (auto* button : { &prevPresetButton, &nextPresetButton, &themeButton, &syncButton, &bypassButton })
+    for (auto* button : std::initializer_list<juce::TextButton*> { &prevPresetButton, &nextPresetButton, &themeButton, &syncButton, &bypassButton })
         button->removeKeyListener (this);
 
     presetBrowser.removeKeyListener (this);
@@ -259,6 +321,9 @@ void GloomwickAudioProcessorEditor::resized()
         knobs[i].slider.setBounds (toPixels (x, 316.0f, 58.0f, 58.0f));
         knobs[i].valueLabel.setBounds (toPixels (x, 376.0f, 58.0f, 16.0f));
     }
+
+    updateValueBubble();
+    updateFocusRing();
 }
 
 //==============================================================================
@@ -294,6 +359,17 @@ void GloomwickAudioProcessorEditor::applyTheme()
     outputMeter.isDark = dark;
     outputMeter.repaint();
 
+    valueBubble.isDark = dark;
+    valueBubble.repaint();
+    focusRing.isDark = dark;
+    focusRing.repaint();
+
+    // The stock tooltip drawing takes its colours from the look-and-feel.
+    lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (dark ? 0xf0080a11u : 0xf8fffaf3u));
+    lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colour (dark ? 0xffedf4d8u : 0xff18131au));
+    lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, lookAndFeel.accentColour().withAlpha (static_cast<juce::uint8> (204)));
+    tooltipWindow.repaint();
+
     presetNameLabel.setColour (juce::Label::textColourId, juce::Colour (dark ? 0xffedf4d8u : 0xff18131au));
 
     const auto valueColour = juce::Colour (dark ? 0xffa6aa9au : 0xff6c626bu);
@@ -314,7 +390,7 @@ void GloomwickAudioProcessorEditor::applyTheme()
     presetNameLabel.repaint();
     outputValueLabel.repaint();
 
-    for (auto* button : { &prevPresetButton, &nextPresetButton, &themeButton, &syncButton, &bypassButton })
+    for (auto* button : std::initializer_list<juce::TextButton*> { &prevPresetButton, &nextPresetButton, &themeButton, &syncButton, &bypassButton })
         button->repaint();
 
     repaint();
@@ -351,6 +427,110 @@ void GloomwickAudioProcessorEditor::timerCallback()
     outputMeter.levelLeft = processor.levels.getLevel (0);
     outputMeter.levelRight = processor.levels.getLevel (1);
     outputMeter.repaint();
+
+    // A preset made current anywhere else (a restored or loaded state, a host's
+    // program change) shows in the browser as the editor's own steps do.
+    if (const auto presetChange = processor.presetSelection.getChangeCount(); presetChange != lastPresetChange)
+    {
+        lastPresetChange = presetChange;
+        presetBrowser.showCurrentPreset();
+    }
+
+    if (const auto learnChange = processor.midiLearn.getChangeCount(); learnChange != lastMidiLearnChange)
+    {
+        lastMidiLearnChange = learnChange;
+        refreshTooltips();
+    }
+
+    updateValueBubble();
+    updateFocusRing();
+}
+
+//==============================================================================
+void GloomwickAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    // Whatever the click does to the focus, the mouse is in charge now.
+    keyboardFocusVisible = false;
+    updateFocusRing();
+}
+
+void GloomwickAudioProcessorEditor::updateFocusRing()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (! keyboardFocusVisible || focused == nullptr || focused == this || ! isParentOf (focused) || ! focused->isShowing())
+    {
+        focusRing.setVisible (false);
+        return;
+    }
+
+    focusRing.surround (getLocalArea (focused, focused->getLocalBounds()));
+}
+
+void GloomwickAudioProcessorEditor::mouseEnter (const juce::MouseEvent& e)
+{
+    if (dynamic_cast<juce::Slider*> (e.eventComponent) != nullptr)
+        hoveredKnob = e.eventComponent;
+
+    updateValueBubble();
+}
+
+void GloomwickAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == hoveredKnob)
+        hoveredKnob = nullptr;
+
+    updateValueBubble();
+}
+
+juce::String GloomwickAudioProcessorEditor::readOutFor (const juce::Slider& rotary) const
+{
+    if (&rotary == &outputSlider)
+    {
+        const auto* parameter = processor.parameters.getParameter (ParameterIds::outputGain);
+        return parameter != nullptr ? juce::String (volumeReadOutName) + " " + parameter->getCurrentValueAsText() : juce::String();
+    }
+
+    for (const auto& knob : knobs)
+        if (&rotary == &knob.slider)
+            if (const auto* parameter = processor.parameters.getParameter (knob.paramID))
+                return parameter->getName (32) + " " + parameter->getCurrentValueAsText();
+
+    return {};
+}
+
+void GloomwickAudioProcessorEditor::updateValueBubble()
+{
+    const auto scale = static_cast<float> (getWidth()) / designWidth;
+
+    // A control waiting for a controller says so, whatever the mouse does.
+    if (const auto waiting = processor.midiLearn.getLearningTarget(); waiting != gloomwick::MidiLearn::none)
+    {
+        for (const auto& learnable : learnableControls())
+        {
+            if (gloomwick::MidiLearn::findTarget (learnable.parameterID) == waiting)
+            {
+                valueBubble.showAbove (learnable.control->getBounds(), "Move a MIDI controller", scale);
+                return;
+            }
+        }
+    }
+
+    const juce::Slider* shown = nullptr;
+
+    if (draggedKnob != nullptr)
+        shown = dynamic_cast<juce::Slider*> (draggedKnob);
+    else if (hoveredKnob != nullptr)
+        shown = dynamic_cast<juce::Slider*> (hoveredKnob);
+    else if (keyboardFocusVisible)
+        shown = dynamic_cast<juce::Slider*> (juce::Component::getCurrentlyFocusedComponent());
+
+    const auto text = (shown != nullptr && shown->getParentComponent() == this) ? readOutFor (*shown) : juce::String();
+
+    if (text.isEmpty())
+        valueBubble.setVisible (false);
+    else
+        valueBubble.showAbove (shown->getBounds(), text, scale);
 }
 
 //==============================================================================
@@ -441,8 +621,23 @@ bool GloomwickAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce:
 
 bool GloomwickAudioProcessorEditor::handleKey (const juce::KeyPress& key)
 {
+    // Tab and Shift-Tab pass on to move the focus; from now on, show where it is.
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+    {
+        keyboardFocusVisible = true;
+        return false;
+    }
+
     if (hasNavigationModifier (key.getModifiers()))
         return false;
+
+    // Escape calls off a MIDI learn that is waiting for a controller.
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && processor.midiLearn.getLearningTarget() != gloomwick::MidiLearn::none)
+    {
+        processor.midiLearn.stopLearning();
+        updateValueBubble();
+        return true;
+    }
 
     if (key.isKeyCode (juce::KeyPress::leftKey))
     {
@@ -458,6 +653,7 @@ bool GloomwickAudioProcessorEditor::handleKey (const juce::KeyPress& key)
 
     if (key.isKeyCode (juce::KeyPress::downKey))
     {
+        keyboardFocusVisible = true;
         presetBrowser.focusList();
         return true;
     }
@@ -592,4 +788,64 @@ void GloomwickAudioProcessorEditor::showDonationPrompt()
 void GloomwickAudioProcessorEditor::showAboutBox()
 {
     keepTrackOf (gloomwick::ui::HelpDialogs::showAboutBox());
+}
+
+//==============================================================================
+std::vector<GloomwickAudioProcessorEditor::LearnableControl> GloomwickAudioProcessorEditor::learnableControls()
+{
+    std::vector<LearnableControl> controls;
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        controls.push_back ({ &knobs[i].slider, knobs[i].paramID, knobDescriptions[i].tooltip });
+
+    controls.push_back ({ &outputSlider, ParameterIds::outputGain, volumeTooltip });
+    controls.push_back ({ &syncButton, ParameterIds::tempoSync, syncTooltip });
+    controls.push_back ({ &bypassButton, ParameterIds::bypass, bypassTooltip });
+    return controls;
+}
+
+void GloomwickAudioProcessorEditor::refreshTooltips()
+{
+    for (const auto& learnable : learnableControls())
+    {
+        const auto controller = processor.midiLearn.getController (gloomwick::MidiLearn::findTarget (learnable.parameterID));
+        const auto tip = controller == gloomwick::MidiLearn::none ? learnable.tooltip
+                                                                  : learnable.tooltip + " (MIDI CC " + juce::String (controller) + ")";
+
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (learnable.control))
+            client->setTooltip (tip);
+    }
+
+    updateValueBubble();
+}
+
+void GloomwickAudioProcessorEditor::showMidiLearnMenu (juce::Component& control, const juce::String& parameterID)
+{
+    const auto target = gloomwick::MidiLearn::findTarget (parameterID);
+
+    if (target == gloomwick::MidiLearn::none)
+        return;
+
+    auto onChoice = [safeThis = juce::Component::SafePointer<GloomwickAudioProcessorEditor> (this), parameterID] (int itemId)
+    {
+        if (safeThis != nullptr)
+            safeThis->handleMidiLearnMenuResult (parameterID, itemId);
+    };
+
+    gloomwick::ui::MidiLearnMenu::create (processor.midiLearn.getController (target), processor.midiLearn.getLearningTarget() == target)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&control), std::move (onChoice));
+}
+
+void GloomwickAudioProcessorEditor::handleMidiLearnMenuResult (const juce::String& parameterID, int itemId)
+{
+    using gloomwick::ui::MidiLearnMenu;
+
+    const auto target = gloomwick::MidiLearn::findTarget (parameterID);
+
+    if (itemId == MidiLearnMenu::learn)
+        processor.midiLearn.startLearning (target);
+    else if (itemId == MidiLearnMenu::forget)
+        processor.midiLearn.forget (target);
+
+    updateValueBubble();
 }

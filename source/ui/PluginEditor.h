@@ -1,12 +1,16 @@
 #pragma once
 
+#include "ContextMenuControls.h"
+#include "FocusRing.h"
 #include "GloomwickLookAndFeel.h"
 #include "OutputMeter.h"
 #include "PresetBrowser.h"
+#include "ValueBubble.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,8 +39,19 @@ public:
 
     bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
 
-    /** Follows the size and theme parameters, refreshes the labels and feeds the meter. */
+    /** Follows the size and theme parameters, refreshes the labels and feeds the
+        meter; shows a preset made current from anywhere in the browser, and new
+        MIDI bindings in the tooltips.
+    */
     void timerCallback() override;
+
+    /** The editor listens to the mouse on all its controls: the value read-out
+        follows the knob under the mouse, and a press anywhere hides the focus
+        outline until the keyboard moves the focus again.
+    */
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
     //==============================================================================
     /** Sizes the window from the "ui_size" parameter (75 to 150 per cent). */
@@ -49,8 +64,9 @@ public:
     void refreshLabels();
 
     /** Arrow-key navigation: Left and Right step presets, Down goes to the preset
-        list. Returns true when the key was used; keys with Shift, Ctrl or Alt
-        held never are.
+        list; Escape calls off a MIDI learn that waits for a controller. Returns
+        true when the key was used; keys with Shift, Ctrl or Alt held never are.
+        Tab is never used here, but it tells the editor to show the focus.
     */
     bool handleKey (const juce::KeyPress&);
 
@@ -80,6 +96,17 @@ public:
     /** Opens the About box. */
     void showAboutBox();
 
+    //==============================================================================
+    /** Opens the MIDI learn menu of a control that plays one of the learnable
+        parameters; the choice goes to handleMidiLearnMenuResult().
+    */
+    void showMidiLearnMenu (juce::Component& control, const juce::String& parameterID);
+
+    /** Acts on a MIDI learn menu item ID for a parameter: learn, forget, or
+        nothing (0, a dismissed menu).
+    */
+    void handleMidiLearnMenuResult (const juce::String& parameterID, int itemId);
+
 private:
     //==============================================================================
     /** One macro knob: the parameter it drives, the title painted above it, the
@@ -90,8 +117,16 @@ private:
         juce::String paramID;
         juce::String title;
         juce::String caption;
-        juce::Slider slider;
+        gloomwick::ui::ContextMenuSlider slider;
         juce::Label valueLabel;
+    };
+
+    /** A control that a MIDI controller can play, with the parameter it plays. */
+    struct LearnableControl
+    {
+        juce::Component* control;
+        juce::String parameterID;
+        juce::String tooltip;
     };
 
     void drawPanel (juce::Graphics&, juce::Rectangle<float> designArea, float cornerSize) const;
@@ -100,6 +135,12 @@ private:
     void setUpRotary (juce::Slider&, const juce::String& accessibleTitle);
     void stepPreset (bool forwards);
     bool isDarkThemeParameter() const;
+
+    std::vector<LearnableControl> learnableControls();
+    void refreshTooltips();
+    void updateValueBubble();
+    void updateFocusRing();
+    juce::String readOutFor (const juce::Slider&) const;
 
     //==============================================================================
     GloomwickAudioProcessor& processor;
@@ -111,7 +152,7 @@ private:
     juce::Image backgroundDark, backgroundLight, logoLight, logoDark;
 
     std::array<MacroKnob, 6> knobs;
-    juce::Slider outputSlider;
+    gloomwick::ui::ContextMenuSlider outputSlider;
 
     juce::Label presetNameLabel;
     juce::Label outputValueLabel;
@@ -119,9 +160,16 @@ private:
     juce::TextButton prevPresetButton { "<" };
     juce::TextButton nextPresetButton { ">" };
     juce::TextButton themeButton { "THEME" };
-    juce::TextButton syncButton { "SYNC" };
-    juce::TextButton bypassButton { "BYPASS" };
+    gloomwick::ui::ContextMenuButton syncButton { "SYNC" };
+    gloomwick::ui::ContextMenuButton bypassButton { "BYPASS" };
     juce::TextButton helpButton { "?" };
+
+    // Drawn over every control, in this order.
+    gloomwick::ui::FocusRing focusRing;
+    gloomwick::ui::ValueBubble valueBubble;
+
+    /** Tooltips appear inside the editor, which hosts do not clip. */
+    juce::TooltipWindow tooltipWindow { this, 700 };
 
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
@@ -132,6 +180,26 @@ private:
 
     int lastThemeIndex = -1;
     float lastUiSize = -1.0f;
+
+    /** Change counts of the current preset and of the MIDI map last shown. */
+    juce::uint32 lastPresetChange = 0;
+    juce::uint32 lastMidiLearnChange = 0;
+
+    /** true while the focus was last moved from the keyboard. */
+    bool keyboardFocusVisible = false;
+
+    /** Tells the editor when any component takes the keyboard focus. */
+    struct FocusWatcher final : public juce::FocusChangeListener
+    {
+        std::function<void()> onChange;
+        void globalFocusChanged (juce::Component*) override { onChange(); }
+    };
+
+    FocusWatcher focusWatcher;
+
+    /** The knob under the mouse and the knob being dragged, if any. */
+    juce::Component* hoveredKnob = nullptr;
+    juce::Component* draggedKnob = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessorEditor)
 };

@@ -196,6 +196,10 @@ void PresetBrowser::resized()
 
     const auto gap = juce::jmin (rest, 12);
     presetList.setBounds (10, stripHeight + gap + 4, juce::jmax (width - 20, 0), juce::jmax (rest - gap - 8, 0));
+
+    // A smaller window shows fewer rows: the current one stays in sight.
+    if (const auto selected = presetList.getSelectedRow(); selected >= 0)
+        presetList.scrollToEnsureRowIsOnscreen (selected);
 }
 
 //==============================================================================

@@ -12,9 +12,10 @@ namespace gloomwick::ui
     factory presets in the chosen category.
 
     Choosing a row makes that preset current through the processor. The browser
-    keeps only its category filter and the table indices the filter yields; it
-    does not watch the processor, so a preset change made elsewhere shows at the
-    next rebuild, while the marking of the current row follows every repaint.
+    keeps only its category filter and the table indices the filter yields. It
+    does not watch the processor itself: the editor, which polls the processor,
+    calls showCurrentPreset() whenever the current preset changes, wherever the
+    change came from.
 */
 class PresetBrowser final : public juce::Component,
                             public juce::ListBoxModel,

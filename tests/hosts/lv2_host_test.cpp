@@ -666,6 +666,129 @@ void checkPresetsAndState (Host& host, std::mt19937& rng)
     lilv_node_free (presetClass);
 }
 
+//==============================================================================
+// The plug-in keeps its state in the host's project as a text property in the
+// framework's own base-64 form: "<size>." then 6-bit groups of the bytes read as
+// one little-endian bit stream, each as a character of this table.
+const std::string base64Table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+
+std::string fromFrameworkBase64 (const std::string& text)
+{
+    const auto dot = text.find ('.');
+    if (dot == std::string::npos)
+        return {};
+
+    std::string bytes ((size_t) std::stoul (text.substr (0, dot)), '\0');
+    size_t bit = 0;
+
+    for (auto c : text.substr (dot + 1))
+    {
+        const auto value = base64Table.find (c);
+        for (int b = 0; b < 6 && value != std::string::npos; ++b, ++bit)
+            if (((value >> b) & 1) != 0 && bit / 8 < bytes.size())
+                bytes[bit / 8] = (char) (bytes[bit / 8] | (1 << (bit % 8)));
+    }
+
+    return bytes;
+}
+
+std::string toFrameworkBase64 (const std::string& bytes)
+{
+    std::string text = std::to_string (bytes.size()) + ".";
+    const auto numBits = bytes.size() * 8;
+
+    for (size_t bit = 0; bit < numBits; bit += 6)
+    {
+        size_t value = 0;
+        for (size_t b = 0; b < 6 && bit + b < numBits; ++b)
+            value |= (size_t) (((uint8_t) bytes[(bit + b) / 8] >> ((bit + b) % 8)) & 1) << b;
+        text += base64Table[value];
+    }
+
+    return text;
+}
+
+/** A saved project in which the user has bound FRIGHT to controller 74: the
+    plug-in's state with its MIDI learn element, as the plug-in itself writes it.
+*/
+std::string withMidiBinding (const std::string& savedText)
+{
+    const auto property = savedText.find ("StateString");
+    const auto open = property == std::string::npos ? property : savedText.find ('"', property);
+    const auto close = open == std::string::npos ? open : savedText.find ('"', open + 1);
+
+    if (close == std::string::npos)
+        return {};
+
+    const auto block = fromFrameworkBase64 (savedText.substr (open + 1, close - open - 1));
+    if (block.size() < 9 || block.compare (0, 4, "VC2!") != 0)
+        return {};
+
+    auto xml = block.substr (8, block.size() - 9);
+    const auto end = xml.rfind ("</GloomwickState>");
+    if (end == std::string::npos)
+        return {};
+
+    xml.insert (end, "<MidiLearn><Binding id=\"fright\" cc=\"74\"/></MidiLearn>");
+
+    std::string changed = "VC2!";
+    const auto length = (uint32_t) xml.size();
+    for (int i = 0; i < 4; ++i)
+        changed += (char) ((length >> (8 * i)) & 0xff);
+    changed += xml;
+    changed += '\0';
+
+    return savedText.substr (0, open + 1) + toFrameworkBase64 (changed) + savedText.substr (close);
+}
+
+/** A controller learned in the editor plays its macro through the atom port's
+    MIDI, and the host hears of the move as of any other parameter change.
+*/
+void checkMidiLearn (Host& host)
+{
+    constexpr double rate = 48000.0;
+    Instance first (host, rate, 32, 512);
+
+    if (! first.isValid())
+        return check (false, "instance for MIDI learn");
+
+    first.run (256);
+    auto* saved = lilv_state_new_from_instance (host.plugin, first.get(), &host.urids.map,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                0, first.getFeatures().list.data());
+    auto* text = saved != nullptr ? lilv_state_to_string (host.world, &host.urids.map, &host.urids.unmap, saved,
+                                                          "urn:gloomwick:test-learn", nullptr)
+                                  : nullptr;
+    const auto changed = text != nullptr ? withMidiBinding (text) : std::string();
+    check (! changed.empty(), "saved state found and given a MIDI binding (FRIGHT on CC 74)");
+    lilv_free (text);
+    lilv_state_free (saved);
+
+    auto* bound = changed.empty() ? nullptr : lilv_state_new_from_string (host.world, &host.urids.map, changed.c_str());
+
+    if (bound == nullptr)
+        return check (false, "state with the binding parses");
+
+    Instance second (host, rate, 32, 512);
+    second.run (256);
+    restore (second, bound);
+    lilv_state_free (bound);
+
+    second.run (256, { { 10, { 0xb2, 74, 127 } } });
+    second.run (256);
+    const auto fright = second.reportedValue ("fright");
+    check (std::abs (fright - 100.0f) < 0.01f, format ("CC 74 on the MIDI port moves the learned FRIGHT to %.1f (expected 100)", fright));
+
+    // Another controller leaves it; the learned one brings it back down.
+    second.run (256, { { 5, { 0xb0, 75, 0 } } });
+    second.run (256);
+    check (std::abs (second.reportedValue ("fright") - 100.0f) < 0.01f, format ("CC 75 leaves FRIGHT at %.1f", second.reportedValue ("fright")));
+
+    second.run (256, { { 5, { 0xb0, 74, 0 } } });
+    second.run (256);
+    check (std::abs (second.reportedValue ("fright")) < 0.01f, format ("CC 74 at 0 moves FRIGHT to %.1f (expected 0)", second.reportedValue ("fright")));
+}
+
 /** Floods of notes across all channels, bends and note-offs without note-ons in
     every block: the output must stay finite and bounded.
 */
@@ -738,6 +861,7 @@ int main (int argc, char** argv)
 
     checkBypassPaths (host, rng);
     checkPresetsAndState (host, rng);
+    checkMidiLearn (host);
     checkMidiFlood (host, rng);
 
     std::printf ("%s: %d failure(s)\n", failures == 0 ? "PASS" : "FAIL", failures);

@@ -471,6 +471,136 @@ void checkEditor (juce::AudioPluginInstance& instance)
     pump (200);
 }
 
+//==============================================================================
+/** The plug-in's own state inside the host's project data, with a MIDI learn
+    binding added: the host keeps the plug-in's block (the "VC2!" envelope, then
+    whatever the wrapper appends) in base64 under "IComponent". This is the state
+    the stand-alone app saves after a user has learned a controller.
+*/
+bool addMidiBinding (juce::AudioPluginInstance& instance, const char* parameterID, int controller)
+{
+    juce::MemoryBlock project;
+    instance.getStateInformation (project);
+    auto head = juce::AudioProcessor::getXmlFromBinary (project.getData(), (int) project.getSize());
+    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+
+    juce::MemoryBlock pluginState;
+    if (component == nullptr || ! pluginState.fromBase64Encoding (component->getAllSubText()) || pluginState.getSize() < 9)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (pluginState.getData());
+    const auto ownSize = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4) + 9;
+    auto document = juce::AudioProcessor::getXmlFromBinary (bytes, (int) ownSize);
+
+    if (document == nullptr || ownSize > pluginState.getSize())
+        return false;
+
+    auto* binding = document->createNewChildElement ("MidiLearn")->createNewChildElement ("Binding");
+    binding->setAttribute ("id", parameterID);
+    binding->setAttribute ("cc", controller);
+
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*document, changed);
+    changed.append (bytes + ownSize, pluginState.getSize() - ownSize);
+
+    component->deleteAllTextElements();
+    component->addTextElement (changed.toBase64Encoding());
+
+    juce::MemoryBlock changedProject;
+    juce::AudioProcessor::copyXmlToBinary (*head, changedProject);
+    instance.setStateInformation (changedProject.getData(), (int) changedProject.getSize());
+    return true;
+}
+
+/** Runs a few blocks with this MIDI through the instance; returns nothing, the
+    parameters show what arrived.
+*/
+void runBlocks (juce::AudioPluginInstance& instance, const juce::MidiBuffer& firstBlockMidi)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels()), 256);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto midi = block == 0 ? firstBlockMidi : juce::MidiBuffer();
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+    }
+
+    pump (300);
+}
+
+/** VST3 has no controller events: a host hands a controller to the plug-in as a
+    change of the wrapper's "MIDI CC channel|number" parameter, either because it
+    translates the controllers of its own MIDI track (as JUCE's hosting does,
+    asking the plug-in which parameter stands for which controller), or because
+    the user automates that parameter. Both routes must reach a learned macro.
+*/
+void checkMidiLearn (juce::VST3PluginFormat& format, const juce::PluginDescription& description)
+{
+    auto instance = instantiate (format, description);
+    check (instance != nullptr, "instance created for MIDI learn");
+
+    if (instance == nullptr)
+        return;
+
+    check (addMidiBinding (*instance, "fright", 74), "state with FRIGHT bound to CC 74 handed to the plug-in");
+    pump (200);
+
+    auto* fright = instance->getParameters()[1];
+    auto* groove = instance->getParameters()[0];
+    const auto grooveBefore = groove->getCurrentValueAsText();
+
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 256);
+
+    // Route 1: controllers on the host's MIDI track. CC 75 is bound to nothing.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 127), 10);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 75, 0), 20);
+    runBlocks (*instance, midi);
+
+    check (fright->getCurrentValueAsText() == "100.0 %", "CC 74 from the host's MIDI track moves FRIGHT to 100 % (" + fright->getCurrentValueAsText() + ")");
+    check (groove->getCurrentValueAsText() == grooveBefore, "an unbound controller moves nothing (GROOVE " + groove->getCurrentValueAsText() + ")");
+
+    // Route 2: the wrapper's own parameter for controller 74 on channel 1.
+    juce::AudioProcessorParameter* cc74 = nullptr;
+
+    for (auto* p : instance->getParameters())
+        if (p->getName (100) == "MIDI CC 0|74")
+            cc74 = p;
+
+    check (cc74 != nullptr, "the wrapper lists a parameter for controller 74 on the first channel");
+
+    if (cc74 != nullptr)
+    {
+        cc74->setValueNotifyingHost (32.0f / 128.0f);
+        runBlocks (*instance, {});
+        check (fright->getCurrentValueAsText() == "25.2 %", "the MIDI CC 0|74 parameter at 32/128 moves FRIGHT to 25.2 % (" + fright->getCurrentValueAsText() + ")");
+    }
+
+    instance->releaseResources();
+
+    // The binding is part of what the host saves with its project.
+    juce::MemoryBlock project;
+    instance->getStateInformation (project);
+    auto second = instantiate (format, description);
+
+    if (second != nullptr)
+    {
+        second->setStateInformation (project.getData(), (int) project.getSize());
+        pump (200);
+        second->enableAllBuses();
+        second->prepareToPlay (48000.0, 256);
+        juce::MidiBuffer again;
+        again.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 0);
+        runBlocks (*second, again);
+        second->releaseResources();
+
+        check (second->getParameters()[1]->getCurrentValueAsText() == "0.0 %",
+               "a project reloaded into a new instance keeps the binding (FRIGHT " + second->getParameters()[1]->getCurrentValueAsText() + ")");
+    }
+}
+
 } // namespace
 
 //==============================================================================
@@ -540,6 +670,7 @@ private:
         checkHostBypass (*instance);
         checkRestoreShowsSavedValues (*instance);
         checkStateRoundTrip (format, *types[0], *instance);
+        checkMidiLearn (format, *types[0]);
         checkEditor (*instance);
 
         instance.reset();

@@ -431,6 +431,20 @@ void runHostThread (GloomwickAudioProcessor& processor, unsigned seed, Verdict& 
             processor.setStateInformation (block.getData(), (int) block.getSize());
             ++stats.stateRestores;
         }
+        else if (action < 92)
+        {
+            // The user learns and forgets controllers while the flood's controllers
+            // move whatever is bound (saved states carry the bindings too).
+            const auto target = std::uniform_int_distribution<int> (-1, gloomwick::MidiLearn::numTargets) (rng);
+            const auto what = pick (rng);
+
+            if (what < 40)
+                processor.midiLearn.startLearning (target);
+            else if (what < 80)
+                processor.midiLearn.bind (target, std::uniform_int_distribution<int> (-1, 130) (rng));
+            else
+                processor.midiLearn.forget (target);
+        }
         else
         {
             // What a host's program menu and the editor's labels ask.

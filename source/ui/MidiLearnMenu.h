@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace gloomwick::ui
+{
+
+//==============================================================================
+/** The right-click menu of a control that a MIDI controller can play. */
+struct MidiLearnMenu final
+{
+    /** Item IDs; 0 is what a dismissed menu reports. */
+    enum ItemId
+    {
+        learn = 1,
+        forget = 2
+    };
+
+    /** "Learn MIDI CC" (ticked while the control waits for a controller), and
+        "Forget CC n" once controller n is bound (controller < 0: none).
+    */
+    static juce::PopupMenu create (int controller, bool isLearning);
+
+    MidiLearnMenu() = delete;
+};
+
+} // namespace gloomwick::ui

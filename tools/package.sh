@@ -54,11 +54,12 @@ done
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f ! -path "*/usr/bin/*" -exec chmod 0644 {} +
 
+# dpkg-shlibdeps knows the package's tree by its DEBIAN folder.
 cp "$debian/control" "$debian/changelog" "$work/debian/"
+mkdir -p "$stage/DEBIAN"
 (
     cd "$work"
     dpkg-shlibdeps -Tdebian/substvars "${elf_files[@]}"
-    mkdir -p "$stage/DEBIAN"
     dpkg-gencontrol -pgloomwick -Tdebian/substvars -Vmisc:Depends= -P"$stage" -fdebian/files
 )
 

@@ -10,7 +10,8 @@
 #      desktop entry validates, the icons and manual pages are in place;
 #   4. removes it and checks that none of its files is left.
 #
-# The package is removed again however the checks end. Prints PASS and FAIL
+# The package is removed again however the checks end (a gloomwick package
+# installed before is replaced and removed too). Prints PASS and FAIL
 # lines and a closing count; exits non-zero on any failure.
 set -euo pipefail
 
@@ -51,6 +52,7 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 #==============================================================================
 # 1. Build and lint.

@@ -33,6 +33,7 @@ check() {
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+trap 'exit 130' INT TERM
 
 # The build's JUCE tree and compiler cache stay where they are; only the
 # install's home folder changes.

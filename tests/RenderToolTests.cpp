@@ -26,6 +26,10 @@
 #error "The build passes the path of the gloomwick-render program in GLOOMWICK_RENDER_TOOL."
 #endif
 
+#ifndef GLOOMWICK_PROJECT_VERSION
+#error "The build passes the project's version in GLOOMWICK_PROJECT_VERSION."
+#endif
+
 // Sanitizer builds run several times slower, so timings mean nothing there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define RENDER_TEST_SANITIZED 1
@@ -738,6 +742,24 @@ TEST_F (RenderTool, ListsAndDumpsEveryPreset)
         EXPECT_NEAR ((double) json["macros"]["groove"], p.macroGroove * 100.0, 0.051);
         EXPECT_NEAR ((double) json["macros"]["age"], p.macroAge * 100.0, 0.051);
     }
+}
+
+TEST_F (RenderTool, VersionAndHelpGoToStandardOutput)
+{
+    // Packaging and users read the release from --version: one line on stdout,
+    // the same release the build was made for, whatever else is on the line.
+    for (const auto& arguments : { juce::StringArray { "--version" }, juce::StringArray { "--preset", "3", "--version" } })
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto run = runTool (arguments, juce::ChildProcess::wantStdOut);
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.output, juce::String ("gloomwick-render ") + GLOOMWICK_PROJECT_VERSION + "\n");
+    }
+
+    const auto help = runTool ({ "--help" }, juce::ChildProcess::wantStdOut);
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.startsWith ("Usage: gloomwick-render")) << help.output;
+    EXPECT_TRUE (help.output.contains ("--version")) << help.output;
 }
 
 } // namespace

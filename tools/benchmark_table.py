@@ -71,7 +71,10 @@ def write_held_notes(path):
 
 
 def renderer_speed(build, midi, out_dir):
-    tool = os.path.join(build, "tools", "render", "gloomwick-render")
+    # The renderer's sources moved from tools/ to source/; older commits build it in tools/render.
+    tool = os.path.join(build, "source", "render", "gloomwick-render")
+    if not os.path.exists(tool):
+        tool = os.path.join(build, "tools", "render", "gloomwick-render")
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     subprocess.run([tool, "--midi", midi, "--out", os.path.join(out_dir, "render.wav"), "--max-tail", "0",
                     "--sample-rate", "48000", "--seed", "1"], check=True, capture_output=True)

@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
 # Takes screenshots of the stand-alone Gloomwick window on a private virtual
-# display: Dark at 100 %, Light at 100 %, Dark at 150 % and Light at 75 %; then
-# the same window being played from the keyboard and the mouse, at 100 % and
-# 150 % in both themes: the focus outline on SYNC (reached with Tab), the value
-# read-out over GROOVE (the mouse resting on it), and the browser opened on the
-# FX preset the state was saved with.
+# display: the README's two, Dark and Light at 100 % (screenshot-dark.png and
+# screenshot-light.png), and with --all also Dark at 150 % and Light at 75 %,
+# then the same window being played from the keyboard and the mouse, at 100 %
+# and 150 % in both themes: the focus outline on SYNC (reached with Tab), the
+# value read-out over GROOVE (the mouse resting on it), and the browser opened
+# on the FX preset the state was saved with.
 #
-#   tools/screenshots.sh OUTPUT_FOLDER
+#   tools/screenshots.sh [--all] [OUTPUT_FOLDER]     (default folder: docs/)
 #
 # Each shot starts the application with a fresh home folder whose settings file
 # holds a saved plug-in state with the wanted "theme" and "ui_size" (and the
 # first-launch keys set, so no welcome dialog covers the window).
 #
 # Needs: Xvfb, ImageMagick's `import`, python3; xdotool is used when present to
-# grab just the window (otherwise the whole virtual screen is saved).
-# Environment: GLOOMWICK_APP overrides the path of the stand-alone executable.
+# grab just the window (otherwise the whole virtual screen is saved). Missing
+# Debian packages are installed. The app is the one in build/ (tools/run.sh or
+# tools/test.sh builds it); GLOOMWICK_APP overrides its path.
 
 set -euo pipefail
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 OUTPUT_FOLDER" >&2
+script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$script_dir/.." && pwd)"
+app="${GLOOMWICK_APP:-$root/build/Gloomwick_artefacts/Release/Standalone/Gloomwick}"
+
+all=0
+if [[ "${1:-}" == "--all" ]]; then
+    all=1
+    shift
+fi
+if [[ $# -gt 1 ]]; then
+    echo "usage: $0 [--all] [OUTPUT_FOLDER]" >&2
     exit 2
 fi
+out_dir="${1:-$root/docs}"
 
-script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-app="${GLOOMWICK_APP:-/work/build/Gloomwick_artefacts/Release/Standalone/Gloomwick}"
-out_dir="$1"
+command -v import > /dev/null || bash "$root/tools/install-deps.sh" imagemagick
 
 for tool in Xvfb import python3; do
     command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 1; }
@@ -139,11 +149,14 @@ shoot() {
     echo "$out_dir/$name.png"
 }
 
-shoot dark-100 0 100
-shoot light-100 1 100
-shoot dark-150 0 150
-shoot light-75 1 75
-shoot dark-100-playing 0 100 interact
-shoot light-100-playing 1 100 interact
-shoot dark-150-playing 0 150 interact
-shoot light-150-playing 1 150 interact
+shoot screenshot-dark 0 100
+shoot screenshot-light 1 100
+
+if ((all)); then
+    shoot dark-150 0 150
+    shoot light-75 1 75
+    shoot dark-100-playing 0 100 interact
+    shoot light-100-playing 1 100 interact
+    shoot dark-150-playing 0 150 interact
+    shoot light-150-playing 1 150 interact
+fi

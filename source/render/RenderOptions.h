@@ -30,7 +30,8 @@ struct RenderOptions
         render,
         listPresets,
         dumpPreset,
-        help
+        help,
+        version
     };
 
     Command command = Command::render;
@@ -69,6 +70,9 @@ ParsedArguments parseArguments (const juce::StringArray& arguments);
 
 /** The --help text. */
 juce::String getUsageText();
+
+/** The --version line: the program's name and the release it belongs to. */
+juce::String getVersionText();
 
 /** The sample rates the tool renders at, ascending. */
 const std::array<int, 9>& getSupportedSampleRates();

@@ -134,6 +134,10 @@ namespace
                 {
                     o.command = RenderOptions::Command::help;
                 }
+                else if (argument == "--version")
+                {
+                    o.command = RenderOptions::Command::version;
+                }
                 else if (argument == "--list-presets")
                 {
                     o.command = RenderOptions::Command::listPresets;
@@ -335,10 +339,16 @@ juce::String getUsageText()
             "  --list-presets        print index, name and category of every preset\n"
             "  --dump-preset N       print a preset's patch and macro positions as JSON\n"
             "  --help                this text\n"
+            "  --version             print the program's version\n"
             "\n"
             "Exit codes: 0 done, 2 bad option or value, 3 unusable input file,\n"
             "4 output cannot be written, 130 interrupted.\n";
     return text;
+}
+
+juce::String getVersionText()
+{
+    return juce::String ("gloomwick-render ") + GLOOMWICK_VERSION;
 }
 
 } // namespace gloomwick::render

@@ -165,6 +165,10 @@ int runRenderTool (const juce::StringArray& arguments, const std::atomic<bool>& 
             print (getUsageText());
             return exitSuccess;
 
+        case RenderOptions::Command::version:
+            print (getVersionText() + "\n");
+            return exitSuccess;
+
         case RenderOptions::Command::listPresets:
             print (listPresets());
             return exitSuccess;

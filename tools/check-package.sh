@@ -15,30 +15,10 @@
 # lines and a closing count; exits non-zero on any failure.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${GLOOMWICK_BUILD_DIR:-$root/build}
-uri=$(sed -n 's/^set (GLOOMWICK_LV2_URI "\(.*\)")$/\1/p' "$root/cmake/PluginIdentity.cmake")
-xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+source "$(dirname "$0")/check-common.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "check-package: run as root (it installs and removes the package)" >&2; exit 1; }
 bash "$root/tools/install-deps.sh" lintian desktop-file-utils man-db
-
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-
-# check WHAT COMMAND...: one check, its output shown only when it fails.
-check() {
-    local what=$1 output
-    shift
-    if output=$("$@" 2>&1); then
-        pass "$what"
-    else
-        fail "$what"
-        sed 's/^/    /' <<<"$output" | tail -n 40
-    fi
-}
 
 installed() {
     [ "$(dpkg-query -W -f='${Status}' gloomwick 2>/dev/null || true)" = "install ok installed" ]

@@ -8,28 +8,9 @@
 # and a closing count; exits non-zero on any failure.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${GLOOMWICK_BUILD_DIR:-$root/build}
-uri=$(sed -n 's/^set (GLOOMWICK_LV2_URI "\(.*\)")$/\1/p' "$root/cmake/PluginIdentity.cmake")
-xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+source "$(dirname "$0")/check-common.sh"
 
 bash "$root/tools/install-deps.sh" desktop-file-utils
-
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-
-check() {
-    local what=$1 output
-    shift
-    if output=$("$@" 2>&1); then
-        pass "$what"
-    else
-        fail "$what"
-        sed 's/^/    /' <<<"$output" | tail -n 40
-    fi
-}
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

@@ -121,8 +121,12 @@ struct TanhRational
     static constexpr float q1 = 0.45566991152518178f, q2 = 0.020798221491159932f,
                            q3 = 0.0001361093280108061f;
 
-    static float numerator (float y, float y2) noexcept { return (p0 + p1 * y) + y2 * (p2 + p3 * y); }
-    static float denominator (float y, float y2) noexcept { return (1.0f + q1 * y) + y2 * (q2 + q3 * y); }
+    /** For a float or a register of floats (the voice bank's lanes). */
+    template <typename Value>
+    static Value numerator (Value y, Value y2) noexcept { return (p0 + p1 * y) + y2 * (p2 + p3 * y); }
+
+    template <typename Value>
+    static Value denominator (Value y, Value y2) noexcept { return (1.0f + q1 * y) + y2 * (q2 + q3 * y); }
 };
 
 /** tanh (x), absolute error below 2e-6. */

@@ -82,8 +82,6 @@ namespace
         forcedinline V step (V input, V g, V gain) noexcept
         {
             using Tanh = fast::TanhRational;
-            const auto numerator = [] (V y, V y2) { return (Tanh::p0 + Tanh::p1 * y) + y2 * (Tanh::p2 + Tanh::p3 * y); };
-            const auto denominator = [] (V y, V y2) { return (1.0f + Tanh::q1 * y) + y2 * (Tanh::q2 + Tanh::q3 * y); };
 
             const V a = 1.0f - g;
             const V g2 = g * g;
@@ -93,7 +91,7 @@ namespace
             const V xd = dirt * s0;
             const V yd = xd * xd;
             const V yd2 = yd * yd;
-            const V dirtTerm = (xd * 0.08f) * numerator (yd, yd2) / denominator (yd, yd2);
+            const V dirtTerm = (xd * 0.08f) * Tanh::numerator (yd, yd2) / Tanh::denominator (yd, yd2);
 
             const V c0 = a * s0 - g * dirtTerm;
             const V c1 = a * s1 + g * c0;
@@ -102,12 +100,12 @@ namespace
 
             const V yf = z * z;
             const V yf2 = yf * yf;
-            const V e = input + (z * feedbackScale) * numerator (yf, yf2) / denominator (yf, yf2);
+            const V e = input + (z * feedbackScale) * Tanh::numerator (yf, yf2) / Tanh::denominator (yf, yf2);
 
             const V x = clampSymmetric (e, Tanh::limit);
             const V y = x * x;
             const V y2 = y * y;
-            const V shaped = numerator (y, y2) * (1.0f / denominator (y, y2));
+            const V shaped = Tanh::numerator (y, y2) * (1.0f / Tanh::denominator (y, y2));
 
             s0 = c0 + (x * g) * shaped;
             s1 = c1 + (x * g2) * shaped;

@@ -135,6 +135,7 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     if (gloomwick::readParameter (cached.bypass) > 0.5f)
     {
+        levelBeforeNoise.store (0.0f, std::memory_order_relaxed);
         levels.update (buffer);
         return;
     }
@@ -154,7 +155,10 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
 
     if (buffer.getNumSamples() > 0)
+    {
         effects.process (buffer, renderSettings, gloomwick::readParameter (cached.outputGain));
+        levelBeforeNoise.store (effects.getLevelBeforeNoise(), std::memory_order_relaxed);
+    }
 
     levels.update (buffer);
     beatClock.advance (buffer.getNumSamples(), renderSettings.bpm, sampleRate);
@@ -183,6 +187,7 @@ void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
+    levelBeforeNoise.store (0.0f, std::memory_order_relaxed);
     levels.update (buffer);
 }
 

@@ -887,3 +887,202 @@ TEST (EditorBrowser, ShowsTheCurrentPresetAfterEveryChangeWhateverItsSource)
     editor.timerCallback();
     EXPECT_TRUE (showsCurrent()) << "after a program change from another thread";
 }
+
+//==============================================================================
+namespace
+{
+/** An editor whose browser is drawn as a window draws it: what no repaint
+    reached keeps its old pixels.
+*/
+struct EditorOnScreen
+{
+    explicit EditorOnScreen (GloomwickAudioProcessor& p) : processor (p)
+    {
+        processor.parameters.state.setProperty ("gwTourSeen", true, nullptr);
+        processor.parameters.state.setProperty ("gwLaunchCount", 1, nullptr);
+        editor = std::make_unique<GloomwickAudioProcessorEditor> (processor);
+        gloomwick::test::paintOnlyWhatIsRepainted (browser());
+        render();
+    }
+
+    ~EditorOnScreen()
+    {
+        if (editor->isOnDesktop())
+            editor->removeFromDesktop();
+    }
+
+    gloomwick::ui::PresetBrowser& browser() { return *findChild<gloomwick::ui::PresetBrowser> (*editor); }
+
+    /** The browser's part of the window, as the screen shows it now. */
+    juce::Image render()
+    {
+        const auto image = renderOver (*editor, juce::Colours::black);
+        return image.getClippedImage (browser().getBounds()).createCopy();
+    }
+
+    GloomwickAudioProcessor& processor;
+    std::unique_ptr<GloomwickAudioProcessorEditor> editor;
+};
+
+/** A second processor and editor opened on the saved state of a first. */
+struct FreshEditor
+{
+    explicit FreshEditor (GloomwickAudioProcessor& original)
+    {
+        juce::MemoryBlock state;
+        original.getStateInformation (state);
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        screen = std::make_unique<EditorOnScreen> (processor);
+    }
+
+    GloomwickAudioProcessor processor;
+    std::unique_ptr<EditorOnScreen> screen;
+};
+
+/** What the browser shows against what it shows in an editor opened afresh on
+    the same saved state: tabs, rows, the selected row, the scroll position and
+    every pixel.
+*/
+::testing::AssertionResult showsWhatAFreshEditorShows (EditorOnScreen& shown, EditorOnScreen& fresh)
+{
+    auto& a = shown.browser();
+    auto& b = fresh.browser();
+
+    for (int i = 0; i < a.categoryButtons.size(); ++i)
+        if (a.categoryButtons[i]->getToggleState() != b.categoryButtons[i]->getToggleState())
+            return ::testing::AssertionFailure() << "tab " << a.categoryButtons[i]->getButtonText() << " differs";
+
+    if (a.rows != b.rows)
+        return ::testing::AssertionFailure() << "rows differ";
+
+    if (a.presetList.getSelectedRow() != b.presetList.getSelectedRow())
+        return ::testing::AssertionFailure() << "row " << a.presetList.getSelectedRow() << " selected, not " << b.presetList.getSelectedRow();
+
+    const auto scrolled = a.presetList.getViewport()->getViewPositionY();
+    const auto freshScrolled = b.presetList.getViewport()->getViewPositionY();
+
+    if (scrolled != freshScrolled)
+        return ::testing::AssertionFailure() << "scrolled by " << scrolled << ", not " << freshScrolled;
+
+    const auto seen = shown.render();
+    const auto expected = fresh.render();
+
+    if (seen.getBounds() != expected.getBounds())
+        return ::testing::AssertionFailure() << "browser sizes differ";
+
+    int differing = 0;
+
+    for (int y = 0; y < seen.getHeight(); ++y)
+        for (int x = 0; x < seen.getWidth(); ++x)
+            if (! coloursNear (seen.getPixelAt (x, y), expected.getPixelAt (x, y), 2))
+                ++differing;
+
+    if (differing > 0)
+        return ::testing::AssertionFailure() << differing << " pixels differ from a fresh editor's";
+
+    return ::testing::AssertionSuccess();
+}
+
+/** A mouse click on a row of the list, as the row receives it. */
+void clickRow (juce::ListBox& list, int row)
+{
+    // The row as the mouse finds it: whatever the list shows at the row's place.
+    const auto place = list.getRowPosition (row, true);
+    ASSERT_TRUE (list.getLocalBounds().contains (place.getCentre())) << "row " << row << " is out of sight";
+    auto* rowComponent = list.getComponentAt (place.getCentre());
+    ASSERT_NE (rowComponent, nullptr) << "row " << row;
+
+    auto event = mouseEventFor (*rowComponent);
+    rowComponent->mouseDown (event);
+    rowComponent->mouseUp (event.withNewPosition (event.position));
+}
+} // namespace
+
+TEST (EditorBrowser, LooksLikeAFreshEditorOnTheSamePresetHoweverItWasReached)
+{
+    GloomwickAudioProcessor processor;
+    processor.selectPreset (2);
+    ASSERT_EQ (processor.presetSelection.getCurrentPresetName(), "Wide Verse Brass Pad");
+
+    // In a window, so that moving and resizing parts repaint them as on screen.
+    EditorOnScreen screen (processor);
+    putOnDesktop (*screen.editor);
+
+    const auto lastPreset = static_cast<int> (getFactoryPresets().size()) - 1;
+    const auto savedWithPreset = [] (int index)
+    {
+        GloomwickAudioProcessor other;
+        other.selectPreset (index);
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    };
+
+    // Every way a preset becomes current, each from where the one before left the
+    // browser; the window is 75 % from the middle on, where Lead needs scrolling.
+    struct Route
+    {
+        const char* name;
+        std::function<void()> act;
+        bool thenClickARow;
+    };
+
+    const Route routes[] = {
+        { "> into another category", [&]
+          {
+              clickButton (*findButton (*screen.editor, ">"));
+              EXPECT_EQ (processor.presetSelection.getCurrentPresetName(), "Falling Star Sweep");
+          },
+          true },
+        { "Left", [&]
+          { screen.editor->keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
+          false },
+        { "Right", [&]
+          { screen.editor->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)); },
+          false },
+        { "a smaller window", [&]
+          { setParameterValue (processor.parameters, ParameterIds::uiSize, 75.0f); },
+          false },
+        { "a program change to the last Lead preset", [&]
+          { processor.setCurrentProgram (21); },
+          false },
+        { "a program change to the third Lead preset", [&]
+          { processor.setCurrentProgram (9); },
+          false },
+        { "a program change to a Bell preset", [&]
+          { processor.setCurrentProgram (27); },
+          true },
+        { "a restored state", [&]
+          {
+              const auto state = savedWithPreset (lastPreset);
+              processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+          },
+          true },
+        { "the Up key past the first row", [&]
+          {
+              screen.browser().presetList.selectRow (0);
+              screen.browser().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+          },
+          false },
+    };
+
+    for (const auto& route : routes)
+    {
+        route.act();
+        screen.editor->timerCallback();
+        FreshEditor fresh (processor);
+        EXPECT_TRUE (showsWhatAFreshEditorShows (screen, *fresh.screen)) << "after " << route.name;
+
+        if (! route.thenClickARow)
+            continue;
+
+        // A click on a row loads the preset whose name that row shows.
+        auto& list = screen.browser().presetList;
+        const auto row = list.getSelectedRow() == 0 ? list.getListBoxModel()->getNumRows() - 1 : 0;
+        const auto nameShown = fresh.screen->browser().getNameForRow (row);
+        clickRow (list, row);
+        screen.editor->timerCallback();
+        EXPECT_EQ (processor.presetSelection.getCurrentPresetName(), nameShown) << "clicked after " << route.name;
+        EXPECT_TRUE (showsWhatAFreshEditorShows (screen, *FreshEditor (processor).screen)) << "after a click, after " << route.name;
+    }
+}

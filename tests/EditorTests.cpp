@@ -9,8 +9,10 @@
 #include "ui/PluginEditor.h"
 #include "ui/PresetBrowser.h"
 #include "ui/ValueBubble.h"
+#include "ui/WindowSizeMemory.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <thread>
 
 using gloomwick::test::clickButton;
@@ -590,6 +592,170 @@ TEST_F (EditorTest, KnobsShowTheirValueWhileHoveredOrDragged)
     EXPECT_FALSE (bubble().isVisible()) << "gone once the mouse has left the knob";
 }
 
+TEST_F (EditorTest, ReadOutsAndTooltipsHideNoControlTitleOrLegend)
+{
+    putOnDesktop (*editor);
+
+    for (const auto uiSize : { 100.0f, 75.0f, 150.0f })
+    {
+        setParameter (ParameterIds::uiSize, uiSize);
+        editor->timerCallback();
+        SCOPED_TRACE (juce::String (uiSize) + " %");
+
+        // What the player looks at: every control, the titles painted above the
+        // knobs, and the legends the panel art prints over the meter and the volume knob.
+        std::vector<std::pair<juce::String, juce::Rectangle<int>>> inSight;
+
+        for (auto* child : editor->getChildren())
+            if (child->isVisible() && child != &bubble() && child != &focusRing() && dynamic_cast<juce::TooltipWindow*> (child) == nullptr)
+                inSight.push_back ({ child->getTitle().isNotEmpty() ? child->getTitle() : juce::String (typeid (*child).name()), child->getBounds() });
+
+        for (const auto* title : knobTitles)
+        {
+            const auto b = slider (title).getBounds();
+            inSight.push_back ({ juce::String (title) + " title", { b.getX() - 18, b.getY() - 24, b.getWidth() + 36, 18 } });
+        }
+
+        inSight.push_back ({ "VOLUME legend", editor->toPixels (936.0f, 286.0f, 48.0f, 12.0f) });
+        inSight.push_back ({ "OUTPUT legend", editor->toPixels (940.0f, 82.0f, 50.0f, 12.0f) });
+
+        const auto covered = [&inSight] (juce::Rectangle<int> area)
+        {
+            juce::StringArray names;
+
+            for (const auto& [name, bounds] : inSight)
+                if (area.intersects (bounds))
+                    names.add (name);
+
+            return names.joinIntoString (", ");
+        };
+
+        for (const auto* name : { "Groove", "Fright", "Neon", "Punch", "Space", "Age", "Master Volume", "SYNC", "BYPASS", "THEME", "?" })
+        {
+            auto& control = component (name);
+            auto* client = dynamic_cast<juce::TooltipClient*> (&control);
+            ASSERT_NE (client, nullptr) << name;
+
+            // The tooltip, as the editor's tooltip window places it for the mouse resting on the control.
+            const auto tip = editor->getLookAndFeel().getTooltipBounds (client->getTooltip(), centreOf (control), editor->getLocalBounds());
+            EXPECT_TRUE (editor->getLocalBounds().contains (tip)) << name;
+            EXPECT_EQ (covered (tip), "") << name << "'s tooltip at " << tip.toString();
+
+            if (dynamic_cast<juce::Slider*> (&control) == nullptr)
+                continue;
+
+            // The value read-out, shown at once while the mouse is on the knob.
+            mouseAt (centreOf (control));
+            ASSERT_TRUE (bubble().isVisible()) << name;
+            EXPECT_EQ (covered (bubble().getBounds()), "") << name << "'s read-out at " << bubble().getBounds().toString();
+            EXPECT_FALSE (bubble().getBounds().intersects (tip)) << name << ": read-out and tooltip overlap";
+        }
+
+        mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
+    }
+}
+
+TEST_F (EditorTest, WithoutAWorkingAudioOutputANoticeLeadsToTheSettings)
+{
+    auto* notice = findChild<gloomwick::ui::AudioOutputNotice> (*editor);
+    ASSERT_NE (notice, nullptr);
+
+    // In a host nobody says anything about the output: no notice, ever.
+    editor->timerCallback();
+    EXPECT_FALSE (notice->isVisible());
+
+    // The stand-alone app with no device that plays.
+    auto working = false;
+    auto settingsOpened = 0;
+    editor->setAudioOutputStatus ({ [&working]
+                                    { return working; },
+                                    [&settingsOpened]
+                                    { ++settingsOpened; } });
+    editor->timerCallback();
+    ASSERT_TRUE (notice->isVisible());
+
+    for (const auto uiSize : { 100.0f, 75.0f })
+    {
+        setParameter (ParameterIds::uiSize, uiSize);
+        editor->timerCallback();
+
+        EXPECT_TRUE (editor->getLocalBounds().contains (notice->getBounds())) << uiSize;
+
+        for (auto* child : editor->getChildren())
+        {
+            if (child != notice && child->isVisible())
+                EXPECT_FALSE (notice->getBounds().intersects (child->getBounds())) << uiSize << " % covers " << child->getTitle();
+        }
+
+        // Its words are there to read, in the theme's text colour.
+        const auto image = renderOver (*editor, juce::Colours::black);
+        EXPECT_GT (countPixelsNear (image, notice->getBounds(), juce::Colour (0xffedf4d8u), 30), 20) << uiSize;
+    }
+
+    clickButton (notice->settingsButton);
+    EXPECT_EQ (settingsOpened, 1);
+
+    // Once a device plays, the notice goes by itself.
+    working = true;
+    editor->timerCallback();
+    EXPECT_FALSE (notice->isVisible());
+}
+
+TEST_F (EditorTest, ADraggedWindowSizeComesBackAtTheNextOpeningUntilUiSizeChanges)
+{
+    const auto reopenedOn = [] (GloomwickAudioProcessor& from)
+    {
+        juce::MemoryBlock saved;
+        from.getStateInformation (saved);
+        auto restarted = std::make_unique<GloomwickAudioProcessor>();
+        restarted->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        return restarted;
+    };
+
+    // The corner drags the window to 1100 wide; the constrainer keeps the proportions.
+    editor->setSize (1100, 452);
+    editor.reset();
+
+    auto restarted = reopenedOn (processor);
+    {
+        GloomwickAudioProcessorEditor reopened (*restarted);
+        EXPECT_EQ (reopened.getBounds(), juce::Rectangle<int> (1100, 452));
+
+        // Changing the size parameter still sizes the window, and that size is the one kept.
+        setParameterValue (restarted->parameters, ParameterIds::uiSize, 125.0f);
+        reopened.timerCallback();
+        EXPECT_EQ (reopened.getBounds(), juce::Rectangle<int> (1280, 526));
+    }
+
+    auto again = reopenedOn (*restarted);
+    EXPECT_EQ (GloomwickAudioProcessorEditor (*again).getBounds(), juce::Rectangle<int> (1280, 526));
+
+    // Dragged again, then the size parameter moved while the window was closed (automation, say).
+    {
+        GloomwickAudioProcessorEditor reopened (*again);
+        reopened.setSize (900, 370);
+    }
+    EXPECT_EQ (GloomwickAudioProcessorEditor (*reopenedOn (*again)).getBounds(), juce::Rectangle<int> (900, 370));
+    setParameterValue (again->parameters, ParameterIds::uiSize, 150.0f);
+    EXPECT_EQ (GloomwickAudioProcessorEditor (*reopenedOn (*again)).getBounds(), juce::Rectangle<int> (1536, 632));
+
+    // States without the width (older builds) or with one no window can have open at the size parameter's size.
+    for (const auto* width : { "", "5000", "abc" })
+    {
+        GloomwickAudioProcessor other;
+        setParameterValue (other.parameters, ParameterIds::uiSize, 75.0f);
+
+        if (juce::String (width).isNotEmpty())
+        {
+            other.parameters.state.setProperty (gloomwick::ui::WindowSizeMemory::widthKey, width, nullptr);
+            other.parameters.state.setProperty (gloomwick::ui::WindowSizeMemory::uiSizeKey, 75.0f, nullptr);
+        }
+
+        auto opened = reopenedOn (other);
+        EXPECT_EQ (GloomwickAudioProcessorEditor (*opened).getBounds(), juce::Rectangle<int> (768, 316)) << width;
+    }
+}
+
 TEST_F (EditorTest, ValueBubbleIsDrawnInTheThemesColours)
 {
     putOnDesktop (*editor);
@@ -778,20 +944,21 @@ TEST (MidiLearnMenuTest, OffersLearningAndForgettingTheBoundController)
 {
     struct Case
     {
+        const char* control;
         int controller;
         bool learning;
         const char* items;
     };
     const Case cases[] = {
-        { -1, false, "1 Learn MIDI CC" },
-        { -1, true, "1 Learn MIDI CC (ticked)" },
-        { 74, false, "1 Learn MIDI CC | 2 Forget CC 74" },
-        { 0, true, "1 Learn MIDI CC (ticked) | 2 Forget CC 0" },
+        { "GROOVE", -1, false, "1 Learn MIDI CC for GROOVE" },
+        { "VOLUME", -1, true, "1 Learn MIDI CC for VOLUME (ticked)" },
+        { "SYNC", 74, false, "1 Learn MIDI CC for SYNC | 2 Forget CC 74" },
+        { "AGE", 0, true, "1 Learn MIDI CC for AGE (ticked) | 2 Forget CC 0" },
     };
 
     for (const auto& c : cases)
     {
-        const auto menu = gloomwick::ui::MidiLearnMenu::create (c.controller, c.learning);
+        const auto menu = gloomwick::ui::MidiLearnMenu::create (c.control, c.controller, c.learning);
         juce::StringArray items;
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -802,6 +969,26 @@ TEST (MidiLearnMenuTest, OffersLearningAndForgettingTheBoundController)
 
         EXPECT_EQ (items.joinIntoString (" | "), c.items);
     }
+}
+
+TEST_F (EditorTest, ChoosingTheTickedLearnItemAgainCallsTheLearningOff)
+{
+    using gloomwick::ui::MidiLearnMenu;
+
+    editor->handleMidiLearnMenuResult (ParameterIds::fright, MidiLearnMenu::learn);
+    ASSERT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::findTarget (ParameterIds::fright));
+
+    // Another control's learn item moves the wait over to that control ...
+    editor->handleMidiLearnMenuResult (ParameterIds::space, MidiLearnMenu::learn);
+    EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::findTarget (ParameterIds::space));
+
+    // ... and its own, ticked now, calls it off.
+    editor->handleMidiLearnMenuResult (ParameterIds::space, MidiLearnMenu::learn);
+    EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::none);
+    EXPECT_FALSE (bubble().isVisible());
+
+    // Nothing was bound on the way.
+    EXPECT_EQ (processor.midiLearn.getController (gloomwick::MidiLearn::findTarget (ParameterIds::space)), gloomwick::MidiLearn::none);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "BlockSettings.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
+#include "StandaloneAudioOutput.h"
 #include "StatePersistence.h"
 #include "ui/PluginEditor.h"
 #include "dsp/GloomwickSound.h"
@@ -56,7 +57,9 @@ void GloomwickAudioProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* GloomwickAudioProcessor::createEditor()
 {
-    return new GloomwickAudioProcessorEditor (*this);
+    auto* editor = new GloomwickAudioProcessorEditor (*this);
+    editor->setAudioOutputStatus (gloomwick::standaloneAudioOutputStatus());
+    return editor;
 }
 
 juce::AudioProcessorParameter* GloomwickAudioProcessor::getBypassParameter() const

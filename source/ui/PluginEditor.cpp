@@ -4,7 +4,9 @@
 #include "HelpDialogs.h"
 #include "HelpMenu.h"
 #include "MidiLearnMenu.h"
+#include "ReadOutPlaces.h"
 #include "WebPages.h"
+#include "WindowSizeMemory.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -24,10 +26,18 @@ constexpr float designHeight = 421.0f;
 
 constexpr int timerIntervalMs = 33;
 
+constexpr int minimumWidth = 768, minimumHeight = 315, maximumWidth = 1536, maximumHeight = 631;
+
 /** Nearest integer, ties to even, as every design-space conversion rounds. */
 int roundHalfEven (float value) noexcept
 {
     return static_cast<int> (std::nearbyint (value));
+}
+
+/** The window height that keeps the panel's proportions at a width. */
+int heightForWidth (int width) noexcept
+{
+    return juce::jlimit (minimumHeight, maximumHeight, roundHalfEven (static_cast<float> (width) * designHeight / designWidth));
 }
 
 bool hasNavigationModifier (const juce::ModifierKeys& mods) noexcept
@@ -99,9 +109,11 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
 
     // The window keeps the panel art's proportions whatever the host does with it.
     setResizable (true, true);
-    setResizeLimits (768, 315, 1536, 631);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     getConstrainer()->setFixedAspectRatio (static_cast<double> (designWidth / designHeight));
 
+    // Tooltips go where they hide no control and no legend of the panel.
+    lookAndFeel.tooltipPlacer = &gloomwick::ui::ReadOutPlaces::placeTooltip;
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
     addKeyListener (this);
@@ -196,6 +208,7 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
         { updateValueBubble(); };
     }
 
+    addChildComponent (audioOutputNotice);
     addChildComponent (focusRing);
     addChildComponent (valueBubble);
 
@@ -239,6 +252,12 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     applyUiSize();
     applyTheme();
     refreshLabels();
+
+    // A size the user dragged the window to last time wins over the "ui_size" step.
+    if (const auto width = gloomwick::ui::WindowSizeMemory::recall (processor.parameters.state, minimumWidth, maximumWidth, lastUiSize))
+        setSize (*width, heightForWidth (*width));
+
+    rememberDraggedSize = true;
 
     // The browser opens on the current preset, whichever was restored before.
     lastPresetChange = processor.presetSelection.getChangeCount();
@@ -315,6 +334,9 @@ void GloomwickAudioProcessorEditor::resized()
     outputSlider.setBounds (toPixels (930.0f, 321.0f, 60.0f, 60.0f));
     outputValueLabel.setBounds (toPixels (930.0f, 386.0f, 60.0f, 16.0f));
 
+    // Over the painted sky, clear of the title and of every control.
+    audioOutputNotice.setBounds (toPixels (332.0f, 100.0f, 518.0f, 36.0f));
+
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         const auto x = static_cast<float> (i) * 99.0f + 300.0f;
@@ -324,6 +346,11 @@ void GloomwickAudioProcessorEditor::resized()
 
     updateValueBubble();
     updateFocusRing();
+
+    // A size set from outside the "ui_size" steps (the window's corner, or a host)
+    // is kept for the next opening.
+    if (rememberDraggedSize && ! applyingUiSize)
+        gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
 }
 
 //==============================================================================
@@ -333,7 +360,18 @@ void GloomwickAudioProcessorEditor::applyUiSize()
     lastUiSize = uiSize;
 
     const auto scale = juce::jlimit (0.75f, 1.5f, uiSize * 0.01f);
+    const juce::ScopedValueSetter<bool> fromParameter (applyingUiSize, true);
     setSize (roundHalfEven (designWidth * scale), roundHalfEven (designHeight * scale));
+
+    // The parameter has the last word; a dragged size is forgotten.
+    if (rememberDraggedSize)
+        gloomwick::ui::WindowSizeMemory::forget (processor.parameters.state);
+}
+
+void GloomwickAudioProcessorEditor::setAudioOutputStatus (gloomwick::ui::AudioOutputStatus status)
+{
+    audioOutputStatus = std::move (status);
+    audioOutputNotice.onOpenSettings = audioOutputStatus.openSettings;
 }
 
 void GloomwickAudioProcessorEditor::applyTheme()
@@ -361,6 +399,8 @@ void GloomwickAudioProcessorEditor::applyTheme()
 
     valueBubble.isDark = dark;
     valueBubble.repaint();
+    audioOutputNotice.isDark = dark;
+    audioOutputNotice.repaint();
     focusRing.isDark = dark;
     focusRing.repaint();
 
@@ -436,6 +476,11 @@ void GloomwickAudioProcessorEditor::timerCallback()
         presetBrowser.showCurrentPreset();
     }
 
+    // Shown until a device works: a setting changed elsewhere, or a device that
+    // comes back, takes the notice away by itself.
+    if (const auto silent = audioOutputStatus.isWorking && ! audioOutputStatus.isWorking(); silent != audioOutputNotice.isVisible())
+        audioOutputNotice.setVisible (silent);
+
     if (const auto learnChange = processor.midiLearn.getChangeCount(); learnChange != lastMidiLearnChange)
     {
         lastMidiLearnChange = learnChange;
@@ -501,8 +546,6 @@ juce::String GloomwickAudioProcessorEditor::readOutFor (const juce::Slider& rota
 
 void GloomwickAudioProcessorEditor::updateValueBubble()
 {
-    const auto scale = static_cast<float> (getWidth()) / designWidth;
-
     // A control waiting for a controller says so, whatever the mouse does.
     if (const auto waiting = processor.midiLearn.getLearningTarget(); waiting != gloomwick::MidiLearn::none)
     {
@@ -510,7 +553,7 @@ void GloomwickAudioProcessorEditor::updateValueBubble()
         {
             if (gloomwick::MidiLearn::findTarget (learnable.parameterID) == waiting)
             {
-                valueBubble.showAbove (learnable.control->getBounds(), "Move a MIDI controller", scale);
+                showBubbleFor (*learnable.control, "Move a MIDI controller");
                 return;
             }
         }
@@ -530,7 +573,23 @@ void GloomwickAudioProcessorEditor::updateValueBubble()
     if (text.isEmpty())
         valueBubble.setVisible (false);
     else
-        valueBubble.showAbove (shown->getBounds(), text, scale);
+        showBubbleFor (*shown, text);
+}
+
+void GloomwickAudioProcessorEditor::showBubbleFor (const juce::Component& control, const juce::String& text)
+{
+    const auto scale = static_cast<float> (getWidth()) / designWidth;
+
+    // Above the volume knob is the VOLUME legend: its read-out goes in the deck's
+    // top strip instead, level with the macros' read-outs, as near as it gets.
+    if (&control == &outputSlider)
+    {
+        const auto level = control.getBounds().withY (knobs.front().slider.getY());
+        valueBubble.showAbove (level, text, scale, gloomwick::ui::ReadOutPlaces::volumeReadOutLimits (getLocalBounds()));
+        return;
+    }
+
+    valueBubble.showAbove (control.getBounds(), text, scale);
 }
 
 //==============================================================================
@@ -752,7 +811,7 @@ void GloomwickAudioProcessorEditor::handleHelpMenuResult (int itemId)
             showQuickTour();
             break;
         case HelpMenu::openManual:
-            WebPages::open (WebPage::manual);
+            openManual();
             break;
         case HelpMenu::donate:
             WebPages::open (WebPage::donation);
@@ -777,7 +836,17 @@ void GloomwickAudioProcessorEditor::keepTrackOf (juce::Component* dialog)
 
 void GloomwickAudioProcessorEditor::showQuickTour()
 {
-    keepTrackOf (gloomwick::ui::HelpDialogs::showQuickTour());
+    keepTrackOf (gloomwick::ui::HelpDialogs::showQuickTour ([safeThis = juce::Component::SafePointer<GloomwickAudioProcessorEditor> (this)]
+                                                            {
+                                                                if (safeThis != nullptr)
+                                                                    safeThis->openManual();
+                                                            }));
+}
+
+void GloomwickAudioProcessorEditor::openManual()
+{
+    if (auto* dialog = gloomwick::ui::HelpDialogs::openManual())
+        keepTrackOf (dialog);
 }
 
 void GloomwickAudioProcessorEditor::showDonationPrompt()
@@ -796,11 +865,11 @@ std::vector<GloomwickAudioProcessorEditor::LearnableControl> GloomwickAudioProce
     std::vector<LearnableControl> controls;
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        controls.push_back ({ &knobs[i].slider, knobs[i].paramID, knobDescriptions[i].tooltip });
+        controls.push_back ({ &knobs[i].slider, knobs[i].paramID, knobDescriptions[i].tooltip, knobs[i].title });
 
-    controls.push_back ({ &outputSlider, ParameterIds::outputGain, volumeTooltip });
-    controls.push_back ({ &syncButton, ParameterIds::tempoSync, syncTooltip });
-    controls.push_back ({ &bypassButton, ParameterIds::bypass, bypassTooltip });
+    controls.push_back ({ &outputSlider, ParameterIds::outputGain, volumeTooltip, "VOLUME" });
+    controls.push_back ({ &syncButton, ParameterIds::tempoSync, syncTooltip, "SYNC" });
+    controls.push_back ({ &bypassButton, ParameterIds::bypass, bypassTooltip, "BYPASS" });
     return controls;
 }
 
@@ -832,7 +901,13 @@ void GloomwickAudioProcessorEditor::showMidiLearnMenu (juce::Component& control,
             safeThis->handleMidiLearnMenuResult (parameterID, itemId);
     };
 
-    gloomwick::ui::MidiLearnMenu::create (processor.midiLearn.getController (target), processor.midiLearn.getLearningTarget() == target)
+    juce::String name;
+
+    for (const auto& learnable : learnableControls())
+        if (learnable.parameterID == parameterID)
+            name = learnable.name;
+
+    gloomwick::ui::MidiLearnMenu::create (name, processor.midiLearn.getController (target), processor.midiLearn.getLearningTarget() == target)
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&control), std::move (onChoice));
 }
 
@@ -842,7 +917,10 @@ void GloomwickAudioProcessorEditor::handleMidiLearnMenuResult (const juce::Strin
 
     const auto target = gloomwick::MidiLearn::findTarget (parameterID);
 
-    if (itemId == MidiLearnMenu::learn)
+    // The learn item is ticked while its control waits; choosing it again calls the wait off.
+    if (itemId == MidiLearnMenu::learn && processor.midiLearn.getLearningTarget() == target)
+        processor.midiLearn.stopLearning();
+    else if (itemId == MidiLearnMenu::learn)
         processor.midiLearn.startLearning (target);
     else if (itemId == MidiLearnMenu::forget)
         processor.midiLearn.forget (target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioOutputNotice.h"
 #include "ContextMenuControls.h"
 #include "FocusRing.h"
 #include "GloomwickLookAndFeel.h"
@@ -54,6 +55,11 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
     //==============================================================================
+    /** Lets the stand-alone app say whether its audio output works; while it does
+        not, a notice with a way to the audio settings shows in the window.
+    */
+    void setAudioOutputStatus (gloomwick::ui::AudioOutputStatus);
+
     /** Sizes the window from the "ui_size" parameter (75 to 150 per cent). */
     void applyUiSize();
 
@@ -90,6 +96,11 @@ public:
     /** Opens the quick tour, whatever the first-launch keys say. */
     void showQuickTour();
 
+    /** Opens the online manual, or says where the installed user guide is when
+        no web browser can be started.
+    */
+    void openManual();
+
     /** Opens the donation prompt. */
     void showDonationPrompt();
 
@@ -102,7 +113,8 @@ public:
     */
     void showMidiLearnMenu (juce::Component& control, const juce::String& parameterID);
 
-    /** Acts on a MIDI learn menu item ID for a parameter: learn, forget, or
+    /** Acts on a MIDI learn menu item ID for a parameter: learn (or, while that
+        parameter already waits for a controller, stop waiting), forget, or
         nothing (0, a dismissed menu).
     */
     void handleMidiLearnMenuResult (const juce::String& parameterID, int itemId);
@@ -127,6 +139,7 @@ private:
         juce::Component* control;
         juce::String parameterID;
         juce::String tooltip;
+        juce::String name; // as the panel prints it
     };
 
     void drawPanel (juce::Graphics&, juce::Rectangle<float> designArea, float cornerSize) const;
@@ -139,6 +152,7 @@ private:
     std::vector<LearnableControl> learnableControls();
     void refreshTooltips();
     void updateValueBubble();
+    void showBubbleFor (const juce::Component& control, const juce::String& text);
     void updateFocusRing();
     juce::String readOutFor (const juce::Slider&) const;
 
@@ -164,6 +178,9 @@ private:
     gloomwick::ui::ContextMenuButton bypassButton { "BYPASS" };
     juce::TextButton helpButton { "?" };
 
+    gloomwick::ui::AudioOutputNotice audioOutputNotice;
+    gloomwick::ui::AudioOutputStatus audioOutputStatus;
+
     // Drawn over every control, in this order.
     gloomwick::ui::FocusRing focusRing;
     gloomwick::ui::ValueBubble valueBubble;
@@ -180,6 +197,12 @@ private:
 
     int lastThemeIndex = -1;
     float lastUiSize = -1.0f;
+
+    /** Set once construction has sized the window: later sizes not made by
+        applyUiSize() are remembered in the state.
+    */
+    bool rememberDraggedSize = false;
+    bool applyingUiSize = false;
 
     /** Change counts of the current preset and of the MIDI map last shown. */
     juce::uint32 lastPresetChange = 0;

@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <vector>
 
 using namespace gloomwick::dsp;
@@ -295,52 +294,46 @@ TEST (OscillatorKernels, WaveformsMatchThePerSampleOscillator)
 // One switch chooses the form every kernel runs. The SSE2 forms round each
 // product and sum as written; the AVX2 forms fuse multiplies into adds, which
 // rounds once instead of twice, so the two forms tell themselves apart in the
-// last bits of the width stage (mid + side * width).
+// last bits of the echo's mix (echo * wet + input).
 TEST (KernelForms, OneSwitchChoosesTheFormTheKernelsRun)
 {
     const auto restrictedAtStart = kernels::restrictedToSse2();
     constexpr int n = 256;
-    constexpr float width = 0.37f;
+    constexpr float wet = 0.37f;
     juce::Random random (5);
-    std::vector<float> left ((size_t) n), right ((size_t) n), expectedLeft ((size_t) n), expectedRight ((size_t) n);
+    std::vector<float> line (2 * (size_t) n), input ((size_t) n), expected ((size_t) n);
 
     for (size_t i = 0; i < (size_t) n; ++i)
     {
-        left[i] = 2.0f * random.nextFloat() - 1.0f;
-        right[i] = 2.0f * random.nextFloat() - 1.0f;
-        const auto mid = (left[i] + right[i]) * 0.5f;
-        const auto side = (left[i] - right[i]) * 0.5f * width;
-        expectedLeft[i] = mid + side;
-        expectedRight[i] = mid - side;
+        line[i] = 2.0f * random.nextFloat() - 1.0f;
+        input[i] = 2.0f * random.nextFloat() - 1.0f;
+        expected[i] = line[i] * wet + input[i];
     }
 
-    const auto widened = [&]
+    const auto withEcho = [&]
     {
-        auto l = left, r = right;
-        effects::runWidth (l.data(), r.data(), n, width);
-        return std::make_pair (l, r);
+        auto l = line, x = input;
+        effects::runEcho (l.data(), 0, n, x.data(), n, 0.5f, wet, 1.2f, 0.86f);
+        return x;
     };
 
     kernels::restrictToSse2 (true);
     EXPECT_EQ (kernels::active(), kernels::InstructionSet::sse2);
     EXPECT_STREQ (kernels::nameOf (kernels::active()), "SSE2");
-    const auto [sse2Left, sse2Right] = widened();
-    EXPECT_EQ (sse2Left, expectedLeft);
-    EXPECT_EQ (sse2Right, expectedRight);
+    EXPECT_EQ (withEcho(), expected);
 
     kernels::restrictToSse2 (false);
 
     if (kernels::avx2Available())
     {
         EXPECT_EQ (kernels::active(), kernels::InstructionSet::avx2);
-        const auto [avx2Left, avx2Right] = widened();
+        const auto fusedOutput = withEcho();
         int fused = 0;
 
         for (size_t i = 0; i < (size_t) n; ++i)
         {
-            EXPECT_NEAR (avx2Left[i], expectedLeft[i], 1.0e-6f);
-            EXPECT_NEAR (avx2Right[i], expectedRight[i], 1.0e-6f);
-            fused += juce::exactlyEqual (avx2Left[i], expectedLeft[i]) && juce::exactlyEqual (avx2Right[i], expectedRight[i]) ? 0 : 1;
+            EXPECT_NEAR (fusedOutput[i], expected[i], 1.0e-6f);
+            fused += juce::exactlyEqual (fusedOutput[i], expected[i]) ? 0 : 1;
         }
 
         EXPECT_GT (fused, 0) << "the AVX2 form ran the SSE2 form's code";

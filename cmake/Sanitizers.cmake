@@ -3,11 +3,8 @@ if (GLOOMWICK_SANITIZERS AND GLOOMWICK_TSAN)
     message (FATAL_ERROR "GLOOMWICK_SANITIZERS and GLOOMWICK_TSAN cannot be combined; use two build directories")
 endif()
 
-# Functions compiled twice for two instruction sets are picked by a loader hook
-# that runs before the sanitizers' runtimes are ready: sanitizer builds use one.
-if (GLOOMWICK_SANITIZERS OR GLOOMWICK_TSAN OR GLOOMWICK_FUZZ)
-    add_compile_definitions (GLOOMWICK_NO_VECTOR_CLONES=1)
-endif()
+# The kernels' AVX2 forms are chosen by the program itself (VectorTargets.h), not
+# by a loader hook, so sanitizer builds run the same kernels as the product.
 
 if (GLOOMWICK_SANITIZERS)
     add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

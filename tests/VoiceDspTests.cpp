@@ -1,7 +1,9 @@
+#include "dsp/EffectsKernels.h"
 #include "dsp/Envelope.h"
 #include "dsp/FastMath.h"
 #include "dsp/InlineRandom.h"
 #include "dsp/OscillatorKernels.h"
+#include "dsp/VectorTargets.h"
 #include "dsp/VoiceDsp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -329,6 +331,61 @@ TEST (OscillatorKernels, WaveformsMatchThePerSampleOscillator)
             }
         }
     }
+}
+
+// One switch chooses the form every kernel runs. The SSE2 forms round each
+// product and sum as written; the AVX2 forms fuse multiplies into adds, which
+// rounds once instead of twice, so the two forms tell themselves apart in the
+// last bits of the echo's mix (echo * wet + input).
+TEST (KernelForms, OneSwitchChoosesTheFormTheKernelsRun)
+{
+    const auto restrictedAtStart = kernels::restrictedToSse2();
+    constexpr int n = 256;
+    constexpr float wet = 0.37f;
+    juce::Random random (5);
+    std::vector<float> line (2 * (size_t) n), input ((size_t) n), expected ((size_t) n);
+
+    for (size_t i = 0; i < (size_t) n; ++i)
+    {
+        line[i] = 2.0f * random.nextFloat() - 1.0f;
+        input[i] = 2.0f * random.nextFloat() - 1.0f;
+        expected[i] = line[i] * wet + input[i];
+    }
+
+    const auto withEcho = [&]
+    {
+        auto l = line, x = input;
+        effects::runEcho (l.data(), 0, n, x.data(), n, 0.5f, wet, 1.2f, 0.86f);
+        return x;
+    };
+
+    kernels::restrictToSse2 (true);
+    EXPECT_EQ (kernels::active(), kernels::InstructionSet::sse2);
+    EXPECT_STREQ (kernels::nameOf (kernels::active()), "SSE2");
+    EXPECT_EQ (withEcho(), expected);
+
+    kernels::restrictToSse2 (false);
+
+    if (kernels::avx2Available())
+    {
+        EXPECT_EQ (kernels::active(), kernels::InstructionSet::avx2);
+        const auto fusedOutput = withEcho();
+        int fused = 0;
+
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            EXPECT_NEAR (fusedOutput[i], expected[i], 1.0e-6f);
+            fused += juce::exactlyEqual (fusedOutput[i], expected[i]) ? 0 : 1;
+        }
+
+        EXPECT_GT (fused, 0) << "the AVX2 form ran the SSE2 form's code";
+    }
+    else
+    {
+        EXPECT_EQ (kernels::active(), kernels::InstructionSet::sse2);
+    }
+
+    kernels::restrictToSse2 (restrictedAtStart);
 }
 
 TEST (OscillatorKernels, PhasesAdvanceLikeThePerSampleOscillator)

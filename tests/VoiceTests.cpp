@@ -1,6 +1,7 @@
 #include "dsp/GloomwickSound.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/GrooveVoice.h"
+#include "dsp/VectorTargets.h"
 #include "dsp/VoiceBank.h"
 #include "dsp/VoiceDsp.h"
 #include "helpers/ReferenceVoice.h"
@@ -24,18 +25,10 @@ using gloomwick::test::VoiceRig;
 
 namespace
 {
-// GLOOMWICK_TEST_LANES=4 runs the whole file on the 4-lane baseline kernels of
-// the voice bank, as on a processor without AVX2.
-const bool baselineLanesOnly = []
-{
-    const auto* lanes = std::getenv ("GLOOMWICK_TEST_LANES");
-    const auto baseline = lanes != nullptr && juce::String (lanes) == "4";
-
-    if (baseline)
-        dsp::VoiceBank::setWideLanesAllowedForTesting (false);
-
-    return baseline;
-}();
+// GLOOMWICK_KERNELS=sse2 in the environment runs the whole file on the SSE2
+// forms of every kernel, the voice bank's 4 lanes included, as on a processor
+// without AVX2.
+const bool baselineLanesOnly = dsp::kernels::restrictedToSse2();
 
 /** The lane widths the bank can run with here: 8 where the processor has AVX2
     (unless the file runs on the baseline only), and always the 4-lane baseline.

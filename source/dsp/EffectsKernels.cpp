@@ -35,7 +35,9 @@ float saturate (float x) noexcept
     return saturateInline (x);
 }
 
-GLOOMWICK_VECTOR_CLONES void runEcho (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling) noexcept
+namespace
+{
+GLOOMWICK_KERNEL_BODY void runEchoBody (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling) noexcept
 {
     const auto* __restrict read = line + readIndex;
     auto* __restrict write = line + writeIndex;
@@ -49,7 +51,7 @@ GLOOMWICK_VECTOR_CLONES void runEcho (float* line, int readIndex, int writeIndex
     }
 }
 
-GLOOMWICK_VECTOR_CLONES void runLofi (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept
+GLOOMWICK_KERNEL_BODY void runLofiBody (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept
 {
     const auto stepSize = 1.0f / levels;
     const auto inverseNormaliser = 1.0f / std::tanh (drive);
@@ -63,7 +65,7 @@ GLOOMWICK_VECTOR_CLONES void runLofi (float* samples, const float* noise, int nu
     }
 }
 
-GLOOMWICK_VECTOR_CLONES void runWidth (float* left, float* right, int numSamples, float width) noexcept
+GLOOMWICK_KERNEL_BODY void runWidthBody (float* left, float* right, int numSamples, float width) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
@@ -74,12 +76,29 @@ GLOOMWICK_VECTOR_CLONES void runWidth (float* left, float* right, int numSamples
     }
 }
 
-GLOOMWICK_VECTOR_CLONES void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling) noexcept
+GLOOMWICK_KERNEL_BODY void runOutputClipperBody (float* samples, int numSamples, float gain, float drive, float ceiling) noexcept
 {
     const auto scale = drive * gain;
 
     for (int i = 0; i < numSamples; ++i)
         samples[i] = saturateInline (scale * samples[i]) * ceiling;
 }
+} // namespace
+
+GLOOMWICK_KERNEL_FORMS (runEcho,
+                        (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling),
+                        (line, readIndex, writeIndex, samples, numSamples, feedback, wet, drive, ceiling))
+
+GLOOMWICK_KERNEL_FORMS (runLofi,
+                        (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive),
+                        (samples, noise, numSamples, noiseAmount, levels, drive))
+
+GLOOMWICK_KERNEL_FORMS (runWidth,
+                        (float* left, float* right, int numSamples, float width),
+                        (left, right, numSamples, width))
+
+GLOOMWICK_KERNEL_FORMS (runOutputClipper,
+                        (float* samples, int numSamples, float gain, float drive, float ceiling),
+                        (samples, numSamples, gain, drive, ceiling))
 
 } // namespace gloomwick::dsp::effects

@@ -3,6 +3,7 @@
 #include "Envelope.h"
 #include "OscillatorKernels.h"
 #include "Patch.h"
+#include "VectorTargets.h"
 #include "VoiceDsp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -205,6 +206,13 @@ private:
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
+
+    // The SSE2 and AVX2 forms of the kernels above and of the bank's passes.
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBlock, (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderSources, (const ControlBuffers&, WorkBuffers&, int numSamples))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankPitch, (BeatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, float* coefficient, float* gain, int stride))
 
     //==============================================================================
     RenderSettings settings;

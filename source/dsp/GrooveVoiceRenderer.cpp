@@ -363,7 +363,7 @@ void GrooveVoice::updateBlockConstants()
 }
 
 //==============================================================================
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBlockBody (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin) noexcept
 {
     ControlStepper control (*this, beatOrigin);
     LadderStepper filter (ladder, ladderFeedback, ladderFeedbackInput, dcBlocker, constants);
@@ -490,7 +490,7 @@ void GrooveVoice::renderBeatControls (BeatOrigin beatOrigin, int firstSample, in
         ControlStepper::beatControls (constants, beatOrigin, firstSample + i, gate[i], wobbleArgument[i]);
 }
 
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankPitchBody (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
 {
     auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
@@ -520,7 +520,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankPitch (BeatOrigin beatOrigin
     }
 }
 
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBankSources (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride) noexcept
 {
     const auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
@@ -556,7 +556,7 @@ void GrooveVoice::renderOscillators (const ControlBuffers& control, WorkBuffers&
     renderSources (control, w, n);
 }
 
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderPitch (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
 {
     const auto& c = constants;
 
@@ -611,7 +611,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderPitch (const ControlBuffers& con
 
 }
 
-GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderSources (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
 {
     const auto& c = constants;
     const auto& p = settings.patch;
@@ -712,5 +712,26 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderSources (const ControlBuffers& c
         w.filterIn[i] = fast::scaledTanh (c.saturatorK * mix, c.saturatorGain);
     }
 }
+
+//==============================================================================
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBlock,
+                               (juce::AudioBuffer<float> & outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin),
+                               (outputBuffer, startSample, numSamples, beatOrigin))
+
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankPitch,
+                               (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride),
+                               (beatOrigin, firstSample, numSamples, sharedGate, sharedWobbleArgument, laneControls, incrementA, incrementB, incrementSub, incrementInterval, stride))
+
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources,
+                               (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride),
+                               (numSamples, phaseOfA, phaseOfB, phaseOfSub, phaseOfInterval, filterInput, coefficient, gain, stride))
+
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch,
+                               (const ControlBuffers& control, WorkBuffers& w, int n),
+                               (control, w, n))
+
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderSources,
+                               (const ControlBuffers& control, WorkBuffers& w, int n),
+                               (control, w, n))
 
 } // namespace gloomwick::dsp

@@ -36,7 +36,9 @@ namespace
 } // namespace
 
 //==============================================================================
-GLOOMWICK_VECTOR_CLONES void advanceMainPhases (MainOscillatorPhases& phases, bool hardSync, const float* incrementA, const float* incrementB, const float* incrementSub, const float* incrementInterval, float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval, int numSamples) noexcept
+namespace
+{
+GLOOMWICK_KERNEL_BODY void advanceMainPhasesBody (MainOscillatorPhases& phases, bool hardSync, const float* incrementA, const float* incrementB, const float* incrementSub, const float* incrementInterval, float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval, int numSamples) noexcept
 {
     auto a = phases.a, b = phases.b, sub = phases.sub, interval = phases.interval;
     auto previousA = phases.previousA;
@@ -61,7 +63,7 @@ GLOOMWICK_VECTOR_CLONES void advanceMainPhases (MainOscillatorPhases& phases, bo
     phases = { a, b, sub, interval, previousA };
 }
 
-GLOOMWICK_VECTOR_CLONES void renderWaveform (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
+GLOOMWICK_KERNEL_BODY void renderWaveformBody (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
 {
     switch (waveform)
     {
@@ -113,5 +115,14 @@ GLOOMWICK_VECTOR_CLONES void renderWaveform (std::int32_t waveform, const float*
             break;
     }
 }
+} // namespace
+
+GLOOMWICK_KERNEL_FORMS (advanceMainPhases,
+                        (MainOscillatorPhases & phases, bool hardSync, const float* incrementA, const float* incrementB, const float* incrementSub, const float* incrementInterval, float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval, int numSamples),
+                        (phases, hardSync, incrementA, incrementB, incrementSub, incrementInterval, phaseA, phaseB, phaseSub, phaseInterval, numSamples))
+
+GLOOMWICK_KERNEL_FORMS (renderWaveform,
+                        (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples),
+                        (waveform, phase, increment, pulseWidth, output, numSamples))
 
 } // namespace gloomwick::dsp

@@ -12,7 +12,6 @@
 #include "VectorTargets.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -25,8 +24,6 @@ namespace
     // kernels and to AVX2 and FMA in the wide ones, with no intrinsics.
     typedef float Float4 __attribute__ ((vector_size (16)));
     typedef float Float8 __attribute__ ((vector_size (32)));
-
-    std::atomic<bool> wideLanesAllowed { true };
 
     /** The main oscillators' phases of every lane, and whether B follows A. */
     struct alignas (32) PhaseLanes
@@ -371,24 +368,20 @@ namespace
 } // namespace
 
 //==============================================================================
+// The lane width follows the switch every kernel follows (VectorTargets.h).
 bool VoiceBank::hasWideLanes() noexcept
 {
-#if GLOOMWICK_HAS_WIDE_TARGET
-    static const bool available = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return available;
-#else
-    return false;
-#endif
+    return kernels::avx2Available();
 }
 
 void VoiceBank::setWideLanesAllowedForTesting (bool allowed) noexcept
 {
-    wideLanesAllowed.store (allowed, std::memory_order_relaxed);
+    kernels::restrictToSse2 (! allowed);
 }
 
 bool VoiceBank::usesWideLanes() noexcept
 {
-    return hasWideLanes() && wideLanesAllowed.load (std::memory_order_relaxed);
+    return kernels::active() == kernels::InstructionSet::avx2;
 }
 
 void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept

@@ -55,7 +55,8 @@ public:
     /** True where the processor runs the 8-lane (AVX2 and FMA) kernels. */
     static bool hasWideLanes() noexcept;
 
-    /** Lets a test run the 4-lane SSE2 kernels on a processor that has wider ones.
+    /** Lets a test run the 4-lane SSE2 kernels on a processor that has wider ones;
+        the same as kernels::restrictToSse2(), so every other kernel follows.
         Not for use while a bank renders on another thread.
     */
     static void setWideLanesAllowedForTesting (bool allowed) noexcept;

@@ -5,7 +5,7 @@
 // the straightforward per-sample voice the tests compare it with. It prints
 // figures and never fails.
 
-#include "../tests/helpers/ReferenceVoice.h"
+#include "helpers/ReferenceVoice.h"
 #include "dsp/GloomwickSound.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/GrooveVoice.h"

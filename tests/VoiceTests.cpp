@@ -20,6 +20,8 @@ using gloomwick::dsp::GrooveVoice;
 using gloomwick::dsp::Patch;
 using gloomwick::dsp::RenderSettings;
 using gloomwick::test::VoiceRig;
+using gloomwick::test::allFinite;
+using gloomwick::test::peakOf;
 
 namespace
 {
@@ -82,21 +84,6 @@ Patch silentPatch()
 
 size_t samplesIn (double seconds, double sampleRate) { return (size_t) std::lround (seconds * sampleRate); }
 
-float peakOf (const std::vector<float>& x)
-{
-    auto peak = 0.0f;
-
-    for (auto v : x)
-        peak = std::max (peak, std::abs (v));
-
-    return peak;
-}
-
-bool allFinite (const std::vector<float>& x)
-{
-    return std::all_of (x.begin(), x.end(), [] (float v)
-                        { return std::isfinite (v); });
-}
 } // namespace
 
 //==============================================================================

@@ -4,7 +4,6 @@
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
 #include "StatePersistence.h"
-#include "ui/PluginEditor.h"
 #include "dsp/GloomwickSound.h"
 #include "dsp/GrooveVoice.h"
 
@@ -56,7 +55,7 @@ void GloomwickAudioProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* GloomwickAudioProcessor::createEditor()
 {
-    return new GloomwickAudioProcessorEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
 juce::AudioProcessorParameter* GloomwickAudioProcessor::getBypassParameter() const
@@ -256,10 +255,4 @@ void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     if (restored.isValid())
         midiLearn.restoreState (restored.getChildWithName (gloomwick::MidiLearn::stateType));
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new GloomwickAudioProcessor();
 }

@@ -39,6 +39,11 @@ add_library (gloomwick_juce STATIC)
 target_link_libraries (gloomwick_juce
     PRIVATE ${GLOOMWICK_JUCE_MODULES}
     PUBLIC gloomwick_juce_headers)
+# The image libraries JUCE's graphics module uses on Linux, as JUCE links them
+# into its own targets.
+if (TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries (gloomwick_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
 set_target_properties (gloomwick_juce PROPERTIES POSITION_INDEPENDENT_CODE ON
                                                  CXX_VISIBILITY_PRESET hidden
                                                  VISIBILITY_INLINES_HIDDEN ON)
@@ -78,7 +83,8 @@ function (gloomwick_add_layer name folder)
     set_target_properties (${name} PROPERTIES GLOOMWICK_LAYER_FOLDER ${folderName}
                                               GLOOMWICK_LAYERS_BELOW "${usedFolders}")
 
-    string (REPLACE ";" "," allowedLayers "${folderName};${usedFolders}")
+    set (allowedLayers ${folderName} ${usedFolders})
+    string (REPLACE ";" "," allowedLayers "${allowedLayers}")
     string (REPLACE ";" "," allowedModules "${LAYER_JUCE_MODULES}")
     set (stamp ${CMAKE_CURRENT_BINARY_DIR}/layer-checks/${name}.checked)
     add_custom_command (OUTPUT ${stamp}

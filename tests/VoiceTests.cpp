@@ -1,6 +1,7 @@
 #include "dsp/GloomwickSound.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/GrooveVoice.h"
+#include "dsp/SynthesiserSetup.h"
 #include "dsp/VoiceBank.h"
 #include "dsp/VoiceDsp.h"
 #include "helpers/ReferenceVoice.h"
@@ -495,19 +496,8 @@ TEST (GrooveVoice, ExtremeNotesAndPatchesRenderFiniteBoundedAudio)
 TEST (GrooveVoice, SurvivesANoteFloodInAFullSynthesiser)
 {
     juce::Synthesiser synth;
-    synth.addSound (new dsp::GloomwickSound());
-
-    for (int i = 0; i < 16; ++i)
-    {
-        auto* voice = new GrooveVoice();
-        voice->prepare (48000.0);
-        voice->setRandomSeed (100 + i);
-        synth.addVoice (voice);
-    }
-
-    synth.setCurrentPlaybackSampleRate (48000.0);
-    synth.setMinimumRenderingSubdivisionSize (32, true);
-    synth.setNoteStealingEnabled (true);
+    dsp::setUpSynthesiser<GrooveVoice> (synth, 48000.0, 16, [] (GrooveVoice& voice, int i)
+                                        { voice.setRandomSeed (100 + i); });
 
     RenderSettings settings;
     settings.sampleRate = 48000.0;
@@ -722,20 +712,12 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
         {
             using Voice = std::remove_pointer_t<decltype (voiceType)>;
             dsp::GloomwickSynthesiser synth;
-            synth.addSound (new dsp::GloomwickSound());
             std::vector<Voice*> voices;
-
-            for (int v = 0; v < numVoices; ++v)
-            {
-                auto* voice = voices.emplace_back (new Voice());
-                voice->prepare (settings.sampleRate);
-                voice->setRandomSeed (300 + v);
-                synth.addVoice (voice);
-            }
-
-            synth.setCurrentPlaybackSampleRate (settings.sampleRate);
-            synth.setMinimumRenderingSubdivisionSize (32, true);
-            synth.setNoteStealingEnabled (true);
+            dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, numVoices, [&voices] (Voice& voice, int v)
+                                          {
+                                              voice.setRandomSeed (300 + v);
+                                              voices.push_back (&voice);
+                                          });
 
             auto blockSettings = settings;
             std::vector<float> out;

@@ -6,6 +6,7 @@
 #include "StatePersistence.h"
 #include "dsp/GloomwickSound.h"
 #include "dsp/GrooveVoice.h"
+#include "dsp/SynthesiserSetup.h"
 
 //==============================================================================
 GloomwickAudioProcessor::GloomwickAudioProcessor()
@@ -81,21 +82,8 @@ void GloomwickAudioProcessor::prepareToPlay (double newSampleRate, int samplesPe
     sampleRate = juce::jmax (newSampleRate, 1.0);
     const auto numChannels = juce::jmax (getTotalNumOutputChannels(), 1);
 
-    synth.clearVoices();
-    synth.clearSounds();
-    synth.addSound (new gloomwick::dsp::GloomwickSound());
-
-    for (auto& slot : voices)
-    {
-        auto voice = std::make_unique<gloomwick::dsp::GrooveVoice>();
-        voice->prepare (sampleRate);
-        slot = voice.get();
-        synth.addVoice (voice.release());
-    }
-
-    synth.setCurrentPlaybackSampleRate (sampleRate);
-    synth.setMinimumRenderingSubdivisionSize (32, true);
-    synth.setNoteStealingEnabled (true);
+    gloomwick::dsp::setUpSynthesiser<gloomwick::dsp::GrooveVoice> (synth, sampleRate, numVoices, [this] (auto& voice, int index)
+                                                                   { voices[static_cast<size_t> (index)] = &voice; });
 
     // The framework effects are sized for half as much again as the host's block;
     // the chain itself splits anything longer.

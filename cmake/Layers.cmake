@@ -48,7 +48,10 @@ set_target_properties (gloomwick_juce PROPERTIES POSITION_INDEPENDENT_CODE ON
                                                  CXX_VISIBILITY_PRESET hidden
                                                  VISIBILITY_INLINES_HIDDEN ON)
 
-# A consumer's compiled JUCE: its GLOOMWICK_JUCE_BUILD property, else gloomwick_juce.
+# A program's compiled JUCE: its GLOOMWICK_JUCE_BUILD property, else gloomwick_juce.
+# The layers name it in their link interface, so that it comes after our code on
+# every link line; for the formats it is the shared-code target, which CMake then
+# repeats after the layers it links.
 set (GLOOMWICK_JUCE_BUILD_OF_CONSUMER
     "$<IF:$<BOOL:$<TARGET_PROPERTY:GLOOMWICK_JUCE_BUILD>>,$<TARGET_PROPERTY:GLOOMWICK_JUCE_BUILD>,gloomwick_juce>")
 set_target_properties (Gloomwick PROPERTIES GLOOMWICK_JUCE_BUILD Gloomwick)

@@ -383,7 +383,11 @@ TEST (AllocationWatch, CountsOnlyInsideAWatchedScopeOnThisThread)
         const allocation_watch::Scope watch;
         auto inside = std::make_unique<int> (2);
         juce::HeapBlock<float> heap (64);       // the framework's own heap blocks call malloc
-        juce::ignoreUnused (inside, heap);
+
+        // Unused memory may be left out by the compiler altogether; this one escapes.
+        static void* volatile escaping = nullptr;
+        escaping = inside.get();
+        escaping = heap.get();
     }
 
    #if GLOOMWICK_WATCH_MALLOC

@@ -5,11 +5,12 @@
 // the straightforward per-sample voice the tests compare it with. It prints
 // figures and never fails.
 
-#include "../tests/helpers/ReferenceVoice.h"
+#include "helpers/ReferenceVoice.h"
 #include "dsp/GloomwickSound.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/GrooveVoice.h"
 #include "dsp/Patch.h"
+#include "dsp/SynthesiserSetup.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -36,19 +37,8 @@ Result renderHeldVoices (const gloomwick::dsp::Patch& patch, double audioSeconds
     // The processor renders with denormals off; so does the benchmark.
     juce::ScopedNoDenormals noDenormals;
     Synth synth;
-    synth.addSound (new gloomwick::dsp::GloomwickSound());
-
-    for (int i = 0; i < numVoices; ++i)
-    {
-        auto* voice = new Voice();
-        voice->prepare (sampleRate);
-        voice->setRandomSeed (1234 + i);
-        synth.addVoice (voice);
-    }
-
-    synth.setCurrentPlaybackSampleRate (sampleRate);
-    synth.setMinimumRenderingSubdivisionSize (32, true);
-    synth.setNoteStealingEnabled (true);
+    gloomwick::dsp::setUpSynthesiser<Voice> (synth, sampleRate, numVoices, [] (Voice& voice, int i)
+                                             { voice.setRandomSeed (1234 + i); });
 
     gloomwick::dsp::RenderSettings settings;
     settings.patch = patch;

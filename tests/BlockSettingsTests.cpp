@@ -1,8 +1,9 @@
+#include "dsp/BeatClock.h"
 #include "processor/BlockSettings.h"
 
 #include <gtest/gtest.h>
 
-using gloomwick::BeatClock;
+using gloomwick::dsp::BeatClock;
 using gloomwick::fillRenderSettings;
 using gloomwick::MacroValues;
 using gloomwick::dsp::Patch;

@@ -1,5 +1,7 @@
 #include <dsp/CombReverb.h>
 #include <dsp/EffectsChain.h>
+#include <helpers/AllocationWatch.h>
+#include <helpers/SignalAnalysis.h>
 
 #include <gtest/gtest.h>
 
@@ -12,99 +14,15 @@
 #include <thread>
 #include <vector>
 
-//==============================================================================
-// Allocation counting. Every allocation made by the thread that switched
-// counting on is counted: global operator new in all its forms and, on glibc
-// builds without a sanitizer (which brings its own allocator), malloc itself,
-// since the framework's buffers allocate through it.
+// Stores through this keep the compiler from leaving out a test allocation.
 namespace
 {
-    thread_local bool countAllocationsOnThisThread = false;
-    std::atomic<int> allocationCount { 0 };
-
-    void noteAllocation() noexcept
-    {
-        if (countAllocationsOnThisThread)
-            allocationCount.fetch_add (1, std::memory_order_relaxed);
-    }
-
-    void* allocateOrThrow (std::size_t size)
-    {
-        noteAllocation();
-
-        if (auto* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-
-        throw std::bad_alloc();
-    }
-
-    void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
-    {
-        noteAllocation();
-
-        const auto align = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
-        const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-
-        if (auto* p = std::aligned_alloc (align, rounded))
-            return p;
-
-        throw std::bad_alloc();
-    }
-
-    // Stores through this keep the compiler from leaving out a test allocation.
     void* volatile escapingPointer = nullptr;
-
-    /** Counts the allocations of this thread while it lives. */
-    struct AllocationCounter
-    {
-        AllocationCounter()  { allocationCount = 0; countAllocationsOnThisThread = true; }
-        ~AllocationCounter() { countAllocationsOnThisThread = false; }
-        int count() const    { return allocationCount.load(); }
-    };
 }
 
-void* operator new (std::size_t size)                                           { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size)                                         { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept           { noteAllocation(); return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept         { noteAllocation(); return std::malloc (size == 0 ? 1 : size); }
-void* operator new (std::size_t size, std::align_val_t a)                       { return allocateAlignedOrThrow (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a)                     { return allocateAlignedOrThrow (size, a); }
-void operator delete (void* p) noexcept                                         { std::free (p); }
-void operator delete[] (void* p) noexcept                                       { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept                            { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept                          { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept                  { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept                { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept                       { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept                     { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept          { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept        { std::free (p); }
-
-#if defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
-  #define GLOOMWICK_SANITIZED_ALLOCATOR 1
- #endif
-#endif
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define GLOOMWICK_SANITIZED_ALLOCATOR 1
-#endif
-
-#if defined (__GLIBC__) && ! defined (GLOOMWICK_SANITIZED_ALLOCATOR)
- #define GLOOMWICK_COUNTS_MALLOC 1
-
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void __libc_free (void*);
-
-    void* malloc (std::size_t size) noexcept                     { noteAllocation(); return __libc_malloc (size); }
-    void* calloc (std::size_t count, std::size_t size) noexcept  { noteAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* p, std::size_t size) noexcept           { noteAllocation(); return __libc_realloc (p, size); }
-    void free (void* p) noexcept                                 { __libc_free (p); }
-}
-#endif
+using gloomwick::test::allFinite;
+using gloomwick::test::peakOf;
+using gloomwick::test::allocation_watch::Counter;
 
 //==============================================================================
 using gloomwick::dsp::EffectsChain;
@@ -148,27 +66,6 @@ void fillSignal (juce::AudioBuffer<float>& buffer, int firstSample, float amplit
             buffer.setSample (ch, i, amplitude * (0.45f * sawA + 0.35f * sawB + 0.2f * (random.nextFloat() * 2.0f - 1.0f)));
         }
     }
-}
-
-float peakOf (const juce::AudioBuffer<float>& buffer)
-{
-    auto peak = 0.0f;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
-
-    return peak;
-}
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return false;
-
-    return true;
 }
 
 struct PreparedChain
@@ -397,13 +294,13 @@ TEST (EffectsChain, ProcessingAllocatesNothingAfterPrepare)
 {
     // The counter itself must see allocations, or a zero below proves nothing.
     {
-        AllocationCounter counter;
+        Counter counter;
         escapingPointer = new std::vector<int> (16);
         delete static_cast<std::vector<int>*> (escapingPointer);
         const auto afterNew = counter.count();
         ASSERT_GT (afterNew, 0);
 
-       #if GLOOMWICK_COUNTS_MALLOC
+       #if GLOOMWICK_WATCH_MALLOC
         juce::HeapBlock<float> heap (64);
         escapingPointer = heap.get();
         ASSERT_GT (counter.count(), afterNew);
@@ -419,7 +316,7 @@ TEST (EffectsChain, ProcessingAllocatesNothingAfterPrepare)
     int allocations = 0;
 
     {
-        AllocationCounter counter;
+        Counter counter;
 
         for (int block = 0; block < 400; ++block)
         {

@@ -1,9 +1,12 @@
+#include "helpers/SignalAnalysis.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+using gloomwick::test::rms;
 
 namespace
 {
@@ -20,10 +23,6 @@ int activeVoices (GloomwickAudioProcessor& p)
     return n;
 }
 
-float rms (const juce::AudioBuffer<float>& b)
-{
-    return b.getRMSLevel (0, 0, b.getNumSamples());
-}
 } // namespace
 
 TEST (PresetChange, FreshProcessorShowsPresetZero)

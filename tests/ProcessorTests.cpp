@@ -1,3 +1,4 @@
+#include "helpers/SignalAnalysis.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <iterator>
 #include <vector>
+
+using gloomwick::test::peakOf;
 
 namespace
 {
@@ -26,13 +29,6 @@ void noteOn (juce::MidiBuffer& midi, int note, int sample = 0)
     midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), sample);
 }
 
-float peak (const juce::AudioBuffer<float>& b)
-{
-    auto m = 0.0f;
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        m = std::max (m, b.getMagnitude (ch, 0, b.getNumSamples()));
-    return m;
-}
 } // namespace
 
 TEST (Processor, FixedAnswers)
@@ -98,7 +94,7 @@ TEST (Processor, BypassGivesSilenceAndTheMeterFalls)
         p.processBlock (buffer, midi);
         midi.clear();
 
-        ASSERT_EQ (peak (buffer), 0.0f) << "block " << i;
+        ASSERT_EQ (peakOf (buffer), 0.0f) << "block " << i;
         EXPECT_LE (p.levels.getLevel (0), previous);
         previous = p.levels.getLevel (0);
     }
@@ -120,7 +116,7 @@ TEST (Processor, HostBypassClearsAndMeters)
     noteOn (midi, 60);
     p.processBlockBypassed (buffer, midi);
 
-    EXPECT_EQ (peak (buffer), 0.0f);
+    EXPECT_EQ (peakOf (buffer), 0.0f);
     EXPECT_EQ (p.levels.getLevel (0), -90.0f);
     EXPECT_EQ (p.levels.getLevel (1), -90.0f);
 }

@@ -8,6 +8,7 @@
 #include "ProcessorSetup.h"
 #include "TempoMap.h"
 #include "WavWriter.h"
+#include "helpers/SignalAnalysis.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -191,12 +192,7 @@ float peakOf (const juce::AudioBuffer<float>& audio, double fromSeconds, double 
 {
     const auto start = juce::jlimit (0, audio.getNumSamples(), static_cast<int> (fromSeconds * sampleRate));
     const auto end = juce::jlimit (start, audio.getNumSamples(), static_cast<int> (toSeconds * sampleRate));
-    auto peak = 0.0f;
-
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        peak = juce::jmax (peak, audio.getMagnitude (ch, start, end - start));
-
-    return peak;
+    return gloomwick::test::peakOf (audio, start, end - start);
 }
 
 float rmsOf (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds, double sampleRate)

@@ -1,6 +1,7 @@
 #include "dsp/GloomwickSound.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/GrooveVoice.h"
+#include "dsp/SynthesiserSetup.h"
 #include "dsp/VectorTargets.h"
 #include "dsp/VoiceBank.h"
 #include "dsp/VoiceDsp.h"
@@ -22,6 +23,8 @@ using gloomwick::dsp::GrooveVoice;
 using gloomwick::dsp::Patch;
 using gloomwick::dsp::RenderSettings;
 using gloomwick::test::VoiceRig;
+using gloomwick::test::allFinite;
+using gloomwick::test::peakOf;
 
 namespace
 {
@@ -76,21 +79,6 @@ Patch silentPatch()
 
 size_t samplesIn (double seconds, double sampleRate) { return (size_t) std::lround (seconds * sampleRate); }
 
-float peakOf (const std::vector<float>& x)
-{
-    auto peak = 0.0f;
-
-    for (auto v : x)
-        peak = std::max (peak, std::abs (v));
-
-    return peak;
-}
-
-bool allFinite (const std::vector<float>& x)
-{
-    return std::all_of (x.begin(), x.end(), [] (float v)
-                        { return std::isfinite (v); });
-}
 } // namespace
 
 //==============================================================================
@@ -502,19 +490,8 @@ TEST (GrooveVoice, ExtremeNotesAndPatchesRenderFiniteBoundedAudio)
 TEST (GrooveVoice, SurvivesANoteFloodInAFullSynthesiser)
 {
     juce::Synthesiser synth;
-    synth.addSound (new dsp::GloomwickSound());
-
-    for (int i = 0; i < 16; ++i)
-    {
-        auto* voice = new GrooveVoice();
-        voice->prepare (48000.0);
-        voice->setRandomSeed (100 + i);
-        synth.addVoice (voice);
-    }
-
-    synth.setCurrentPlaybackSampleRate (48000.0);
-    synth.setMinimumRenderingSubdivisionSize (32, true);
-    synth.setNoteStealingEnabled (true);
+    dsp::setUpSynthesiser<GrooveVoice> (synth, 48000.0, 16, [] (GrooveVoice& voice, int i)
+                                        { voice.setRandomSeed (100 + i); });
 
     RenderSettings settings;
     settings.sampleRate = 48000.0;
@@ -729,20 +706,12 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
         {
             using Voice = std::remove_pointer_t<decltype (voiceType)>;
             dsp::GloomwickSynthesiser synth;
-            synth.addSound (new dsp::GloomwickSound());
             std::vector<Voice*> voices;
-
-            for (int v = 0; v < numVoices; ++v)
-            {
-                auto* voice = voices.emplace_back (new Voice());
-                voice->prepare (settings.sampleRate);
-                voice->setRandomSeed (300 + v);
-                synth.addVoice (voice);
-            }
-
-            synth.setCurrentPlaybackSampleRate (settings.sampleRate);
-            synth.setMinimumRenderingSubdivisionSize (32, true);
-            synth.setNoteStealingEnabled (true);
+            dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, numVoices, [&voices] (Voice& voice, int v)
+                                          {
+                                              voice.setRandomSeed (300 + v);
+                                              voices.push_back (&voice);
+                                          });
 
             auto blockSettings = settings;
             std::vector<float> out;

@@ -3,11 +3,10 @@
 #include "BlockSettings.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
-#include "StandaloneAudioOutput.h"
 #include "StatePersistence.h"
-#include "ui/PluginEditor.h"
 #include "dsp/GloomwickSound.h"
 #include "dsp/GrooveVoice.h"
+#include "dsp/SynthesiserSetup.h"
 
 //==============================================================================
 GloomwickAudioProcessor::GloomwickAudioProcessor()
@@ -57,9 +56,7 @@ void GloomwickAudioProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* GloomwickAudioProcessor::createEditor()
 {
-    auto* editor = new GloomwickAudioProcessorEditor (*this);
-    editor->setAudioOutputStatus (gloomwick::standaloneAudioOutputStatus());
-    return editor;
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
 juce::AudioProcessorParameter* GloomwickAudioProcessor::getBypassParameter() const
@@ -85,21 +82,8 @@ void GloomwickAudioProcessor::prepareToPlay (double newSampleRate, int samplesPe
     sampleRate = juce::jmax (newSampleRate, 1.0);
     const auto numChannels = juce::jmax (getTotalNumOutputChannels(), 1);
 
-    synth.clearVoices();
-    synth.clearSounds();
-    synth.addSound (new gloomwick::dsp::GloomwickSound());
-
-    for (auto& slot : voices)
-    {
-        auto voice = std::make_unique<gloomwick::dsp::GrooveVoice>();
-        voice->prepare (sampleRate);
-        slot = voice.get();
-        synth.addVoice (voice.release());
-    }
-
-    synth.setCurrentPlaybackSampleRate (sampleRate);
-    synth.setMinimumRenderingSubdivisionSize (32, true);
-    synth.setNoteStealingEnabled (true);
+    gloomwick::dsp::setUpSynthesiser<gloomwick::dsp::GrooveVoice> (synth, sampleRate, numVoices, [this] (auto& voice, int index)
+                                                                   { voices[static_cast<size_t> (index)] = &voice; });
 
     // The framework effects are sized for half as much again as the host's block;
     // the chain itself splits anything longer.
@@ -264,10 +248,4 @@ void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     if (restored.isValid())
         midiLearn.restoreState (restored.getChildWithName (gloomwick::MidiLearn::stateType));
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new GloomwickAudioProcessor();
 }

@@ -3,6 +3,7 @@
 #include "BlockSettings.h"
 #include "MidiLearn.h"
 #include "PresetSelection.h"
+#include "dsp/BeatClock.h"
 #include "dsp/EffectsChain.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/OutputLevels.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 namespace gloomwick::dsp
 {
@@ -41,7 +43,12 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
+    /** Makes the editor through the factory the plug-in formats set; without
+        one (the render tool, the tests) there is no editor to make.
+    */
     juce::AudioProcessorEditor* createEditor() override;
+
+    /** Always true: every format of the plug-in sets an editor factory. */
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -77,6 +84,15 @@ public:
         and never while the audio thread runs.
     */
     void setRandomSeed (juce::int64 seed);
+
+    //==============================================================================
+    /** Makes the editor for this processor. The processor knows nothing of the
+        user interface; the plug-in's entry point hands it this on creation.
+    */
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (GloomwickAudioProcessor&)>;
+
+    /** Sets how createEditor() makes the editor (message thread, before the host asks for one). */
+    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
 
     //==============================================================================
     /** A parameter's value in its own units; 0 for an ID that is not in the tree. */
@@ -137,9 +153,10 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    gloomwick::BeatClock beatClock;
+    gloomwick::dsp::BeatClock beatClock;
     CachedParameters cached;
     std::atomic<float> levelBeforeNoise { 0.0f };
+    EditorFactory editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessor)
 };

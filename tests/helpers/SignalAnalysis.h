@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -95,6 +97,55 @@ inline double energyShareBelow (const std::vector<float>& x, size_t begin, size_
         low += 2.0 * tonePower (x, begin, end, sampleRate, k * binWidth);
 
     return low / meanSquare (x, begin, end);
+}
+
+//==============================================================================
+/** The largest magnitude in a signal. */
+inline float peakOf (const std::vector<float>& x)
+{
+    auto peak = 0.0f;
+
+    for (auto v : x)
+        peak = std::max (peak, std::abs (v));
+
+    return peak;
+}
+
+/** The largest magnitude over every channel of a buffer, or of numSamples of
+    them from startSample (-1: to the end).
+*/
+inline float peakOf (const juce::AudioBuffer<float>& buffer, int startSample = 0, int numSamples = -1)
+{
+    const auto end = numSamples < 0 ? buffer.getNumSamples() : startSample + numSamples;
+    auto peak = 0.0f;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = startSample; i < end; ++i)
+            peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
+
+    return peak;
+}
+
+inline bool allFinite (const std::vector<float>& x)
+{
+    return std::all_of (x.begin(), x.end(), [] (float v)
+                        { return std::isfinite (v); });
+}
+
+inline bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+
+    return true;
+}
+
+/** Root-mean-square level of one channel of a buffer. */
+inline float rms (const juce::AudioBuffer<float>& buffer, int channel = 0)
+{
+    return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
 }
 
 inline double centsBetween (double hz, double referenceHz)

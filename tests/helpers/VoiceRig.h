@@ -3,6 +3,7 @@
 #include "dsp/GloomwickSound.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/Patch.h"
+#include "dsp/SynthesiserSetup.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -24,13 +25,11 @@ public:
     explicit VoiceRig (const dsp::RenderSettings& initialSettings, juce::int64 seed = 1, int blockSize = 256)
         : settings (initialSettings), block (blockSize)
     {
-        synth.addSound (new dsp::GloomwickSound());
-        voice = new Voice();
-        voice->prepare (settings.sampleRate);
-        voice->setRandomSeed (seed);
-        synth.addVoice (voice);
-        synth.setCurrentPlaybackSampleRate (settings.sampleRate);
-        synth.setMinimumRenderingSubdivisionSize (32, true);
+        dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, 1, [this, seed] (Voice& v, int)
+                                      {
+                                          voice = &v;
+                                          v.setRandomSeed (seed);
+                                      });
     }
 
     /** Starts a note as if it arrived in the next block's MIDI, after the

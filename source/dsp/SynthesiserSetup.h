@@ -1,0 +1,39 @@
+#pragma once
+
+#include "GloomwickSound.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+
+namespace gloomwick::dsp
+{
+
+/** Sets a synthesiser up the way the processor plays it: our one sound and
+    numVoices voices prepared for sampleRate, rendered in steps of at least 32
+    samples, with note stealing. onVoice (voice, index) sees each voice after its
+    preparation and before the synthesiser takes it (to keep a pointer to it, or
+    to seed it). The processor, the tests and the benchmarks all build their
+    synthesisers here, so that what they measure is what plays.
+*/
+template <typename Voice, typename OnVoice>
+void setUpSynthesiser (juce::Synthesiser& synth, double sampleRate, int numVoices, OnVoice&& onVoice)
+{
+    synth.clearVoices();
+    synth.clearSounds();
+    synth.addSound (new GloomwickSound());
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto voice = std::make_unique<Voice>();
+        voice->prepare (sampleRate);
+        onVoice (*voice, i);
+        synth.addVoice (voice.release());
+    }
+
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+    synth.setMinimumRenderingSubdivisionSize (32, true);
+    synth.setNoteStealingEnabled (true);
+}
+
+} // namespace gloomwick::dsp

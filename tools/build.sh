@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds Gloomwick in Release. Usage: tools/build.sh [build-dir] [cmake args...] [-- targets...]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+build=${1:-$build}
 [ $# -gt 0 ] && shift
 
 cmake_args=()

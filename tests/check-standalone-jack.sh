@@ -8,14 +8,14 @@
 #
 #   tests/check-standalone-jack.sh [STANDALONE_EXECUTABLE]
 #
-# Prints PASS or FAIL lines and exits non-zero on failure.
+# Prints PASS and FAIL lines and a closing count; exits non-zero on any failure.
 
 set -euo pipefail
 [[ $# -gt 0 ]] && export GLOOMWICK_APP="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/standalone-xvfb.sh"
 
 for tool in jackd jack_lsp; do
-    command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (Debian package jackd2)"; exit 1; }
+    command -v "$tool" > /dev/null || give_up "$tool is not installed (Debian package jackd2)"
 done
 
 # A server of our own, so a musician's running JACK session is never touched.
@@ -34,12 +34,6 @@ trap stop_jack EXIT
 
 home="$work_dir/home"
 settings="$home/.config/Gloomwick.settings"
-failures=0
-
-fail() {
-    echo "FAIL: $1"
-    failures=$((failures + 1))
-}
 
 # Each output port's line and the ports it is connected to, e.g.
 # "Gloomwick:out_1 -> system:playback_1".
@@ -55,11 +49,10 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 if ! jack_lsp 2> /dev/null | grep -q '^system:playback_1$'; then
-    echo "FAIL: the JACK server did not start"
     cat "$work_dir/jackd.log"
-    exit 1
+    give_up "the JACK server did not start"
 fi
-echo "PASS: JACK server $JACK_DEFAULT_SERVER is running (dummy driver, 44100 Hz, 128 frames)"
+pass "JACK server $JACK_DEFAULT_SERVER is running (dummy driver, 44100 Hz, 128 frames)"
 
 start_display
 python3 "$tools_dir/standalone_state.py" write "$settings" --preset 5 --groove 44 --launch-count 3 \
@@ -67,9 +60,8 @@ python3 "$tools_dir/standalone_state.py" write "$settings" --preset 5 --groove 4
 start_app "$home" app
 
 if ! window="$(wait_for_window '^Gloomwick$' 20)"; then
-    echo "FAIL: the window did not appear"
     cat "$work_dir/app.log"
-    exit 1
+    give_up "the window did not appear"
 fi
 
 expected=("Gloomwick:out_1 -> system:playback_1" "Gloomwick:out_2 -> system:playback_2")
@@ -84,41 +76,25 @@ for _ in $(seq 100); do
 done
 for line in "${expected[@]}"; do
     if grep -qxF "$line" <<< "$seen"; then
-        echo "PASS: $line"
+        pass "$line"
     else
         fail "no connection $line; the server has:"
         echo "$seen"
     fi
 done
 
-if ! jack_lsp -t Gloomwick:out_1 2> /dev/null | grep -q "audio"; then
-    fail "Gloomwick:out_1 is not an audio port"
-fi
+audio_port() { jack_lsp -t Gloomwick:out_1 | grep -q "audio"; }
+check "Gloomwick:out_1 is an audio port" audio_port
 
 sleep 1 # a few hundred JACK cycles through the synth
 
-if ! close_app "$window" 15; then
-    fail "the application did not quit when its window was closed"
-    exit 1
-fi
-echo "PASS: the application quit when its window was closed"
+close_app "$window" 15 || give_up "the application did not quit when its window was closed"
+pass "the application quit when its window was closed"
 
-if jack_lsp 2> /dev/null | grep -q '^Gloomwick:'; then
-    fail "the application's ports outlived it"
-fi
-if ! kill -0 "$jackd_pid" 2> /dev/null; then
-    fail "the JACK server died"
-fi
+ports_gone() { ! jack_lsp 2> /dev/null | grep '^Gloomwick:'; }
+check "the application's ports went with it" ports_gone
+check "the JACK server is still running" kill -0 "$jackd_pid"
 
 saved_type="$(python3 "$tools_dir/standalone_state.py" read "$settings" | sed -n 's/^audio.type=//p')"
-if [[ "$saved_type" == "JACK" ]]; then
-    echo "PASS: the saved audio setup still selects JACK"
-else
-    fail "the saved audio setup selects '${saved_type}', not JACK"
-fi
-
-if [[ $failures -ne 0 ]]; then
-    echo "FAIL ($failures)"
-    exit 1
-fi
-echo "PASS"
+check_equal "the saved audio setup's device type" JACK "$saved_type"
+summary "stand-alone on JACK"

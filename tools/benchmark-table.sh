@@ -4,12 +4,12 @@
 # worktree), run alternately in one run on the same CPU.
 # Usage: tools/benchmark-table.sh [before-commit] [rounds]   (default: 4c6a048, 3)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 before=${1:-4c6a048}
 rounds=${2:-3}
 targets=(bench_VoiceBenchmark bench_EffectsBenchmark bench_ProcessorBenchmark gloomwick-render)
 
-after_build=${GLOOMWICK_BUILD_DIR:-$root/build}
+after_build=$build
 before_src=$root/build-before/src
 before_build=$root/build-before/build
 

@@ -12,10 +12,10 @@
 #
 # The package is removed again however the checks end (a gloomwick package
 # installed before is replaced and removed too). Prints PASS and FAIL
-# lines and a closing count; exits non-zero on any failure.
+# lines and a closing count (tools/lib/common.sh); exits non-zero on any failure.
 set -euo pipefail
 
-source "$(dirname "$0")/check-common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "check-package: run as root (it installs and removes the package)" >&2; exit 1; }
 bash "$root/tools/install-deps.sh" lintian desktop-file-utils man-db
@@ -58,35 +58,35 @@ fi
 if dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { apt-get install -f -y -qq >>"$scratch/dpkg.log" 2>&1 && installed; }; then
     pass "dpkg installs gloomwick $version"
 else
-    fail "dpkg cannot install $deb"
     cat "$scratch/dpkg.log"
-    echo "package: $passed passed, $failed failed"
-    exit 1
+    give_up "dpkg cannot install $deb"
 fi
 dpkg -L gloomwick | sort >"$scratch/files"
+"$build_renderer" --list-presets >"$scratch/presets" || true
 
 #==============================================================================
 # 3. As hosts and users meet it.
 
-lv2_lists() { LV2_PATH=/usr/lib/lv2 lv2ls | grep -xF "$uri" >/dev/null; }
-check "lv2ls lists $uri from /usr/lib/lv2" lv2_lists
+lv2_lists() { LV2_PATH=/usr/lib/lv2 lv2ls | grep -xF "$lv2_uri" >/dev/null; }
+check "lv2ls lists $lv2_uri from /usr/lib/lv2" lv2_lists
 
 lv2_binary() {
-    LV2_PATH=/usr/lib/lv2 lv2info "$uri" | grep -F "file:///usr/lib/lv2/Gloomwick.lv2/libGloomwick.so" >/dev/null
+    LV2_PATH=/usr/lib/lv2 lv2info "$lv2_uri" | grep -F "file:///usr/lib/lv2/Gloomwick.lv2/libGloomwick.so" >/dev/null
 }
 check "lv2info loads the plug-in's binary from /usr/lib/lv2/Gloomwick.lv2" lv2_binary
-check "lv2info: instrument, 34 presets, eleven parameters" bash "$root/tests/check-lv2-bundle.sh" /usr/lib/lv2 "$uri"
+check "lv2info: instrument, the build's factory presets, eleven parameters" \
+    bash "$root/tests/check-lv2-bundle.sh" /usr/lib/lv2 "$lv2_uri" "$build_renderer"
 
 lv2_host=$build/tests/hosts/gloomwick_lv2_host_test
 if [ -x "$lv2_host" ]; then
-    check "lilv host plays the installed LV2" "$lv2_host" /usr/lib/lv2 "$uri"
+    check "lilv host plays the installed LV2" "$lv2_host" /usr/lib/lv2 "$lv2_uri"
 else
     fail "no LV2 host test at $lv2_host (run tools/test.sh first)"
 fi
 
 vst3_host=$(find "$build/tests/hosts" -type f -name gloomwick_vst3_host_test -perm -u+x 2>/dev/null | head -n 1)
 if [ -n "$vst3_host" ]; then
-    check "VST3 host test loads /usr/lib/vst3/Gloomwick.vst3" "${xvfb[@]}" "$vst3_host" /usr/lib/vst3/Gloomwick.vst3
+    check "VST3 host test loads /usr/lib/vst3/Gloomwick.vst3" with_display "$vst3_host" /usr/lib/vst3/Gloomwick.vst3
 else
     fail "no VST3 host test under $build/tests/hosts (run tools/test.sh first)"
 fi
@@ -95,8 +95,12 @@ on_path() { [ "$(command -v "$1")" = "/usr/bin/$1" ]; }
 check "gloomwick is on the PATH in /usr/bin" on_path gloomwick
 check "gloomwick-render is on the PATH in /usr/bin" on_path gloomwick-render
 
-presets_listed() { [ "$(gloomwick-render --list-presets | wc -l)" -eq 34 ]; }
-check "gloomwick-render --list-presets lists 34 presets" presets_listed
+# The installed renderer lists the same presets, in the same order, as the build's.
+presets_listed() {
+    [ -s "$scratch/presets" ] || { echo "the build's renderer $build_renderer lists no presets"; return 1; }
+    diff "$scratch/presets" <(gloomwick-render --list-presets)
+}
+check "gloomwick-render --list-presets lists the build's $(wc -l <"$scratch/presets") presets" presets_listed
 version_matches() { [ "$(gloomwick-render --version)" = "gloomwick-render $version" ]; }
 check "gloomwick-render --version names the package's version $version" version_matches
 renders() {
@@ -164,8 +168,7 @@ left_over() {
     [ ${#left[@]} -eq 0 ] || { printf 'left behind: %s\n' "${left[@]}"; return 1; }
 }
 check "nothing of the package is left ($(wc -l <"$scratch/files") paths checked)" left_over
-no_lv2() { ! LV2_PATH=/usr/lib/lv2 lv2ls | grep -xF "$uri" >/dev/null; }
+no_lv2() { ! LV2_PATH=/usr/lib/lv2 lv2ls | grep -xF "$lv2_uri" >/dev/null; }
 check "lv2ls no longer lists the plug-in" no_lv2
 
-echo "package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary package

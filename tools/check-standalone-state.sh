@@ -7,7 +7,7 @@
 #
 #   tools/check-standalone-state.sh
 #
-# Prints PASS or FAIL lines and exits non-zero on failure. A manual check on a
+# Prints PASS and FAIL lines and a closing count; exits non-zero on any failure. A manual check on a
 # private virtual display; see standalone-xvfb.sh for what it needs.
 
 set -euo pipefail
@@ -15,18 +15,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/standalone-xvfb.sh"
 
 home="$work_dir/home"
 settings="$home/.config/Gloomwick.settings"
-failures=0
-
-check() {
-    local what="$1" expected="$2" actual="$3"
-    if [[ "$actual" == "$expected" ]]; then
-        echo "PASS: $what is $actual"
-    else
-        echo "FAIL: $what is '${actual}', expected '${expected}'"
-        failures=$((failures + 1))
-    fi
-}
-
 value_of() {
     python3 "$tools_dir/standalone_state.py" read "$settings" | sed -n "s/^$1=//p"
 }
@@ -37,26 +25,16 @@ python3 "$tools_dir/standalone_state.py" write "$settings" --preset 3 --groove 2
 for run in 1 2; do
     start_app "$home" "run$run"
 
-    if ! window="$(wait_for_window '^Gloomwick$' 20)"; then
-        echo "FAIL: run $run: the window did not appear"
-        exit 1
-    fi
+    window="$(wait_for_window '^Gloomwick$' 20)" || give_up "run $run: the window did not appear"
 
     sleep 2 # a few editor ticks, as a user would look at it
 
-    if ! close_app "$window" 15; then
-        echo "FAIL: run $run: the application did not quit when its window was closed"
-        exit 1
-    fi
+    close_app "$window" 15 || give_up "run $run: the application did not quit when its window was closed"
+    pass "run $run: the application quit when its window was closed"
 
-    check "run $run: preset index" 3 "$(value_of factoryPresetIndex)"
-    check "run $run: groove" 27.5 "$(value_of param.groove)"
-    check "run $run: launch count" $((run + 1)) "$(value_of key.gwLaunchCount)"
+    check_equal "run $run: preset index" 3 "$(value_of factoryPresetIndex)"
+    check_equal "run $run: groove" 27.5 "$(value_of param.groove)"
+    check_equal "run $run: launch count" $((run + 1)) "$(value_of key.gwLaunchCount)"
 done
 
-if [[ $failures -ne 0 ]]; then
-    echo "FAIL ($failures)"
-    exit 1
-fi
-
-echo "PASS"
+summary "stand-alone state"

@@ -6,13 +6,13 @@
 #
 #   tools/check-standalone-tour.sh [SCREENSHOT_PNG]    (default /tmp/gw_shots/tour.png)
 #
-# Prints PASS or FAIL lines and exits non-zero on failure. Needs ImageMagick's
+# Prints PASS and FAIL lines and a closing count; exits non-zero on any failure. Needs ImageMagick's
 # `import` besides what standalone-xvfb.sh needs.
 
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/standalone-xvfb.sh"
 
-command -v import > /dev/null || { echo "missing tool: import" >&2; exit 1; }
+command -v import > /dev/null || die "missing tool: import"
 
 shot="${1:-/tmp/gw_shots/tour.png}"
 mkdir -p "$(dirname "$shot")"
@@ -25,37 +25,32 @@ start_display
 
 # First start: the tour comes up over the window.
 start_app "$home" first
-window="$(wait_for_window '^Gloomwick$' 20)" || { echo "FAIL: the window did not appear"; exit 1; }
+window="$(wait_for_window '^Gloomwick$' 20)" || give_up "the window did not appear"
 
-if ! wait_for_window "$tour_title" 10 > /dev/null; then
-    echo "FAIL: no quick tour on the first start"
-    exit 1
-fi
-
+wait_for_window "$tour_title" 10 > /dev/null || give_up "no quick tour on the first start"
 sleep 1 # let the dialog paint
 import -window root "$shot"
-echo "PASS: the quick tour opened on the first start (screenshot: $shot)"
+pass "the quick tour opened on the first start (screenshot: $shot)"
 
-close_app "$window" 15 || { echo "FAIL: the application did not quit when its window was closed"; exit 1; }
+close_app "$window" 15 || give_up "the application did not quit when its window was closed"
 
-saved="$(python3 "$tools_dir/standalone_state.py" read "$home/.config/Gloomwick.settings" || true)"
-if grep -qx 'key.gwTourSeen=1' <<< "$saved" && grep -qx 'key.gwLaunchCount=1' <<< "$saved"; then
-    echo "PASS: the saved state marks the tour as seen after one opening"
-else
-    echo "FAIL: the saved state does not mark the tour as seen:"
-    echo "$saved"
-    exit 1
-fi
+tour_seen() {
+    local saved
+    saved="$(python3 "$tools_dir/standalone_state.py" read "$home/.config/Gloomwick.settings")" || return 1
+    grep -qx 'key.gwTourSeen=1' <<< "$saved" && grep -qx 'key.gwLaunchCount=1' <<< "$saved" || { echo "$saved"; return 1; }
+}
+check "the saved state marks the tour as seen after one opening" tour_seen
 
 # Second start: nothing pops up.
 start_app "$home" second
-window="$(wait_for_window '^Gloomwick$' 20)" || { echo "FAIL: the window did not appear again"; exit 1; }
+window="$(wait_for_window '^Gloomwick$' 20)" || give_up "the window did not appear again"
 
 if wait_for_window "$tour_title|^Enjoying Gloomwick\\?$" 3 > /dev/null; then
-    echo "FAIL: a dialog opened on the second start"
-    exit 1
+    fail "a dialog opened on the second start"
+else
+    pass "no dialog on the second start"
 fi
-echo "PASS: no dialog on the second start"
 
-close_app "$window" 15 || { echo "FAIL: the application did not quit on the second close"; exit 1; }
-echo "PASS"
+close_app "$window" 15 || give_up "the application did not quit on the second close"
+pass "the application quit on the second close"
+summary "quick tour"

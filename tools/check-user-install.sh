@@ -5,10 +5,10 @@
 # the uninstall leaves the home folder as empty as it found it.
 #
 # Reuses build/ (CI runs it after tools/test.sh). Prints PASS and FAIL lines
-# and a closing count; exits non-zero on any failure.
+# and a closing count (tools/lib/common.sh); exits non-zero on any failure.
 set -euo pipefail
 
-source "$(dirname "$0")/check-common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 bash "$root/tools/install-deps.sh" desktop-file-utils
 
@@ -39,25 +39,30 @@ in_place() {
 check "plug-ins in ~/.vst3 and ~/.lv2, programs in ~/.local/bin, the rest under ~/.local/share" in_place
 check "the installed README's links lead to the installed docs" doc_links "$home/.local/share/doc/gloomwick"
 
-lv2_lists() { LV2_PATH="$home/.lv2" lv2ls | grep -xF "$uri" >/dev/null; }
+lv2_lists() { LV2_PATH="$home/.lv2" lv2ls | grep -xF "$lv2_uri" >/dev/null; }
 check "lv2ls lists the plug-in from ~/.lv2" lv2_lists
 
 lv2_host=$build/tests/hosts/gloomwick_lv2_host_test
 if [ -x "$lv2_host" ]; then
-    check "lilv host plays the LV2 in ~/.lv2" "$lv2_host" "$home/.lv2" "$uri"
+    check "lilv host plays the LV2 in ~/.lv2" "$lv2_host" "$home/.lv2" "$lv2_uri"
 else
     fail "no LV2 host test at $lv2_host (run tools/test.sh first)"
 fi
 
 vst3_host=$(find "$build/tests/hosts" -type f -name gloomwick_vst3_host_test -perm -u+x 2>/dev/null | head -n 1)
 if [ -n "$vst3_host" ]; then
-    check "VST3 host test loads ~/.vst3/Gloomwick.vst3" "${xvfb[@]}" "$vst3_host" "$home/.vst3/Gloomwick.vst3"
+    check "VST3 host test loads ~/.vst3/Gloomwick.vst3" with_display "$vst3_host" "$home/.vst3/Gloomwick.vst3"
 else
     fail "no VST3 host test under $build/tests/hosts (run tools/test.sh first)"
 fi
 
-renders() { [ "$(PATH="$home/.local/bin:$PATH" gloomwick-render --list-presets | wc -l)" -eq 34 ]; }
-check "gloomwick-render runs from ~/.local/bin" renders
+# It lists the same presets as the build's renderer.
+renders() {
+    local expected
+    expected=$("$build_renderer" --list-presets) && [ -n "$expected" ] || { echo "no preset list from $build_renderer"; return 1; }
+    diff <(echo "$expected") <(PATH="$home/.local/bin:$PATH" gloomwick-render --list-presets)
+}
+check "gloomwick-render runs from ~/.local/bin and lists the build's presets" renders
 
 entry() {
     desktop-file-validate "$home/.local/share/applications/gloomwick.desktop" &&
@@ -76,5 +81,4 @@ nothing_left() {
 }
 check "nothing of it is left in the home folder" nothing_left
 
-echo "user install: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary "user install"

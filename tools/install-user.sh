@@ -16,14 +16,11 @@
 # Environment: GLOOMWICK_BUILD_DIR (default build/); HOME, XDG_DATA_HOME.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${GLOOMWICK_BUILD_DIR:-$root/build}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 bin_dir=$HOME/.local/bin
 record_dir=$data_home/gloomwick
 record=$record_dir/installed-files
-
-die() { echo "install-user: $*" >&2; exit 1; }
 
 uninstall() {
     [ -f "$record" ] || die "nothing to remove: $record does not exist"
@@ -56,7 +53,7 @@ case "${1:-}" in
     *) die "unknown option $1 (use --uninstall to remove)" ;;
 esac
 
-bash "$root/tools/build.sh" "$build" -- Gloomwick_Standalone Gloomwick_VST3 Gloomwick_LV2 gloomwick-render
+bash "$root/tools/build.sh" "$build" -- "${installed_targets[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -12,16 +12,13 @@
 # Environment: GLOOMWICK_BUILD_DIR (default build/).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${GLOOMWICK_BUILD_DIR:-$root/build}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 debian=$root/packaging/debian
 work=$build/package
 # The layout dpkg's helpers expect: debian/control beside the package's tree.
 stage=$work/debian/gloomwick
 
-die() { echo "package: $*" >&2; exit 1; }
-
-bash "$root/tools/build.sh" "$build" -- Gloomwick_Standalone Gloomwick_VST3 Gloomwick_LV2 gloomwick-render >&2
+bash "$root/tools/build.sh" "$build" -- "${installed_targets[@]}" >&2
 
 # The release is named twice, in the build and in the changelog; a package whose
 # two disagree would lie about what it holds.
@@ -46,7 +43,7 @@ gzip -9n "$stage"/usr/share/man/man1/*.1
 # What dh_strip and dh_fixperms would do: no symbols or compiler notes in the
 # binaries; plug-in objects are libraries (0644), the programs executables.
 mapfile -t elf_files < <(find "$stage" -type f -exec sh -c 'head -c 4 "$1" | grep -q "ELF"' _ {} \; -print | sort)
-[ ${#elf_files[@]} -eq 4 ] || die "expected 4 binaries in the package, found ${#elf_files[@]}: ${elf_files[*]}"
+[ ${#elf_files[@]} -eq ${#installed_targets[@]} ] || die "expected ${#installed_targets[@]} binaries in the package, found ${#elf_files[@]}: ${elf_files[*]}"
 for f in "${elf_files[@]}"; do
     case "$f" in
         */usr/bin/*) strip --remove-section=.comment --remove-section=.note "$f"; chmod 0755 "$f" ;;

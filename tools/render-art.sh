@@ -10,7 +10,7 @@
 # installed quietly (as root, or through sudo when it is available).
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 art="$root/resources/art"
 out="$root/resources"
 

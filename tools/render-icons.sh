@@ -8,7 +8,7 @@
 # Needs rsvg-convert (Debian package librsvg2-bin); it is installed when missing.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source_svg="$root/resources/icons/gloomwick.svg"
 out="$root/resources/icons/png"
 sizes=(16 22 24 32 48 64 128 256 512)

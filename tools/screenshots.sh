@@ -20,9 +20,9 @@
 
 set -euo pipefail
 
-script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$script_dir/.." && pwd)"
-app="${GLOOMWICK_APP:-$root/build/Gloomwick_artefacts/Release/Standalone/Gloomwick}"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+script_dir="$root/tools"
+app="${GLOOMWICK_APP:-$build/Gloomwick_artefacts/Release/Standalone/Gloomwick}"
 
 all=0
 if [[ "${1:-}" == "--all" ]]; then
@@ -46,30 +46,16 @@ mkdir -p "$out_dir"
 out_dir="$(cd "$out_dir" && pwd)"
 work_dir="$(mktemp -d)"
 
-# A display number nobody uses.
-display_number=90
-while [[ -e "/tmp/.X11-unix/X${display_number}" || -e "/tmp/.X${display_number}-lock" ]]; do
-    display_number=$((display_number + 1))
-done
-export DISPLAY=":${display_number}"
-
-xvfb_pid=""
 app_pid=""
 
 cleanup() {
     [[ -n "$app_pid" ]] && kill "$app_pid" 2> /dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null || true
+    stop_xvfb
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
 
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp > "$work_dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-
-for _ in $(seq 50); do
-    [[ -e "/tmp/.X11-unix/X${display_number}" ]] && break
-    sleep 0.1
-done
+start_xvfb 1920x1080x24
 
 # Writes the stand-alone shell's settings file with a saved plug-in state.
 write_settings() {

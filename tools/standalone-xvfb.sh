@@ -1,10 +1,12 @@
 # Shared by the stand-alone check scripts (source it, do not run it): a private
 # virtual display and the application on it, driven as a user would.
 #
-# Needs: Xvfb, xdotool, python3. GLOOMWICK_APP overrides the executable's path.
+# Needs: Xvfb, xdotool, python3. The app is the one in build/; GLOOMWICK_APP
+# overrides its path.
 
-tools_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-app="${GLOOMWICK_APP:-/work/build/Gloomwick_artefacts/Release/Standalone/Gloomwick}"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+tools_dir="$root/tools"
+app="${GLOOMWICK_APP:-$build/Gloomwick_artefacts/Release/Standalone/Gloomwick}"
 
 for tool in Xvfb xdotool python3; do
     command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 1; }
@@ -12,7 +14,6 @@ done
 [[ -x "$app" ]] || { echo "no stand-alone executable at $app" >&2; exit 1; }
 
 work_dir="$(mktemp -d)"
-xvfb_pid=""
 app_pid=""
 
 stop_app() {
@@ -25,28 +26,14 @@ stop_app() {
 
 cleanup() {
     stop_app
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null || true
+    stop_xvfb
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a free display. -noreset keeps the atoms created by "prepare"
-# alive after that client has left.
+# Starts Xvfb on a free display and makes the atoms the close request needs.
 start_display() {
-    local number=90
-    while [[ -e "/tmp/.X11-unix/X${number}" || -e "/tmp/.X${number}-lock" ]]; do
-        number=$((number + 1))
-    done
-    export DISPLAY=":${number}"
-
-    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp -noreset > "$work_dir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-
-    for _ in $(seq 100); do
-        [[ -e "/tmp/.X11-unix/X${number}" ]] && break
-        sleep 0.1
-    done
-
+    start_xvfb 1280x800x24
     python3 "$tools_dir/x11_window.py" prepare
 }
 

@@ -245,7 +245,9 @@ void GloomwickAudioProcessor::changeProgramName (int, const juce::String&)
 
 void GloomwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(), parameters, midiLearn.createState());
+    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(),
+                                           parameters,
+                                           { midiLearn.createState(), userPreset.createState (presetSelection.getChangeCount()) });
 }
 
 void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -255,7 +257,10 @@ void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInB
     const auto restored = gloomwick::restoreStateBlock (data, sizeInBytes, presetSelection, parameters);
 
     if (restored.isValid())
+    {
         midiLearn.restoreState (restored.getChildWithName (gloomwick::MidiLearn::stateType));
+        userPreset.restoreState (restored.getChildWithName (gloomwick::UserPresetSlot::stateType), presetSelection.getChangeCount());
+    }
 }
 
 //==============================================================================

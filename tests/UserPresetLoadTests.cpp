@@ -90,8 +90,13 @@ TEST (UserPresetLoad, SelectsTheFactoryPresetThenSetsTheSavedValues)
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
-    p.processBlock (buffer, midi);
+    for (int i = 0; i < 40; ++i)
+    {
+        p.processBlock (buffer, midi);
+        midi.clear();
+    }
     ASSERT_EQ (activeVoices (p), 1);
+    ASSERT_GT (buffer.getRMSLevel (0, 0, 256), 1.0e-3f);
 
     const auto preset = makePreset ("Sweep Down");
     UserPresets::load (p, preset, "Sweep Down.gwpreset");
@@ -109,10 +114,17 @@ TEST (UserPresetLoad, SelectsTheFactoryPresetThenSetsTheSavedValues)
     EXPECT_FLOAT_EQ (p.getParameterValue (ParameterIds::uiSize), 125.0f);
     EXPECT_FLOAT_EQ (p.getParameterValue (ParameterIds::bypass), 0.0f);
 
-    // The next block plays the new sound from silence.
+    // No note and no tail: the next block is the lo-fi stage's hiss and no
+    // more, as loud as that of a processor that never played.
     midi.clear();
     p.processBlock (buffer, midi);
-    EXPECT_LT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 1.0e-6f);
+
+    GloomwickAudioProcessor quiet;
+    quiet.prepareToPlay (48000.0, 256);
+    UserPresets::load (quiet, preset, {});
+    juce::AudioBuffer<float> floor (2, 256);
+    quiet.processBlock (floor, midi);
+    EXPECT_LT (buffer.getRMSLevel (0, 0, 256), 2.0f * floor.getRMSLevel (0, 0, 256) + 1.0e-5f);
 
     const auto current = UserPresets::getCurrent (p);
     ASSERT_TRUE (current.has_value());

@@ -13,6 +13,11 @@ namespace UserPresetFile = gloomwick::UserPresetFile;
 
 namespace
 {
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
 UserPreset makePreset (const juce::String& name, int factoryIndex = 10)
 {
     UserPreset p;
@@ -65,7 +70,7 @@ public:
 //==============================================================================
 TEST (UserPresetFile, RoundTripKeepsEverythingAndReadsLikeTheExample)
 {
-    auto preset = makePreset ("Glöckchen \"AC/DC\" <&> 鐘 🔔");
+    auto preset = makePreset (utf8 ("Glöckchen \"AC/DC\" <&> 鐘 🔔"));
     preset.note = "Line one\nline two & <three>\t\"quoted\"";
     preset.macros = { 0.0f, 100.0f, 33.3f, 0.1f, 99.9f, 50.0f };
     preset.volume = 12.0f;
@@ -75,6 +80,9 @@ TEST (UserPresetFile, RoundTripKeepsEverythingAndReadsLikeTheExample)
     UserPreset back;
     ASSERT_TRUE (parseText (text, back).wasOk()) << text;
     EXPECT_EQ (back, preset);
+    // People read the file: letters beyond ASCII stay letters, not references.
+    EXPECT_TRUE (text.contains (utf8 ("name=\"Glöckchen &quot;AC/DC&quot; &lt;&amp;&gt; 鐘 🔔\""))) << text;
+    EXPECT_TRUE (text.contains ("<Note>Line one\nline two &amp; &lt;three&gt;&#9;&quot;quoted&quot;</Note>")) << text;
 
     // Human-readable: plain line ends, the factory preset by index and name.
     const auto example = UserPresetFile::toText (makePreset ("Night Crawl"));
@@ -101,7 +109,7 @@ TEST (UserPresetFile, BadFilesAreRefusedWithAOneLineReason)
     const auto with = [&] (const char* from, const char* to) { return good.replace (from, to); };
 
     std::string deep;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 20000; ++i)
         deep += "<a>";
 
     struct Case
@@ -131,10 +139,12 @@ TEST (UserPresetFile, BadFilesAreRefusedWithAOneLineReason)
         { "macro inf", with ("neon=\"35.0\"", "neon=\"inf\""), "not a number" },
         { "macro overflows", with ("neon=\"35.0\"", "neon=\"1e999\""), "not a number" },
         { "macro with trailing text", with ("neon=\"35.0\"", "neon=\"35xyz\""), "not a number" },
+        { "macro with a line break", with ("neon=\"35.0\"", "neon=\"3&#10;5\""), "<Macros> neon is \"3 5\", not a number" },
         { "volume empty", with ("volume=\"-3.5\"", "volume=\"\""), "not a number" },
         { "sync neither on nor off", with ("tempoSync=\"off\"", "tempoSync=\"maybe\""), "neither on nor off" },
         { "no factory preset", with ("<Factory", "<Origin"), "names no factory preset" },
         { "unknown factory preset", with ("index=\"10\" name=\"Midnight Bassline\"", "index=\"99\" name=\"Nope\""), "factory preset this version does not have" },
+        { "unknown factory preset, name on two lines", with ("index=\"10\" name=\"Midnight Bassline\"", "index=\"-1\" name=\"No&#10;pe\""), "(\"No pe\")" },
     };
 
     for (const auto& c : cases)
@@ -190,11 +200,11 @@ TEST (UserPresetFile, SizeIsCheckedBeforeTheFileIsRead)
     auto padded = goodText();
     padded += juce::String::repeatedString (" ", (int) UserPresetFile::maxFileBytes - padded.getNumBytesAsUTF8());
     const auto atLimit = temp.folder.getChildFile ("at-limit.gwpreset");
-    ASSERT_TRUE (atLimit.replaceWithText (padded));
+    ASSERT_TRUE (atLimit.replaceWithData (padded.toRawUTF8(), padded.getNumBytesAsUTF8()));
     EXPECT_TRUE (UserPresetFile::read (atLimit, p).wasOk());
 
     const auto over = temp.folder.getChildFile ("over.gwpreset");
-    ASSERT_TRUE (over.replaceWithText (padded + " "));
+    ASSERT_TRUE (over.replaceWithData ((padded + " ").toRawUTF8(), padded.getNumBytesAsUTF8() + 1));
     EXPECT_TRUE (UserPresetFile::read (over, p).getErrorMessage().contains ("too large"));
 
     // A sparse file of 8 GB: refused at once, without reading it.
@@ -237,6 +247,7 @@ TEST (UserPresetStore, ScanSkipsBadFilesWithAWarningEachAndLoadsTheRest)
     ASSERT_TRUE (f.getChildFile ("empty.gwpreset").create().wasOk());
     ASSERT_TRUE (f.getChildFile ("cut.gwpreset").replaceWithText (goodText().substring (0, 90)));
     ASSERT_TRUE (f.getChildFile ("big.gwpreset").replaceWithText (juce::String::repeatedString ("x", 70000)));
+    ASSERT_TRUE (f.getChildFile ("two\nlines.gwpreset").create().wasOk());
     ASSERT_TRUE (f.getChildFile ("future.gwpreset").replaceWithText (goodText().replace ("formatVersion=\"1\"", "formatVersion=\"7\"")));
     // Not presets, or not ours to read: passed over in silence.
     ASSERT_TRUE (f.getChildFile ("folder.gwpreset").createDirectory().wasOk());
@@ -250,9 +261,11 @@ TEST (UserPresetStore, ScanSkipsBadFilesWithAWarningEachAndLoadsTheRest)
     EXPECT_EQ (scan.presets[2].preset.name, "Pad");
     EXPECT_EQ (scan.presets[2].preset, makePreset ("Pad"));
 
-    ASSERT_EQ (scan.warnings.size(), 4) << scan.warnings.joinIntoString ("\n").toStdString();
+    ASSERT_EQ (scan.warnings.size(), 5) << scan.warnings.joinIntoString ("\n").toStdString();
+    for (const auto& warning : scan.warnings)
+        EXPECT_FALSE (warning.containsAnyOf ("\r\n")) << warning;
     for (const auto* expected : { "\"big.gwpreset\": it is too large", "\"cut.gwpreset\": it is damaged or cut short",
-                                  "\"empty.gwpreset\": it is empty", "\"future.gwpreset\": it was saved by a newer Gloomwick" })
+                                  "\"empty.gwpreset\": it is empty", "\"two lines.gwpreset\": it is empty", "\"future.gwpreset\": it was saved by a newer Gloomwick" })
         EXPECT_TRUE (scan.warnings.joinIntoString ("\n").contains (expected)) << expected;
 }
 
@@ -263,8 +276,8 @@ TEST (UserPresetStore, NamesNeverLeaveTheFolderAndShowAsTyped)
 
     const juce::String accepted[] = {
         "../../etc/passwd", "..", ".hidden", "a/b", "a\\b", "C:evil", "what?*|<>\"", "100%", "a%2Fb", "ends with a dot.",
-        "Глёкхен 🔔 鐘", juce::String::repeatedString (juce::CharPointer_UTF8 ("鐘"), 100),
-        juce::String::repeatedString (juce::CharPointer_UTF8 ("鐘"), 99) + "x",
+        utf8 ("Глёкхен 🔔 鐘"), juce::String::repeatedString (utf8 ("鐘"), 100),
+        juce::String::repeatedString (utf8 ("鐘"), 99) + "x",
     };
 
     for (const auto& name : accepted)

@@ -81,7 +81,7 @@ namespace
         const auto value = text.getDoubleValue();
 
         if (! isPlainNumber (text) || ! std::isfinite (value))
-            return juce::Result::fail ("is damaged: " + where + " is \"" + text.substring (0, 20) + "\", not a number");
+            return juce::Result::fail ("is damaged: " + where + " is " + UserPresetFile::quoted (text) + ", not a number");
 
         result = toStep (juce::jlimit (minimum, maximum, static_cast<float> (value)));
         return juce::Result::ok();
@@ -132,7 +132,69 @@ namespace
             }
         }
 
-        return juce::Result::fail ("starts from a factory preset this version does not have (\"" + name.substring (0, 40) + "\")");
+        return juce::Result::fail ("starts from a factory preset this version does not have (" + UserPresetFile::quoted (name) + ")");
+    }
+    /** The framework's writer turns every character beyond ASCII into a
+        numeric reference; a file meant for people keeps "Glöckchen" and "鐘"
+        as they are. Only what XML requires is escaped, plus the control
+        characters, which a reader would otherwise not see.
+    */
+    void writeEscaped (juce::String& out, const juce::String& text, bool inAttribute)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            switch (c)
+            {
+                case '&': out << "&amp;"; break;
+                case '<': out << "&lt;"; break;
+                case '>': out << "&gt;"; break;
+                case '"': out << "&quot;"; break;
+                default:
+                    if ((c < 0x20 && ! (c == '\n' && ! inAttribute)) || c == 0x7f)
+                        out << "&#" << static_cast<int> (c) << ';';
+                    else
+                        out << juce::String::charToString (c);
+                    break;
+            }
+        }
+    }
+
+    /** One element per line, two spaces per level; text stays inline. */
+    void writeElement (juce::String& out, const juce::XmlElement& element, int depth)
+    {
+        const auto indent = juce::String::repeatedString (" ", depth * 2);
+        out << indent << '<' << element.getTagName();
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            out << ' ' << element.getAttributeName (i) << "=\"";
+            writeEscaped (out, element.getAttributeValue (i), true);
+            out << '"';
+        }
+
+        if (element.getFirstChildElement() == nullptr)
+        {
+            out << "/>\n";
+            return;
+        }
+
+        out << '>';
+
+        if (element.getFirstChildElement()->isTextElement())
+        {
+            writeEscaped (out, element.getAllSubText(), false);
+        }
+        else
+        {
+            out << '\n';
+            for (auto* child : element.getChildIterator())
+                writeElement (out, *child, depth + 1);
+            out << indent;
+        }
+
+        out << "</" << element.getTagName() << ">\n";
     }
 } // namespace
 
@@ -149,6 +211,20 @@ bool UserPreset::operator== (const UserPreset& other) const noexcept
 }
 
 //==============================================================================
+juce::String UserPresetFile::quoted (const juce::String& text, int maxLength)
+{
+    juce::String shown;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && shown.length() < maxLength;)
+    {
+        const auto c = p.getAndAdvance();
+        const auto breaksTheLine = c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
+        shown << (breaksTheLine ? juce::String (" ") : juce::String::charToString (c));
+    }
+
+    return "\"" + shown + (text.length() > maxLength ? "...\"" : "\"");
+}
+
 juce::Result UserPresetFile::checkName (const juce::String& name)
 {
     if (name.trim().isEmpty())
@@ -201,12 +277,9 @@ std::unique_ptr<juce::XmlElement> UserPresetFile::toXml (const UserPreset& prese
 
 juce::String UserPresetFile::toText (const UserPreset& preset)
 {
-    // Plain line ends and no wrapping of attributes: the file is meant to be
-    // read, compared and mailed by people.
-    auto format = juce::XmlElement::TextFormat();
-    format.newLineChars = "\n";
-    format.lineWrapLength = 200;
-    return toXml (preset)->toString (format);
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n");
+    writeElement (text, *toXml (preset), 0);
+    return text;
 }
 
 juce::Result UserPresetFile::fromXml (const juce::XmlElement& root, UserPreset& result)
@@ -292,7 +365,7 @@ juce::Result UserPresetFile::read (const juce::File& file, UserPreset& result)
     // The file may have grown since its size was asked: read at most one byte
     // more than the limit, so that parse() sees it is too large.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, static_cast<juce::ssize_t> (maxFileBytes + 1));
+    in.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maxFileBytes + 1));
     return parse (bytes.getData(), bytes.getSize(), result);
 }
 

@@ -84,6 +84,11 @@ namespace UserPresetFile
     /** Whether a name can be given to a preset; the reason when it cannot. */
     juce::Result checkName (const juce::String& name);
 
+    /** Text from a file or a file name inside a message: in quotes, cut after
+        maxLength characters, and on one line whatever it holds.
+    */
+    juce::String quoted (const juce::String& text, int maxLength = 40);
+
     /** The whole document, as written to a preset file. */
     juce::String toText (const UserPreset& preset);
 

@@ -49,7 +49,7 @@ namespace
 
     juce::Result failWithFile (const juce::String& what, const juce::File& file, int error)
     {
-        return juce::Result::fail (what + " \"" + file.getFullPathName() + "\": " + errorText (error) + ".");
+        return juce::Result::fail (what + " " + UserPresetFile::quoted (file.getFullPathName(), 1000) + ": " + errorText (error) + ".");
     }
 
     /** "Name (3)" gives "Name" and 3; any other name gives itself and 1. */
@@ -144,7 +144,7 @@ UserPresetStore::ScanResult UserPresetStore::scan() const
         if (read.wasOk())
             result.presets.push_back ({ std::move (preset), file });
         else
-            result.warnings.add ("Skipped \"" + file.getFileName() + "\": it " + read.getErrorMessage() + ".");
+            result.warnings.add ("Skipped " + UserPresetFile::quoted (file.getFileName(), 1000) + ": it " + read.getErrorMessage() + ".");
     }
 
     std::sort (result.presets.begin(), result.presets.end(), [] (const Entry& a, const Entry& b)
@@ -191,7 +191,7 @@ juce::Result UserPresetStore::createFolder() const
     const auto created = folder.createDirectory();
 
     if (created.failed() || ! folder.isDirectory())
-        return juce::Result::fail ("Cannot create the presets folder \"" + folder.getFullPathName() + "\""
+        return juce::Result::fail ("Cannot create the presets folder " + UserPresetFile::quoted (folder.getFullPathName(), 1000)
                                    + (created.failed() ? ": " + created.getErrorMessage() : juce::String()) + ".");
 
     return juce::Result::ok();
@@ -203,7 +203,7 @@ juce::Result UserPresetStore::writeAtomically (const juce::File& target, const j
     const auto folderOfTarget = target.getParentDirectory();
 
     if (! folderOfTarget.isDirectory())
-        return juce::Result::fail ("The folder \"" + folderOfTarget.getFullPathName() + "\" does not exist.");
+        return juce::Result::fail ("The folder " + UserPresetFile::quoted (folderOfTarget.getFullPathName(), 1000) + " does not exist.");
 
     // Hidden, in the same folder (a rename is atomic only within one file
     // system), and never an existing file.
@@ -296,7 +296,7 @@ juce::Result UserPresetStore::saveAsNew (UserPreset& preset, juce::File& savedFi
 juce::Result UserPresetStore::overwrite (const juce::File& file, const UserPreset& preset)
 {
     if (! holds (file))
-        return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a preset file in \"" + folder.getFullPathName() + "\".");
+        return juce::Result::fail (UserPresetFile::quoted (file.getFullPathName(), 1000) + " is not a preset file in " + UserPresetFile::quoted (folder.getFullPathName(), 1000) + ".");
 
     if (const auto r = UserPresetFile::checkName (preset.name); r.failed())
         return r;
@@ -310,17 +310,17 @@ juce::Result UserPresetStore::overwrite (const juce::File& file, const UserPrese
 juce::Result UserPresetStore::rename (const juce::File& file, const juce::String& newName, juce::File& renamedFile)
 {
     if (! holds (file))
-        return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a preset file in \"" + folder.getFullPathName() + "\".");
+        return juce::Result::fail (UserPresetFile::quoted (file.getFullPathName(), 1000) + " is not a preset file in " + UserPresetFile::quoted (folder.getFullPathName(), 1000) + ".");
 
     if (const auto r = UserPresetFile::checkName (newName); r.failed())
         return r;
 
     UserPreset preset;
     if (const auto r = UserPresetFile::read (file, preset); r.failed())
-        return juce::Result::fail ("\"" + file.getFileName() + "\" " + r.getErrorMessage() + ".");
+        return juce::Result::fail (UserPresetFile::quoted (file.getFileName(), 1000) + " " + r.getErrorMessage() + ".");
 
     if (nameIsTaken (newName, scan(), file))
-        return juce::Result::fail ("A preset called \"" + newName + "\" already exists.");
+        return juce::Result::fail ("A preset called " + UserPresetFile::quoted (newName, 1000) + " already exists.");
 
     preset.name = newName;
     const auto target = folder.getChildFile (fileNameForName (newName));
@@ -331,7 +331,7 @@ juce::Result UserPresetStore::rename (const juce::File& file, const juce::String
         return r;
 
     if (target != file && ! file.deleteFile())
-        return juce::Result::fail ("Saved as \"" + target.getFileName() + "\", but the old file \"" + file.getFileName() + "\" could not be removed.");
+        return juce::Result::fail ("Saved as " + UserPresetFile::quoted (target.getFileName(), 1000) + ", but the old file " + UserPresetFile::quoted (file.getFileName(), 1000) + " could not be removed.");
 
     renamedFile = target;
     return juce::Result::ok();
@@ -340,10 +340,10 @@ juce::Result UserPresetStore::rename (const juce::File& file, const juce::String
 juce::Result UserPresetStore::remove (const juce::File& file)
 {
     if (! holds (file))
-        return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a preset file in \"" + folder.getFullPathName() + "\".");
+        return juce::Result::fail (UserPresetFile::quoted (file.getFullPathName(), 1000) + " is not a preset file in " + UserPresetFile::quoted (folder.getFullPathName(), 1000) + ".");
 
     if (! file.existsAsFile())
-        return juce::Result::fail ("The preset file \"" + file.getFileName() + "\" no longer exists.");
+        return juce::Result::fail ("The preset file " + UserPresetFile::quoted (file.getFileName(), 1000) + " no longer exists.");
 
     if (::unlink (file.getFullPathName().toRawUTF8()) != 0)
         return failWithFile ("Cannot delete", file, errno);
@@ -355,7 +355,7 @@ juce::Result UserPresetStore::importFile (const juce::File& source, UserPreset& 
 {
     UserPreset preset;
     if (const auto r = UserPresetFile::read (source, preset); r.failed())
-        return juce::Result::fail ("\"" + source.getFileName() + "\" " + r.getErrorMessage() + ".");
+        return juce::Result::fail (UserPresetFile::quoted (source.getFileName(), 1000) + " " + r.getErrorMessage() + ".");
 
     // Written afresh rather than copied byte for byte: what lands in the
     // folder is exactly what was read and checked.
@@ -369,7 +369,7 @@ juce::Result UserPresetStore::importFile (const juce::File& source, UserPreset& 
 juce::Result UserPresetStore::exportTo (const UserPreset& preset, const juce::File& destination)
 {
     if (destination.isDirectory())
-        return juce::Result::fail ("\"" + destination.getFullPathName() + "\" is a folder.");
+        return juce::Result::fail (UserPresetFile::quoted (destination.getFullPathName(), 1000) + " is a folder.");
 
     return writeAtomically (destination, UserPresetFile::toText (preset));
 }

@@ -121,7 +121,7 @@ private:
     /** Whether another preset (not the one in `ignore`) has the name, or its file
         name is taken by any file.
     */
-    bool nameIsTaken (const juce::String& name, const ScanResult& existing, const juce::File& ignore);
+    bool nameIsTaken (const juce::String& name, const ScanResult& existing, const juce::File& ignore) const;
 
     juce::File folder;
 

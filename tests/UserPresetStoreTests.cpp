@@ -126,6 +126,7 @@ TEST (UserPresetFile, BadFilesAreRefusedWithAOneLineReason)
         { "cut after '<'", good.upToLastOccurrenceOf ("<", true, false), "damaged or cut short" },
         { "not XML", "this is not a preset", "damaged or cut short" },
         { "deeply nested", juce::String (deep) + "</a>", "damaged or cut short" },
+        { "entity that names itself", "<!DOCTYPE r [<!ENTITY a \"x&a;\">]>" + good.fromFirstOccurrenceOf ("?>", false, false).replace ("Night Crawl", "&a;"), "damaged or cut short" },
         { "another document", "<GloomwickState version=\"1.0.0\"/>", "is not a Gloomwick preset" },
         { "future version", with ("formatVersion=\"1\"", "formatVersion=\"2\""), "newer Gloomwick (preset format 2" },
         { "version not a number", with ("formatVersion=\"1\"", "formatVersion=\"one\""), "format version" },

@@ -1,6 +1,7 @@
 #include "SafeXml.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace gloomwick
 {
@@ -89,6 +90,27 @@ namespace
 
         return true;
     }
+
+    /** Nothing this program writes has a document type declaration, and the
+        framework's handling of one is unsafe: an entity that names itself
+        recurses until the stack is gone, and one that names others grows
+        without bound. Any "<!" other than a comment or a CDATA section is
+        refused.
+    */
+    bool hasNoDeclarations (const char* text, size_t length)
+    {
+        const auto startsWith = [&] (size_t i, const char* prefix)
+        {
+            const auto n = std::strlen (prefix);
+            return i + n <= length && std::memcmp (text + i, prefix, n) == 0;
+        };
+
+        for (size_t i = 0; i + 1 < length; ++i)
+            if (text[i] == '<' && text[i + 1] == '!' && ! startsWith (i, "<!--") && ! startsWith (i, "<![CDATA["))
+                return false;
+
+        return true;
+    }
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t length)
@@ -96,7 +118,8 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t le
     if (text == nullptr || length == 0
         || length > static_cast<size_t> (std::numeric_limits<int>::max())
         || ! isStrictUtf8 (text, length)
-        || ! nestingIsReasonable (text, length))
+        || ! nestingIsReasonable (text, length)
+        || ! hasNoDeclarations (text, length))
         return {};
 
     // Every document ends with '>'. The parser peeks up to three characters

@@ -14,7 +14,8 @@ namespace gloomwick
     that is not strict UTF-8 or holds a NUL (the parser reads past the end of
     one that stops inside a multi-byte character), absurd nesting (its
     recursion exhausts the stack) and text that does not end with '>' (it reads
-    past the end of one that stops right after a '<').
+    past the end of one that stops right after a '<'), and any document type
+    declaration (its entities can recurse without end).
 
     Returns nothing for refused or unparsable text.
 */

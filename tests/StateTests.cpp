@@ -204,6 +204,10 @@ TEST (State, InvalidInputChangesNothing)
         // The framework expands such an entity until the stack is gone.
         const char* selfReference = "<!DOCTYPE s [<!ENTITY a \"x&a;\">]><GloomwickState factoryPresetIndex=\"&a;\"/>";
         cases.emplace_back ("entity that names itself", envelope (selfReference, std::strlen (selfReference)));
+
+        // The framework reads such text again and again, for ever.
+        const char* instruction = "<GloomwickState factoryPresetIndex=\"2\"><PARAMETERS><?x?>text</PARAMETERS></GloomwickState>";
+        cases.emplace_back ("instruction followed by text", envelope (instruction, std::strlen (instruction)));
     }
     cases.emplace_back ("lead byte without continuation", envelope ("<GloomwickState factoryPresetIndex=\"\xc8\xc8\"/>", 41));
 

@@ -127,6 +127,8 @@ TEST (UserPresetFile, BadFilesAreRefusedWithAOneLineReason)
         { "not XML", "this is not a preset", "damaged or cut short" },
         { "deeply nested", juce::String (deep) + "</a>", "damaged or cut short" },
         { "entity that names itself", "<!DOCTYPE r [<!ENTITY a \"x&a;\">]>" + good.fromFirstOccurrenceOf ("?>", false, false).replace ("Night Crawl", "&a;"), "damaged or cut short" },
+        { "instruction followed by text", good.replace ("<Factory", "<?x?>text<Factory"), "damaged or cut short" },
+        { "second XML declaration", good + "<?xml version=\"1.0\"?><a/>", "damaged or cut short" },
         { "another document", "<GloomwickState version=\"1.0.0\"/>", "is not a Gloomwick preset" },
         { "future version", with ("formatVersion=\"1\"", "formatVersion=\"2\""), "newer Gloomwick (preset format 2" },
         { "version not a number", with ("formatVersion=\"1\"", "formatVersion=\"one\""), "format version" },
@@ -185,6 +187,11 @@ TEST (UserPresetFile, LenientWhereTheSoundIsStillClear)
     EXPECT_EQ (p.factoryIndex, 26);
     ASSERT_TRUE (parseText (good.replace ("name=\"Midnight Bassline\"", "name=\"Renamed Since\""), p).wasOk());
     EXPECT_EQ (p.factoryIndex, 10);
+
+    // Text editors may start the file with a byte order mark.
+    const auto withMark = "\xef\xbb\xbf" + good.toStdString();
+    ASSERT_TRUE (UserPresetFile::parse (withMark.data(), withMark.size(), p).wasOk());
+    EXPECT_EQ (p, makePreset ("Night Crawl"));
 
     // What a later version 1 might add is passed over.
     ASSERT_TRUE (parseText (good.replace ("</GloomwickPreset>", "<Tuning a4=\"432\"/></GloomwickPreset>").replace ("<Macros ", "<Macros curve=\"soft\" "), p).wasOk());

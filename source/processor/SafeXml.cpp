@@ -91,13 +91,16 @@ namespace
         return true;
     }
 
-    /** Nothing this program writes has a document type declaration, and the
-        framework's handling of one is unsafe: an entity that names itself
-        recurses until the stack is gone, and one that names others grows
-        without bound. Any "<!" other than a comment or a CDATA section is
-        refused.
+    /** Markup beyond what this program writes is refused, where the framework's
+        parser does not survive it:
+        - a document type declaration: an entity that names itself recurses
+          until the stack is gone, and entities that name others grow without
+          bound; so any "<!" other than a comment or a CDATA section goes;
+        - a processing instruction after the leading XML declaration: one
+          followed by text inside an element makes the parser step back before
+          it and read it again, for ever.
     */
-    bool hasNoDeclarations (const char* text, size_t length)
+    bool hasOnlyPlainMarkup (const char* text, size_t length)
     {
         const auto startsWith = [&] (size_t i, const char* prefix)
         {
@@ -105,9 +108,21 @@ namespace
             return i + n <= length && std::memcmp (text + i, prefix, n) == 0;
         };
 
+        size_t start = 0;
+        while (start < length && juce::CharacterFunctions::isWhitespace (text[start]))
+            ++start;
+
         for (size_t i = 0; i + 1 < length; ++i)
-            if (text[i] == '<' && text[i + 1] == '!' && ! startsWith (i, "<!--") && ! startsWith (i, "<![CDATA["))
+        {
+            if (text[i] != '<')
+                continue;
+
+            if (text[i + 1] == '!' && ! startsWith (i, "<!--") && ! startsWith (i, "<![CDATA["))
                 return false;
+
+            if (text[i + 1] == '?' && ! (i == start && startsWith (i, "<?xml ")))
+                return false;
+        }
 
         return true;
     }
@@ -115,11 +130,15 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t length)
 {
+    // A byte order mark, as some text editors write, is not part of the text.
+    if (text != nullptr && length >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        text += 3, length -= 3;
+
     if (text == nullptr || length == 0
         || length > static_cast<size_t> (std::numeric_limits<int>::max())
         || ! isStrictUtf8 (text, length)
         || ! nestingIsReasonable (text, length)
-        || ! hasNoDeclarations (text, length))
+        || ! hasOnlyPlainMarkup (text, length))
         return {};
 
     // Every document ends with '>'. The parser peeks up to three characters

@@ -14,8 +14,10 @@ namespace gloomwick
     that is not strict UTF-8 or holds a NUL (the parser reads past the end of
     one that stops inside a multi-byte character), absurd nesting (its
     recursion exhausts the stack) and text that does not end with '>' (it reads
-    past the end of one that stops right after a '<'), and any document type
-    declaration (its entities can recurse without end).
+    past the end of one that stops right after a '<'), any document type
+    declaration (its entities can recurse without end) and any processing
+    instruction but the leading XML declaration (one followed by text inside an
+    element makes it loop for ever).
 
     Returns nothing for refused or unparsable text.
 */

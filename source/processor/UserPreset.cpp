@@ -147,10 +147,18 @@ namespace
 
             switch (c)
             {
-                case '&': out << "&amp;"; break;
-                case '<': out << "&lt;"; break;
-                case '>': out << "&gt;"; break;
-                case '"': out << "&quot;"; break;
+                case '&':
+                    out << "&amp;";
+                    break;
+                case '<':
+                    out << "&lt;";
+                    break;
+                case '>':
+                    out << "&gt;";
+                    break;
+                case '"':
+                    out << "&quot;";
+                    break;
                 default:
                     if ((c < 0x20 && ! (c == '\n' && ! inAttribute)) || c == 0x7f)
                         out << "&#" << static_cast<int> (c) << ';';
@@ -202,7 +210,7 @@ namespace
 bool UserPreset::soundsLike (const UserPreset& other) const noexcept
 {
     return factoryIndex == other.factoryIndex && macros == other.macros
-        && juce::exactlyEqual (volume, other.volume) && tempoSync == other.tempoSync;
+           && juce::exactlyEqual (volume, other.volume) && tempoSync == other.tempoSync;
 }
 
 bool UserPreset::operator== (const UserPreset& other) const noexcept
@@ -340,7 +348,8 @@ juce::Result UserPresetFile::parse (const void* data, size_t size, UserPreset& r
     if (xml == nullptr)
     {
         const auto* bytes = static_cast<const unsigned char*> (data);
-        const auto blank = std::all_of (bytes, bytes + size, [] (unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        const auto blank = std::all_of (bytes, bytes + size, [] (unsigned char c)
+                                        { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
         return juce::Result::fail (blank ? "is empty" : "is damaged or cut short (not readable XML)");
     }
 

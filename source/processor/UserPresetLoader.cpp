@@ -54,7 +54,8 @@ bool UserPresets::isEdited (const GloomwickAudioProcessor& processor, const User
 
     // Both sides sit on the parameters' 0.1 step; anything closer than a
     // fraction of it is the same knob position.
-    const auto differs = [] (float a, float b) { return std::abs (a - b) > 0.01f; };
+    const auto differs = [] (float a, float b)
+    { return std::abs (a - b) > 0.01f; };
 
     if (now.factoryIndex != preset.factoryIndex || now.tempoSync != preset.tempoSync || differs (now.volume, preset.volume))
         return true;

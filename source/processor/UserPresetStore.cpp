@@ -119,7 +119,7 @@ juce::String UserPresetStore::fileNameForName (const juce::String& name)
 bool UserPresetStore::holds (const juce::File& file) const
 {
     return file.getParentDirectory() == folder && file.hasFileExtension (UserPresetFile::extension)
-        && ! file.getFileName().startsWithChar ('.');
+           && ! file.getFileName().startsWithChar ('.');
 }
 
 //==============================================================================
@@ -148,10 +148,9 @@ UserPresetStore::ScanResult UserPresetStore::scan() const
     }
 
     std::sort (result.presets.begin(), result.presets.end(), [] (const Entry& a, const Entry& b)
-    {
+               {
         const auto byName = a.preset.name.compareNatural (b.preset.name, false);
-        return byName != 0 ? byName < 0 : a.file.getFileName() < b.file.getFileName();
-    });
+        return byName != 0 ? byName < 0 : a.file.getFileName() < b.file.getFileName(); });
 
     result.warnings.sortNatural();
     return result;

@@ -7,6 +7,7 @@
 #include "helpers/AllocationWatch.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "processor/UserPresetLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -361,6 +362,33 @@ TEST_P (AudioThreadTest, LearnedControllersMoveTheirParametersWithoutAllocating)
     EXPECT_GT (host.changes, 150);
     EXPECT_EQ (host.begun, host.ended);
     EXPECT_GT (peak, 0.01f) << "the chord never sounded between the bypassed stretches";
+}
+
+TEST_P (AudioThreadTest, BlocksAfterUserPresetLoadsDoNotAllocate)
+{
+    // Loading (message thread, between blocks) reads no file and hands the audio
+    // thread only a preset index and parameter values.
+    for (int i = 0; i < 24; ++i)
+    {
+        gloomwick::UserPreset preset;
+        preset.name = "Mine " + juce::String (i);
+        preset.factoryIndex = (i * 7) % 34;
+        preset.macros = { (float) (i * 4 % 101), 50.0f, (float) (100 - i * 3), 20.0f, 70.0f, (float) (i % 2) * 40.0f };
+        preset.volume = -12.0f + (float) i * 0.5f;
+        preset.tempoSync = i % 3 != 0;
+        gloomwick::UserPresets::load (processor, preset, preset.name + ".gwpreset");
+
+        addChord (41 + i % 12, 4);
+
+        for (int b = 0; b < 12; ++b)
+            processBlock (randomLength());
+
+        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        processBlock (randomLength());
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_GT (peak, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Devices, AudioThreadTest,

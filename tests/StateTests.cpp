@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 void setPlain (GloomwickAudioProcessor& p, const char* id, float value)
@@ -198,6 +200,15 @@ TEST (State, InvalidInputChangesNothing)
     // Text that ends inside a multi-byte character.
     cases.emplace_back ("cut UTF-8 sequence", envelope ("<?xml version=\"1.0\"?> \xf0", 23));
     cases.emplace_back ("ends right after a '<'", envelope ("<?xml version=\"1.0\"?> <!", 24));
+    {
+        // The framework expands such an entity until the stack is gone.
+        const char* selfReference = "<!DOCTYPE s [<!ENTITY a \"x&a;\">]><GloomwickState factoryPresetIndex=\"&a;\"/>";
+        cases.emplace_back ("entity that names itself", envelope (selfReference, std::strlen (selfReference)));
+
+        // The framework reads such text again and again, for ever.
+        const char* instruction = "<GloomwickState factoryPresetIndex=\"2\"><PARAMETERS><?x?>text</PARAMETERS></GloomwickState>";
+        cases.emplace_back ("instruction followed by text", envelope (instruction, std::strlen (instruction)));
+    }
     cases.emplace_back ("lead byte without continuation", envelope ("<GloomwickState factoryPresetIndex=\"\xc8\xc8\"/>", 41));
 
     for (const auto& [what, block] : cases)

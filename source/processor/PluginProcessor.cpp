@@ -237,7 +237,9 @@ void GloomwickAudioProcessor::changeProgramName (int, const juce::String&)
 
 void GloomwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(), parameters, midiLearn.createState());
+    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(),
+                                           parameters,
+                                           { midiLearn.createState(), userPreset.createState (presetSelection.getChangeCount()) });
 }
 
 void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -247,5 +249,8 @@ void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInB
     const auto restored = gloomwick::restoreStateBlock (data, sizeInBytes, presetSelection, parameters);
 
     if (restored.isValid())
+    {
         midiLearn.restoreState (restored.getChildWithName (gloomwick::MidiLearn::stateType));
+        userPreset.restoreState (restored.getChildWithName (gloomwick::UserPresetSlot::stateType), presetSelection.getChangeCount());
+    }
 }

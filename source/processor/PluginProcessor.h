@@ -3,6 +3,7 @@
 #include "BlockSettings.h"
 #include "MidiLearn.h"
 #include "PresetSelection.h"
+#include "UserPresetSlot.h"
 #include "dsp/BeatClock.h"
 #include "dsp/EffectsChain.h"
 #include "dsp/GloomwickSynthesiser.h"
@@ -120,6 +121,9 @@ public:
 
     /** Hardware controllers bound to the macros, the volume and the switches. */
     gloomwick::MidiLearn midiLearn;
+
+    /** The user preset playing, if any (see gloomwick::UserPresets). */
+    gloomwick::UserPresetSlot userPreset;
 
     gloomwick::dsp::GloomwickSynthesiser synth;
 

@@ -1,8 +1,9 @@
 #include "StatePersistence.h"
 
+#include "SafeXml.h"
+
 #include <cmath>
 #include <cstring>
-#include <cstdint>
 #include <vector>
 
 namespace gloomwick
@@ -31,95 +32,8 @@ namespace
         }
     }
 
-    /** Strict UTF-8: every lead byte followed by exactly its continuation bytes, no
-        overlong forms, no surrogates, nothing above U+10FFFF and no NUL (the caller
-        ends the text at its first NUL). The
-        framework's own check accepts a lead byte followed by another lead byte,
-        after which its character iterator steps over the string's end.
-    */
-    bool isStrictUtf8 (const char* text, size_t length)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-
-        for (size_t i = 0; i < length;)
-        {
-            const auto lead = bytes[i];
-
-            if (lead == 0)
-                return false;
-
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            size_t extra;
-            std::uint32_t codePoint;
-
-            if (lead >= 0xc2 && lead <= 0xdf)
-                extra = 1, codePoint = lead & 0x1fu;
-            else if (lead >= 0xe0 && lead <= 0xef)
-                extra = 2, codePoint = lead & 0x0fu;
-            else if (lead >= 0xf0 && lead <= 0xf4)
-                extra = 3, codePoint = lead & 0x07u;
-            else
-                return false;
-
-            if (i + extra >= length)
-                return false;
-
-            for (size_t k = 1; k <= extra; ++k)
-            {
-                const auto next = bytes[i + k];
-                if ((next & 0xc0u) != 0x80u)
-                    return false;
-                codePoint = (codePoint << 6) | (next & 0x3fu);
-            }
-
-            if ((extra == 2 && codePoint < 0x800) || (extra == 3 && codePoint < 0x10000)
-                || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-                return false;
-
-            i += extra + 1;
-        }
-
-        return true;
-    }
-
-    /** Nesting far beyond anything this program writes (three levels) is refused
-        before the parser's recursion can exhaust the stack.
-    */
-    bool nestingIsReasonable (const char* text, size_t length)
-    {
-        constexpr int maxDepth = 64;
-        auto depth = 0;
-
-        for (size_t i = 0; i + 1 < length; ++i)
-        {
-            if (text[i] == '<')
-            {
-                const auto next = text[i + 1];
-
-                if (next == '/')
-                    --depth;
-                else if (next != '?' && next != '!' && ++depth > maxDepth)
-                    return false;
-            }
-            else if (text[i] == '/' && text[i + 1] == '>')
-            {
-                --depth;
-            }
-        }
-
-        return true;
-    }
-
     /** The framework's binary XML envelope, decoded as the framework does it, but
-        refusing text the framework's XML parser does not survive: text that is not
-        valid UTF-8 (it reads past the end of one that stops inside a multi-byte
-        character), absurd nesting (its recursion exhausts the stack) and text that
-        does not end with '>' (it reads past the end of one that stops after '<').
+        with the text parsed as untrusted XML (see parseUntrustedXml).
     */
     std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes)
     {
@@ -142,17 +56,7 @@ namespace
         if (const auto* end = static_cast<const char*> (std::memchr (text, 0, static_cast<size_t> (length))))
             length = static_cast<int> (end - text);
 
-        if (! isStrictUtf8 (text, static_cast<size_t> (length))
-            || ! nestingIsReasonable (text, static_cast<size_t> (length)))
-            return {};
-
-        // Every document ends with '>'. The parser peeks up to three characters
-        // past a '<' and would read beyond a text that stops right after one.
-        const auto xmlText = juce::String::fromUTF8 (text, length).trimEnd();
-        if (! xmlText.endsWithChar ('>'))
-            return {};
-
-        return juce::parseXML (xmlText);
+        return parseUntrustedXml (text, static_cast<size_t> (length));
     }
 
     /** A parameter named in a saved state, with its saved value normalised. */
@@ -203,13 +107,22 @@ juce::MemoryBlock createStateBlock (int currentPresetIndex,
                                    juce::AudioProcessorValueTreeState& parameters,
                                    const juce::ValueTree& extraElement)
 {
+    const std::initializer_list<juce::ValueTree> extraElements { extraElement };
+    return createStateBlock (currentPresetIndex, parameters, extraElements);
+}
+
+juce::MemoryBlock createStateBlock (int currentPresetIndex,
+                                   juce::AudioProcessorValueTreeState& parameters,
+                                   std::initializer_list<juce::ValueTree> extraElements)
+{
     juce::ValueTree state (stateRootType);
     state.setProperty ("version", "1.0.0", nullptr);
     state.setProperty ("factoryPresetIndex", currentPresetIndex, nullptr);
     state.appendChild (parameters.copyState(), nullptr);
 
-    if (extraElement.isValid())
-        state.appendChild (extraElement.createCopy(), nullptr);
+    for (const auto& extraElement : extraElements)
+        if (extraElement.isValid())
+            state.appendChild (extraElement.createCopy(), nullptr);
 
     juce::MemoryBlock block;
     if (auto xml = state.createXml())

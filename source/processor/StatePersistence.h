@@ -19,6 +19,11 @@ juce::MemoryBlock createStateBlock (int currentPresetIndex,
                                    juce::AudioProcessorValueTreeState& parameters,
                                    const juce::ValueTree& extraElement = {});
 
+/** The same with several extra elements, in order; invalid ones are left out. */
+juce::MemoryBlock createStateBlock (int currentPresetIndex,
+                                   juce::AudioProcessorValueTreeState& parameters,
+                                   std::initializer_list<juce::ValueTree> extraElements);
+
 /** Restores a saved state. The preset index is restored without moving the
     knobs, so turned knobs come back as they were saved. Anything that is not a
     valid document changes nothing; values that are not finite are dropped.

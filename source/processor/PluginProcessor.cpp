@@ -146,6 +146,9 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         // notes (and so touches the voices' envelopes) under the same lock.
         const juce::ScopedLock voiceLock (synth.getLock());
 
+        if (tuning.fetchForAudio())
+            synth.setTuning (tuning.latestTable());
+
         for (auto* voice : voices)
             if (voice != nullptr)
                 voice->setRenderSettings (renderSettings);
@@ -245,7 +248,7 @@ void GloomwickAudioProcessor::changeProgramName (int, const juce::String&)
 
 void GloomwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(), parameters, midiLearn.createState());
+    destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(), parameters, { midiLearn.createState(), tuning.createState() });
 }
 
 void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -255,7 +258,10 @@ void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInB
     const auto restored = gloomwick::restoreStateBlock (data, sizeInBytes, presetSelection, parameters);
 
     if (restored.isValid())
+    {
         midiLearn.restoreState (restored.getChildWithName (gloomwick::MidiLearn::stateType));
+        tuning.restoreState (restored.getChildWithName (gloomwick::TuningState::stateType));
+    }
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "BlockSettings.h"
 #include "MidiLearn.h"
 #include "PresetSelection.h"
+#include "TuningState.h"
 #include "dsp/EffectsChain.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/OutputLevels.h"
@@ -96,6 +97,9 @@ public:
 
     /** Hardware controllers bound to the macros, the volume and the switches. */
     gloomwick::MidiLearn midiLearn;
+
+    /** The Scala tuning the keyboard plays in (12-tone equal temperament by default). */
+    gloomwick::TuningState tuning;
 
     gloomwick::dsp::GloomwickSynthesiser synth;
 

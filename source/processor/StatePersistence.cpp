@@ -201,15 +201,16 @@ namespace
 
 juce::MemoryBlock createStateBlock (int currentPresetIndex,
                                    juce::AudioProcessorValueTreeState& parameters,
-                                   const juce::ValueTree& extraElement)
+                                   std::initializer_list<juce::ValueTree> extraElements)
 {
     juce::ValueTree state (stateRootType);
     state.setProperty ("version", "1.0.0", nullptr);
     state.setProperty ("factoryPresetIndex", currentPresetIndex, nullptr);
     state.appendChild (parameters.copyState(), nullptr);
 
-    if (extraElement.isValid())
-        state.appendChild (extraElement.createCopy(), nullptr);
+    for (const auto& element : extraElements)
+        if (element.isValid())
+            state.appendChild (element.createCopy(), nullptr);
 
     juce::MemoryBlock block;
     if (auto xml = state.createXml())

@@ -474,6 +474,48 @@ TEST_F (RenderTool, HeldNoteSoundsAtItsPitch)
     }
 }
 
+TEST_F (RenderTool, TuningFilesAndTuningMessagesSetThePitch)
+{
+    ASSERT_TRUE (file ("19.scl").replaceWithText ("! 19 equal divisions, cents with labels\n19-EDO\n19\n"
+                                                  "63.157895\n126.315789\n189.473684\n252.631579\n315.789474\n378.947368\n442.105263\n"
+                                                  "505.263158\n568.421053\n631.578947\n694.736842\n757.894737\n821.052632\n884.210526\n"
+                                                  "947.368421\n1010.526316\n1073.684211\n1136.842105\n2/1 octave\n"));
+    ASSERT_TRUE (file ("a432.kbm").replaceWithText ("0\n0\n127\n60\n69\n432.0\n0\n"));
+
+    // Key 69 retuned to semitone 64 by a real-time single-note message at the start of the file.
+    auto retuned = notesTrack ({ { 69, 0.5, 4.0 } });
+    const juce::uint8 singleNote[] = { 0x7f, 0x7f, 0x08, 0x02, 0x00, 0x01, 69, 64, 0x00, 0x00 };
+    retuned.addEvent (at (juce::MidiMessage::createSysExMessage (singleNote, (int) sizeof (singleNote)), 0.0));
+    retuned.updateMatchedPairs();
+    writeMidi (file ("retuned.mid"), midiFileOf ({ retuned }));
+    writeMidi (file ("a4.mid"), midiFileOf ({ notesTrack ({ { 69, 0.0, 4.0 } }) }));
+
+    const auto middleC = 440.0 * std::exp2 (-9.0 / 12.0);
+    struct Case
+    {
+        juce::StringArray arguments;
+        double expectedHz;
+    };
+
+    const Case cases[] = {
+        { { "--midi", path ("a4.mid"), "--scl", path ("19.scl") }, middleC * std::exp2 (9.0 / 19.0) },
+        { { "--midi", path ("a4.mid"), "--kbm", path ("a432.kbm") }, 432.0 },
+        { { "--midi", path ("a4.mid"), "--scl", path ("19.scl"), "--kbm", path ("a432.kbm") }, 432.0 },
+        { { "--midi", path ("retuned.mid") }, 440.0 * std::exp2 (-5.0 / 12.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--preset", "Ghost Whistle Glide", "--groove", "0", "--fright", "0", "--age", "0", "--space", "0", "--seed", "3", "--max-tail", "0" });
+        const auto wav = render (arguments);
+        ASSERT_TRUE (wav.has_value());
+        const auto measured = estimatePitch (wav->audio, 48000, 1.0, 48000 / 5);
+        EXPECT_NEAR (measured / c.expectedHz, 1.0, 0.0145) << measured << " Hz";
+    }
+}
+
 TEST_F (RenderTool, BypassGivesSilenceFromStateFileOrOption)
 {
     writeMidi (file ("chord.mid"), midiFileOf ({ notesTrack ({ { 48, 0.0, 2.0 }, { 55, 0.0, 2.0 }, { 60, 0.5, 1.0 } }, 3.0) }));
@@ -713,6 +755,8 @@ TEST_F (RenderTool, BadInputFailsWithOneLineAndLeavesNoFile)
     ASSERT_TRUE (file ("text.mid").replaceWithText ("these are not the notes you are looking for\n"));
     ASSERT_TRUE (file ("garbage.state").replaceWithText ("VC2! but not really"));
     ASSERT_TRUE (file ("a-folder.mid").createDirectory());
+    ASSERT_TRUE (file ("bad.scl").replaceWithText ("! a scale with a broken pitch\nbroken\n 2\n 3/0\n 2/1\n"));
+    ASSERT_TRUE (file ("bad.kbm").replaceWithText ("0\n0\n127\n60\n69\nfour-forty\n0\n"));
 
     const auto out = path ("out.wav");
     const auto midi = path ("good.mid");
@@ -731,6 +775,9 @@ TEST_F (RenderTool, BadInputFailsWithOneLineAndLeavesNoFile)
         { { "--midi", path ("truncated.mid"), "--out", out }, 3, "truncated" },
         { { "--midi", midi, "--state", path ("garbage.state"), "--out", out }, 3, "not a saved Gloomwick state" },
         { { "--midi", midi, "--state", path ("missing.state"), "--out", out }, 3, "does not exist" },
+        { { "--midi", midi, "--scl", path ("bad.scl"), "--out", out }, 3, "line 4: the ratio 3/0 is not positive" },
+        { { "--midi", midi, "--kbm", path ("bad.kbm"), "--out", out }, 3, "line 6: the reference frequency \"four-forty\" is not a number" },
+        { { "--midi", midi, "--scl", path ("missing.scl"), "--out", out }, 3, "no such file" },
         { { "--midi", midi, "--preset", "Nite Drive Bas", "--out", out }, 2, "closest: \"Night Drive Bass\"" },
         { { "--midi", midi, "--preset", "34", "--out", out }, 2, "outside 0 to 33" },
         { { "--midi", midi, "--preset", "-1", "--out", out }, 2, "outside 0 to 33" },

@@ -13,6 +13,9 @@ void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, 
     {
         auto* grooveVoice = dynamic_cast<GrooveVoice*> (voice);
 
+        if (grooveVoice != nullptr)
+            grooveVoice->setTuning (&tuning);
+
         if (grooveVoice != nullptr && numBankVoices < VoiceBank::maxVoices)
             bankVoices[(size_t) numBankVoices++] = grooveVoice;
         else
@@ -20,6 +23,37 @@ void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, 
     }
 
     bank.render (bankVoices.data(), numBankVoices, outputAudio, startSample, numSamples);
+}
+
+void GloomwickSynthesiser::setTuning (const TuningTable& newTuning) noexcept
+{
+    tuning = newTuning;
+    retuneVoices();
+}
+
+void GloomwickSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (tuning.plays (midiNoteNumber))
+        juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+}
+
+void GloomwickSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
+{
+    if (message.isSysEx())
+    {
+        if (applyMidiTuningMessage (tuning, message.getSysExData(), message.getSysExDataSize()))
+            retuneVoices();
+        return;
+    }
+
+    juce::Synthesiser::handleMidiEvent (message);
+}
+
+void GloomwickSynthesiser::retuneVoices() noexcept
+{
+    for (auto* voice : voices)
+        if (auto* grooveVoice = dynamic_cast<GrooveVoice*> (voice))
+            grooveVoice->retune();
 }
 
 juce::SynthesiserVoice* GloomwickSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,

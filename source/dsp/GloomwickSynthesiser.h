@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TuningTable.h"
 #include "VoiceBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -32,7 +33,21 @@ public:
     /** The lock that guards the voice and sound lists and every note start and stop. */
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
+    /** Replaces the tuning all voices play in; sounding notes follow at once.
+        Audio thread (or while no audio runs).
+    */
+    void setTuning (const TuningTable& newTuning) noexcept;
+
+    /** The tuning as it stands, MIDI tuning messages included. */
+    const TuningTable& getTuning() const noexcept { return tuning; }
+
+    /** Keys the tuning leaves without a frequency play nothing. */
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+
 protected:
+    /** MIDI tuning messages retune at their place in the block. */
+    void handleMidiEvent (const juce::MidiMessage&) override;
+
     void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
 
@@ -44,6 +59,9 @@ private:
     mutable std::array<juce::SynthesiserVoice*, maxVoices> candidates {};
     std::array<GrooveVoice*, VoiceBank::maxVoices> bankVoices {};
     VoiceBank bank;
+    TuningTable tuning = TuningTable::standard();
+
+    void retuneVoices() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickSynthesiser)
 };

@@ -113,6 +113,15 @@ void GrooveVoice::pitchWheelMoved (int newPitchWheelValue)
 
 void GrooveVoice::controllerMoved (int, int) {}
 
+void GrooveVoice::setTuning (const TuningTable* table) noexcept
+{
+    if (tuning != table)
+    {
+        tuning = table;
+        constantsNeedUpdate = true;
+    }
+}
+
 //==============================================================================
 void GrooveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {

@@ -3,6 +3,7 @@
 #include "Envelope.h"
 #include "OscillatorKernels.h"
 #include "Patch.h"
+#include "TuningTable.h"
 #include "VectorTargets.h"
 #include "VoiceDsp.h"
 
@@ -45,6 +46,22 @@ public:
 
     /** Recomputes both envelopes' parameters from the current settings. */
     void updateEnvelopes();
+
+    /** The table the voice takes its key's frequency from, which must outlive
+        the voice's use of it; nullptr, or a standard table, keeps the keyboard's
+        own equal temperament. Audio thread.
+    */
+    void setTuning (const TuningTable* table) noexcept;
+
+    /** Takes the key's frequency from the tuning again before the next sample,
+        after the table changed under a sounding note. Audio thread.
+    */
+    void retune() noexcept { constantsNeedUpdate = true; }
+
+    /** The key's frequency with the pitch wheel, as the last rendered block
+        used it: before the pitch envelope, the drift and the vibrato.
+    */
+    float getNoteFrequency() const noexcept { return constants.f0; }
 
     /** Reseeds the voice's random source (noise, start phases, drift), so that
         a render can be repeated exactly.
@@ -247,6 +264,7 @@ private:
 
     BlockConstants constants;
     bool constantsNeedUpdate = true;
+    const TuningTable* tuning = nullptr;
     std::unique_ptr<BankBuffers> bankBuffers;
 
     JUCE_LEAK_DETECTOR (GrooveVoice)

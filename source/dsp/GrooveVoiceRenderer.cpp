@@ -282,7 +282,14 @@ void GrooveVoice::updateBlockConstants()
     const auto sr = voiceSampleRate;
     auto& c = constants;
 
-    c.f0 = noteToHz ((float) noteNumber + pitchBendSemitones);
+    // Untuned, the pitch is worked out exactly as it always was, so the sound
+    // stays the same to the bit; a tuning gives the key's frequency, and the
+    // wheel bends around it.
+    if (tuning == nullptr || tuning->isStandard)
+        c.f0 = noteToHz ((float) noteNumber + pitchBendSemitones);
+    else
+        c.f0 = (float) (tuning->hz[(std::size_t) std::clamp (noteNumber, 0, TuningTable::numKeys - 1)]
+                        * std::exp2 ((double) pitchBendSemitones / 12.0));
     c.sampleRate = (float) sr;
     c.velocityGain = velocity * p.velocitySensitivity + (1.0f - p.velocitySensitivity);
     c.beatsPerSample = s.bpm / (sr * 60.0);

@@ -134,6 +134,9 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         // notes (and so touches the voices' envelopes) under the same lock.
         const juce::ScopedLock voiceLock (synth.getLock());
 
+        if (tuning.fetchForAudio())
+            synth.setTuning (tuning.latestTable());
+
         for (auto* voice : voices)
             if (voice != nullptr)
                 voice->setRenderSettings (renderSettings);
@@ -239,7 +242,9 @@ void GloomwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(),
                                            parameters,
-                                           { midiLearn.createState(), userPreset.createState (presetSelection.getChangeCount()) });
+                                           { midiLearn.createState(),
+                                             userPreset.createState (presetSelection.getChangeCount()),
+                                             tuning.createState() });
 }
 
 void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -252,5 +257,6 @@ void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInB
     {
         midiLearn.restoreState (restored.getChildWithName (gloomwick::MidiLearn::stateType));
         userPreset.restoreState (restored.getChildWithName (gloomwick::UserPresetSlot::stateType), presetSelection.getChangeCount());
+        tuning.restoreState (restored.getChildWithName (gloomwick::TuningState::stateType));
     }
 }

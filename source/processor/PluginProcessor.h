@@ -3,6 +3,7 @@
 #include "BlockSettings.h"
 #include "MidiLearn.h"
 #include "PresetSelection.h"
+#include "TuningState.h"
 #include "UserPresetSlot.h"
 #include "dsp/BeatClock.h"
 #include "dsp/EffectsChain.h"
@@ -124,6 +125,9 @@ public:
 
     /** The user preset playing, if any (see gloomwick::UserPresets). */
     gloomwick::UserPresetSlot userPreset;
+
+    /** The Scala tuning the keyboard plays in (12-tone equal temperament by default). */
+    gloomwick::TuningState tuning;
 
     gloomwick::dsp::GloomwickSynthesiser synth;
 

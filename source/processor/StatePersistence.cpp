@@ -105,14 +105,6 @@ namespace
 
 juce::MemoryBlock createStateBlock (int currentPresetIndex,
                                    juce::AudioProcessorValueTreeState& parameters,
-                                   const juce::ValueTree& extraElement)
-{
-    const std::initializer_list<juce::ValueTree> extraElements { extraElement };
-    return createStateBlock (currentPresetIndex, parameters, extraElements);
-}
-
-juce::MemoryBlock createStateBlock (int currentPresetIndex,
-                                   juce::AudioProcessorValueTreeState& parameters,
                                    std::initializer_list<juce::ValueTree> extraElements)
 {
     juce::ValueTree state (stateRootType);

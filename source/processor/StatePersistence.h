@@ -12,17 +12,12 @@ inline constexpr const char* stateRootType = "GloomwickState";
 
 /** The saved state: the binary XML envelope around a "GloomwickState" document
     holding the version, the current preset's index and the parameter tree.
-    An extra element, when valid, follows the parameter tree; readers that know
-    only the parameter tree pass over it.
+    The extra elements that are valid follow the parameter tree; readers that
+    know only the parameter tree pass over them.
 */
 juce::MemoryBlock createStateBlock (int currentPresetIndex,
                                    juce::AudioProcessorValueTreeState& parameters,
-                                   const juce::ValueTree& extraElement = {});
-
-/** The same with several extra elements, in order; invalid ones are left out. */
-juce::MemoryBlock createStateBlock (int currentPresetIndex,
-                                   juce::AudioProcessorValueTreeState& parameters,
-                                   std::initializer_list<juce::ValueTree> extraElements);
+                                   std::initializer_list<juce::ValueTree> extraElements = {});
 
 /** Restores a saved state. The preset index is restored without moving the
     knobs, so turned knobs come back as they were saved. Anything that is not a

@@ -10,8 +10,9 @@ namespace
 {
     bool isPlayable (const juce::MidiMessage& m)
     {
-        // Meta events and system exclusive messages mean nothing to the voices.
-        return ! m.isMetaEvent() && ! m.isSysEx() && m.getChannel() > 0;
+        // Meta events mean nothing to the voices; system-exclusive messages go
+        // through, for the MIDI tuning messages among them.
+        return m.isSysEx() || (! m.isMetaEvent() && m.getChannel() > 0);
     }
 
     int keyOf (const juce::MidiMessage& m)

@@ -53,6 +53,19 @@ void applyOptions (GloomwickAudioProcessor& processor,
             setParameterValue (parameters, ParameterIds::macros[i], *options.macros[i]);
 }
 
+juce::String applyTuningFiles (GloomwickAudioProcessor& processor, const RenderOptions& options)
+{
+    if (options.scaleFile != juce::File())
+        if (const auto result = processor.tuning.loadScaleFile (options.scaleFile); result.failed())
+            return "scale file " + options.scaleFile.getFullPathName().quoted() + ": " + result.getErrorMessage();
+
+    if (options.mappingFile != juce::File())
+        if (const auto result = processor.tuning.loadMappingFile (options.mappingFile); result.failed())
+            return "keyboard mapping " + options.mappingFile.getFullPathName().quoted() + ": " + result.getErrorMessage();
+
+    return {};
+}
+
 void prepareForRender (GloomwickAudioProcessor& processor,
                        double sampleRate,
                        int blockSize,

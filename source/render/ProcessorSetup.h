@@ -26,6 +26,12 @@ void applyOptions (GloomwickAudioProcessor& processor,
                    const juce::MemoryBlock& stateData,
                    int presetIndex);
 
+/** Loads the tuning files the options name, the scale first, on top of the
+    tuning the state brought. Returns an empty string, or one line naming the
+    file, the line and the reason it was refused.
+*/
+juce::String applyTuningFiles (GloomwickAudioProcessor& processor, const RenderOptions& options);
+
 /** Prepares the processor for an offline stereo render. With a seed, every
     voice gets its own fixed random sequence (start phases, drift, noise).
 */

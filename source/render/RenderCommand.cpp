@@ -91,6 +91,9 @@ namespace
         GloomwickAudioProcessor processor;
         applyOptions (processor, options, stateData, presetIndex);
 
+        if (const auto error = applyTuningFiles (processor, options); error.isNotEmpty())
+            return fail (error, exitInputError);
+
         WavWriter writer (options.outputFile, options.sampleRate, juce::jmax (processor.getTotalNumOutputChannels(), 1), options.bitDepth);
 
         const auto longest = static_cast<juce::int64> (std::ceil ((script.endSeconds + options.maxTailSeconds) * options.sampleRate));

@@ -175,6 +175,16 @@ namespace
                     if (value (v))
                         o.stateFile = fileFromArgument (v);
                 }
+                else if (argument == "--scl")
+                {
+                    if (value (v))
+                        o.scaleFile = fileFromArgument (v);
+                }
+                else if (argument == "--kbm")
+                {
+                    if (value (v))
+                        o.mappingFile = fileFromArgument (v);
+                }
                 else if (argument == "--sample-rate")
                 {
                     if (value (v))
@@ -322,7 +332,10 @@ juce::String getUsageText()
             "  --midi FILE           type 0 or 1 MIDI file; its tempo map drives GROOVE\n"
             "                        and the echo\n"
             "  --out FILE            the WAV file to write\n"
-            "  --state FILE          a saved plug-in state, applied before the options below\n";
+            "  --state FILE          a saved plug-in state, applied before the options below\n"
+            "  --scl FILE            a Scala scale to play in (default: the state's tuning,\n"
+            "                        else 12-tone equal temperament)\n"
+            "  --kbm FILE            a Scala keyboard mapping for it\n";
     text << "  --sample-rate HZ      " << listOfRates() << " (default 48000)\n";
     text << "  --block-size N        samples per processing block, 1 to 8192 (default 512)\n"
             "  --bit-depth N         16 or 24 (integer) or 32 (float) (default 24)\n"

@@ -41,6 +41,8 @@ struct RenderOptions
     juce::File midiFile; ///< the demo phrase plays when this is left unset
     juce::File outputFile;
     juce::File stateFile;
+    juce::File scaleFile; ///< a Scala scale (.scl), applied after the state
+    juce::File mappingFile; ///< a Scala keyboard mapping (.kbm), applied after the state
 
     double sampleRate = 48000.0;
     int blockSize = 512;

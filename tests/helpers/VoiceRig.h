@@ -54,6 +54,17 @@ public:
     }
     void controller (int number, int value) { synth.handleController (1, number, value); }
 
+    /** Sends a system-exclusive message (without its F0/F7) as a block's MIDI would. */
+    void sysEx (const std::vector<std::uint8_t>& data)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::createSysExMessage (data.data(), (int) data.size()), 0);
+        juce::AudioBuffer<float> noAudio (2, 1);
+        synth.renderNextBlock (noAudio, midi, 0, 0);
+    }
+
+    dsp::GloomwickSynthesiser& synthesiser() noexcept { return synth; }
+
     /** Renders the given number of samples in blocks and returns channel 0;
         the settings' free-running beat advances with the audio.
     */

@@ -32,33 +32,6 @@ namespace
         }
     }
 
-    /** The framework's binary XML envelope, decoded as the framework does it, but
-        with the text parsed as untrusted XML (see parseUntrustedXml).
-    */
-    std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes)
-    {
-        if (data == nullptr || sizeInBytes <= 8)
-            return {};
-
-        const auto* bytes = static_cast<const char*> (data);
-
-        if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)   // "VC2!"
-            return {};
-
-        const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-        if (declaredLength <= 0)
-            return {};
-
-        const auto* text = bytes + 8;
-        auto length = juce::jmin (sizeInBytes - 8, declaredLength);
-
-        // The text ends at its first NUL, as the framework's string would.
-        if (const auto* end = static_cast<const char*> (std::memchr (text, 0, static_cast<size_t> (length))))
-            length = static_cast<int> (end - text);
-
-        return parseUntrustedXml (text, static_cast<size_t> (length));
-    }
-
     /** A parameter named in a saved state, with its saved value normalised. */
     struct SavedValue
     {
@@ -102,6 +75,30 @@ namespace
                 parameter->setValueNotifyingHost (normalised);
     }
 } // namespace
+
+std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)   // "VC2!"
+        return {};
+
+    const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (declaredLength <= 0)
+        return {};
+
+    const auto* text = bytes + 8;
+    auto length = juce::jmin (sizeInBytes - 8, declaredLength);
+
+    // The text ends at its first NUL, as the framework's string would.
+    if (const auto* end = static_cast<const char*> (std::memchr (text, 0, static_cast<size_t> (length))))
+        length = static_cast<int> (end - text);
+
+    return parseUntrustedXml (text, static_cast<size_t> (length));
+}
 
 juce::MemoryBlock createStateBlock (int currentPresetIndex,
                                    juce::AudioProcessorValueTreeState& parameters,

@@ -19,6 +19,12 @@ juce::MemoryBlock createStateBlock (int currentPresetIndex,
                                    juce::AudioProcessorValueTreeState& parameters,
                                    std::initializer_list<juce::ValueTree> extraElements = {});
 
+/** The XML document inside a saved state: the framework's binary envelope,
+    decoded as the framework does it, with the text parsed as untrusted XML.
+    Nothing for a block that is not such an envelope or that the checks refuse.
+*/
+std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes);
+
 /** Restores a saved state. The preset index is restored without moving the
     knobs, so turned knobs come back as they were saved. Anything that is not a
     valid document changes nothing; values that are not finite are dropped.

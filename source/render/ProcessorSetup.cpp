@@ -18,7 +18,9 @@ juce::String readStateFile (const juce::File& file, juce::MemoryBlock& stateData
     if (! file.loadFileAsData (stateData))
         return "cannot read state file " + name;
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (stateData.getData(), static_cast<int> (stateData.getSize()));
+    // Read with the processor's own checks: a crafted file must not get to
+    // the framework's parser, which it can hang or crash.
+    const auto xml = gloomwick::readEnvelope (stateData.getData(), static_cast<int> (stateData.getSize()));
 
     if (xml == nullptr || ! (xml->hasTagName (gloomwick::stateRootType) || xml->hasTagName ("PARAMETERS")))
         return name + " is not a saved Gloomwick state";

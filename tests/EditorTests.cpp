@@ -121,6 +121,9 @@ protected:
 
     juce::Point<int> centreOf (juce::Component& c) { return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()); }
 
+    /** Where a part of the editor is in the window, whichever part it sits in. */
+    juce::Rectangle<int> boundsOf (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
+
     gloomwick::ui::ValueBubble& bubble() { return *findChild<gloomwick::ui::ValueBubble> (*editor); }
     gloomwick::ui::FocusRing& focusRing() { return *findChild<gloomwick::ui::FocusRing> (*editor); }
 
@@ -210,7 +213,7 @@ TEST_F (EditorTest, LayoutAtOneHundredAndOneHundredFiftyPercent)
     ASSERT_EQ (editor->getBounds().getHeight(), 421);
 
     for (const auto& p : placements)
-        EXPECT_EQ (component (p.name).getBounds(), p.at100) << p.name;
+        EXPECT_EQ (boundsOf (component (p.name)), p.at100) << p.name;
 
     setParameter (ParameterIds::uiSize, 150.0f);
     editor->timerCallback();
@@ -218,7 +221,7 @@ TEST_F (EditorTest, LayoutAtOneHundredAndOneHundredFiftyPercent)
     ASSERT_EQ (editor->getHeight(), 632);
 
     for (const auto& p : placements)
-        EXPECT_EQ (component (p.name).getBounds(), p.at150) << p.name;
+        EXPECT_EQ (boundsOf (component (p.name)), p.at150) << p.name;
 }
 
 TEST_F (EditorTest, WindowSizeFollowsUiSizeWithinOneTick)
@@ -570,7 +573,7 @@ TEST_F (EditorTest, KnobsShowTheirValueWhileHoveredOrDragged)
         auto& knob = slider (knobName);
         mouseAt (centreOf (knob));
         EXPECT_EQ (bubble().getText(), text);
-        EXPECT_LT (bubble().getBottom(), knob.getY() - 18) << "above the knob and its title";
+        EXPECT_LT (bubble().getBottom(), boundsOf (knob).getY() - 18) << "above the knob and its title";
         EXPECT_TRUE (editor->getLocalBounds().contains (bubble().getBounds())) << knobName;
         EXPECT_EQ (knob.getTextBoxWidth(), 0) << "the knob itself keeps no text box";
     }
@@ -740,7 +743,7 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     // "Learn MIDI CC": the control asks for a controller until one arrives.
     editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
-    EXPECT_LT (std::abs (bubble().getBounds().getCentreX() - groove.getBounds().getCentreX()), 2) << "over GROOVE";
+    EXPECT_LT (std::abs (bubble().getBounds().getCentreX() - boundsOf (groove).getCentreX()), 2) << "over GROOVE";
 
     sendController (74, 0);
     EXPECT_TRUE (pumpUntil ([&]
@@ -767,7 +770,7 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     // The switches learn the same way.
     editor->handleMidiLearnMenuResult (ParameterIds::bypass, gloomwick::ui::MidiLearnMenu::learn);
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
-    EXPECT_TRUE (bubble().getBounds().getHorizontalRange().contains (button ("BYPASS").getBounds().getCentreX())) << "over BYPASS, inside the window";
+    EXPECT_TRUE (bubble().getBounds().getHorizontalRange().contains (boundsOf (button ("BYPASS")).getCentreX())) << "over BYPASS, inside the window";
     sendController (85, 127);
     EXPECT_TRUE (pumpUntil ([&]
                             { return button ("BYPASS").getToggleState(); },

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace gloomwick::ui
+{
+
+//==============================================================================
+/** One of the translucent rounded boxes that sit between the panel art and the
+    controls: behind the preset browser, the preset bar, the top-right buttons
+    and the volume.
+
+    A section of the editor whose bounds are its box paints it with drawPanel();
+    a box behind a component that reaches past it (the browser) is one of these.
+    It never takes the mouse and a screen reader passes over it.
+*/
+class Panel final : public juce::Component
+{
+public:
+    explicit Panel (float cornerSizeToUse);
+
+    /** Paints a box over an area, in the Dark or Light colours. */
+    static void drawPanel (juce::Graphics&, juce::Rectangle<float> area, float cornerSize, bool isDark);
+
+    /** A rectangle moved by (d, d) and shrunk by 2d in both directions, never below 0. */
+    static juce::Rectangle<float> insetTopLeft (juce::Rectangle<float>, float d) noexcept;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+
+    /** Dark theme colours when true; the editor writes it and repaints. */
+    bool isDark = true;
+
+private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    const float cornerSize;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
+};
+
+} // namespace gloomwick::ui

@@ -35,6 +35,9 @@ namespace
 MacroDeck::MacroDeck (juce::AudioProcessorValueTreeState& parametersToUse)
     : parameters (parametersToUse)
 {
+    // A click beside the knobs reaches the window, as a click on the panel art does.
+    setInterceptsMouseClicks (false, true);
+
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         auto& knob = knobs[i];

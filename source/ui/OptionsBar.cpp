@@ -1,7 +1,5 @@
 #include "OptionsBar.h"
 
-#include "Panel.h"
-
 #include "processor/ParameterIds.h"
 
 namespace gloomwick::ui
@@ -13,6 +11,7 @@ namespace
 } // namespace
 
 OptionsBar::OptionsBar (juce::AudioProcessorValueTreeState& parameters)
+    : Panel (5.0f)
 {
     addAndMakeVisible (themeButton);
     addAndMakeVisible (syncButton);
@@ -60,17 +59,6 @@ void OptionsBar::setDark (bool shouldBeDark)
     themeButton.repaint();
     syncButton.repaint();
     repaint();
-}
-
-void OptionsBar::paint (juce::Graphics& g)
-{
-    Panel::drawPanel (g, getLocalBounds().toFloat(), 5.0f, isDark);
-}
-
-std::unique_ptr<juce::AccessibilityHandler> OptionsBar::createAccessibilityHandler()
-{
-    // A screen reader hears the buttons, not the bar they sit on.
-    return createIgnoredAccessibilityHandler (*this);
 }
 
 } // namespace gloomwick::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Panel.h"
+
 #include "ContextMenuControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +18,7 @@ namespace gloomwick::ui
 
     What "THEME" and "?" do is the editor's: the bar only reports the clicks.
 */
-class OptionsBar final : public juce::Component
+class OptionsBar final : public Panel
 {
 public:
     explicit OptionsBar (juce::AudioProcessorValueTreeState&);
@@ -34,19 +36,11 @@ public:
     /** What the "SYNC" button's tooltip says. */
     static constexpr const char* syncTooltip = "SYNC: lock to your DAW tempo";
 
-    //==============================================================================
-    void paint (juce::Graphics&) override;
-
     juce::TextButton themeButton { "THEME" };
     ContextMenuButton syncButton { "SYNC" };
     juce::TextButton helpButton { "?" };
 
-    /** Dark theme colours when true. */
-    bool isDark = true;
-
 private:
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionsBar)

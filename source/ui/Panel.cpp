@@ -8,7 +8,8 @@ namespace gloomwick::ui
 Panel::Panel (float cornerSizeToUse)
     : cornerSize (cornerSizeToUse)
 {
-    setInterceptsMouseClicks (false, false);
+    // A click beside the controls reaches the window, as a click on the panel art does.
+    setInterceptsMouseClicks (false, true);
 }
 
 void Panel::drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float corner, bool dark)

@@ -10,11 +10,13 @@ namespace gloomwick::ui
     controls: behind the preset browser, the preset bar, the top-right buttons
     and the volume.
 
-    A section of the editor whose bounds are its box paints it with drawPanel();
-    a box behind a component that reaches past it (the browser) is one of these.
-    It never takes the mouse and a screen reader passes over it.
+    The parts that sit on a box of their own (the preset bar, the top-right
+    buttons, the volume corner) are Panels with their controls as children; a
+    box behind a component that reaches past it (the browser) is a plain Panel.
+    A click beside the controls reaches the window, and a screen reader passes
+    over the box and hears the controls on it.
 */
-class Panel final : public juce::Component
+class Panel : public juce::Component
 {
 public:
     explicit Panel (float cornerSizeToUse);

@@ -1,12 +1,12 @@
 #include "PresetBar.h"
 
 #include "ControlStyle.h"
-#include "Panel.h"
 
 namespace gloomwick::ui
 {
 
 PresetBar::PresetBar()
+    : Panel (5.0f)
 {
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (previousButton);
@@ -55,17 +55,6 @@ void PresetBar::setDark (bool shouldBeDark)
     previousButton.repaint();
     nextButton.repaint();
     repaint();
-}
-
-void PresetBar::paint (juce::Graphics& g)
-{
-    Panel::drawPanel (g, getLocalBounds().toFloat(), 5.0f, isDark);
-}
-
-std::unique_ptr<juce::AccessibilityHandler> PresetBar::createAccessibilityHandler()
-{
-    // A screen reader hears the name and the buttons, not the bar they sit on.
-    return createIgnoredAccessibilityHandler (*this);
 }
 
 } // namespace gloomwick::ui

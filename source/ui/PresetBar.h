@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Panel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,7 +16,7 @@ namespace gloomwick::ui
     The bar does not step presets itself: the editor does, for the buttons and
     for the arrow keys alike, and then shows the new name here.
 */
-class PresetBar final : public juce::Component
+class PresetBar final : public Panel
 {
 public:
     PresetBar();
@@ -30,19 +32,11 @@ public:
     /** Called by "<" (false) and ">" (true). */
     std::function<void (bool forwards)> onStep;
 
-    //==============================================================================
-    void paint (juce::Graphics&) override;
-
     juce::Label nameLabel;
     juce::TextButton previousButton { "<" };
     juce::TextButton nextButton { ">" };
 
-    /** Dark theme colours when true. */
-    bool isDark = true;
-
 private:
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };
 

@@ -1,7 +1,6 @@
 #include "VolumeSection.h"
 
 #include "ControlStyle.h"
-#include "Panel.h"
 
 #include "processor/ParameterIds.h"
 
@@ -17,7 +16,8 @@ namespace
 } // namespace
 
 VolumeSection::VolumeSection (juce::AudioProcessorValueTreeState& parametersToUse)
-    : parameters (parametersToUse)
+    : Panel (6.0f)
+    , parameters (parametersToUse)
 {
     addAndMakeVisible (volumeKnob);
     addChildComponent (valueLabel);
@@ -73,17 +73,6 @@ juce::String VolumeSection::readOutFor (const juce::Slider& rotary) const
 
     const auto* parameter = parameters.getParameter (ParameterIds::outputGain);
     return parameter != nullptr ? juce::String (volumeReadOutName) + " " + parameter->getCurrentValueAsText() : juce::String();
-}
-
-void VolumeSection::paint (juce::Graphics& g)
-{
-    Panel::drawPanel (g, getLocalBounds().toFloat(), 6.0f, isDark);
-}
-
-std::unique_ptr<juce::AccessibilityHandler> VolumeSection::createAccessibilityHandler()
-{
-    // A screen reader hears the knob and the switch, not the panel they sit on.
-    return createIgnoredAccessibilityHandler (*this);
 }
 
 } // namespace gloomwick::ui

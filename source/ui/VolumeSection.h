@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Panel.h"
+
 #include "ContextMenuControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,7 +15,7 @@ namespace gloomwick::ui
 /** The bottom-right corner, on its own panel: the master volume knob with its
     (hidden) value label, and the "BYPASS" switch, each bound to its parameter.
 */
-class VolumeSection final : public juce::Component
+class VolumeSection final : public Panel
 {
 public:
     explicit VolumeSection (juce::AudioProcessorValueTreeState&);
@@ -32,19 +34,11 @@ public:
     static constexpr const char* volumeTooltip = "VOLUME: master volume";
     static constexpr const char* bypassTooltip = "BYPASS: A/B the whole thing";
 
-    //==============================================================================
-    void paint (juce::Graphics&) override;
-
     ContextMenuSlider volumeKnob;
     juce::Label valueLabel;
     ContextMenuButton bypassButton { "BYPASS" };
 
-    /** Dark theme colours when true. */
-    bool isDark = true;
-
 private:
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
     juce::AudioProcessorValueTreeState& parameters;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> volumeAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;

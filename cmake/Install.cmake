@@ -37,7 +37,10 @@ foreach (page gloomwick.1 gloomwick-render.1)
     install (FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${page} DESTINATION share/man/man1)
 endforeach()
 
-# The README (its screenshots beside it, where its links point), the user guide
-# and the licence.
-install (FILES README.md docs/user-guide.md LICENSE DESTINATION ${GLOOMWICK_DOC_DIR})
-install (FILES docs/screenshot-dark.png docs/screenshot-light.png DESTINATION ${GLOOMWICK_DOC_DIR}/docs)
+# The README and the licence, with the user guide, the developer notes and the
+# screenshots in docs/ beside them, as in the source tree, so that every link
+# in the README (and the notes' link back to it) leads to its file. The editor
+# looks for the user guide there when no web browser can show the manual.
+install (FILES README.md LICENSE DESTINATION ${GLOOMWICK_DOC_DIR})
+install (FILES docs/user-guide.md docs/DEVELOPING.md docs/screenshot-dark.png docs/screenshot-light.png
+         DESTINATION ${GLOOMWICK_DOC_DIR}/docs)

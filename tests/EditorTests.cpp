@@ -4,13 +4,18 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/FocusRing.h"
+#include "ui/MacroDeck.h"
 #include "ui/MidiLearnMenu.h"
 #include "ui/OutputMeter.h"
+#include "ui/Panel.h"
 #include "ui/PluginEditor.h"
 #include "ui/PresetBrowser.h"
+#include "ui/ReadOutOverlay.h"
 #include "ui/ValueBubble.h"
+#include "ui/WindowSizeMemory.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <thread>
 
 using gloomwick::test::clickButton;
@@ -123,6 +128,29 @@ protected:
 
     /** Where a part of the editor is in the window, whichever part it sits in. */
     juce::Rectangle<int> boundsOf (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
+
+    /** What the window shows: the controls in the boxed parts, the knob deck and
+        the read-out layer (those are backing or glass), and the editor's other children.
+    */
+    std::vector<juce::Component*> controlsInSight()
+    {
+        std::vector<juce::Component*> found;
+
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (dynamic_cast<gloomwick::ui::Panel*> (child) != nullptr || dynamic_cast<gloomwick::ui::MacroDeck*> (child) != nullptr
+                    || dynamic_cast<gloomwick::ui::ReadOutOverlay*> (child) != nullptr)
+                    collect (*child);
+                else
+                    found.push_back (child);
+            }
+        };
+
+        collect (*editor);
+        return found;
+    }
 
     gloomwick::ui::ValueBubble& bubble() { return *findChild<gloomwick::ui::ValueBubble> (*editor); }
     gloomwick::ui::FocusRing& focusRing() { return *findChild<gloomwick::ui::FocusRing> (*editor); }
@@ -593,6 +621,170 @@ TEST_F (EditorTest, KnobsShowTheirValueWhileHoveredOrDragged)
     EXPECT_FALSE (bubble().isVisible()) << "gone once the mouse has left the knob";
 }
 
+TEST_F (EditorTest, ReadOutsAndTooltipsHideNoControlTitleOrLegend)
+{
+    putOnDesktop (*editor);
+
+    for (const auto uiSize : { 100.0f, 75.0f, 150.0f })
+    {
+        setParameter (ParameterIds::uiSize, uiSize);
+        editor->timerCallback();
+        SCOPED_TRACE (juce::String (uiSize) + " %");
+
+        // What the player looks at: every control, the titles painted above the
+        // knobs, and the legends the panel art prints over the meter and the volume knob.
+        std::vector<std::pair<juce::String, juce::Rectangle<int>>> inSight;
+
+        for (auto* child : controlsInSight())
+            if (child->isVisible() && child != &bubble() && child != &focusRing() && dynamic_cast<juce::TooltipWindow*> (child) == nullptr)
+                inSight.push_back ({ child->getTitle().isNotEmpty() ? child->getTitle() : juce::String (typeid (*child).name()), boundsOf (*child) });
+
+        for (const auto* title : knobTitles)
+        {
+            const auto b = boundsOf (slider (title));
+            inSight.push_back ({ juce::String (title) + " title", { b.getX() - 18, b.getY() - 24, b.getWidth() + 36, 18 } });
+        }
+
+        inSight.push_back ({ "VOLUME legend", editor->toPixels (936.0f, 286.0f, 48.0f, 12.0f) });
+        inSight.push_back ({ "OUTPUT legend", editor->toPixels (940.0f, 82.0f, 50.0f, 12.0f) });
+
+        const auto covered = [&inSight] (juce::Rectangle<int> area)
+        {
+            juce::StringArray names;
+
+            for (const auto& [name, bounds] : inSight)
+                if (area.intersects (bounds))
+                    names.add (name);
+
+            return names.joinIntoString (", ");
+        };
+
+        for (const auto* name : { "Groove", "Fright", "Neon", "Punch", "Space", "Age", "Master Volume", "SYNC", "BYPASS", "THEME", "?" })
+        {
+            auto& control = component (name);
+            auto* client = dynamic_cast<juce::TooltipClient*> (&control);
+            ASSERT_NE (client, nullptr) << name;
+
+            // The tooltip, as the editor's tooltip window places it for the mouse resting on the control.
+            const auto tip = editor->getLookAndFeel().getTooltipBounds (client->getTooltip(), centreOf (control), editor->getLocalBounds());
+            EXPECT_TRUE (editor->getLocalBounds().contains (tip)) << name;
+            EXPECT_EQ (covered (tip), "") << name << "'s tooltip at " << tip.toString();
+
+            if (dynamic_cast<juce::Slider*> (&control) == nullptr)
+                continue;
+
+            // The value read-out, shown at once while the mouse is on the knob.
+            mouseAt (centreOf (control));
+            ASSERT_TRUE (bubble().isVisible()) << name;
+            EXPECT_EQ (covered (bubble().getBounds()), "") << name << "'s read-out at " << bubble().getBounds().toString();
+            EXPECT_FALSE (bubble().getBounds().intersects (tip)) << name << ": read-out and tooltip overlap";
+        }
+
+        mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
+    }
+}
+
+TEST_F (EditorTest, WithoutAWorkingAudioOutputANoticeLeadsToTheSettings)
+{
+    auto* notice = findChild<gloomwick::ui::AudioOutputNotice> (*editor);
+    ASSERT_NE (notice, nullptr);
+
+    // In a host nobody says anything about the output: no notice, ever.
+    editor->timerCallback();
+    EXPECT_FALSE (notice->isVisible());
+
+    // The stand-alone app with no device that plays.
+    auto working = false;
+    auto settingsOpened = 0;
+    editor->setAudioOutputStatus ({ [&working]
+                                    { return working; },
+                                    [&settingsOpened]
+                                    { ++settingsOpened; } });
+    editor->timerCallback();
+    ASSERT_TRUE (notice->isVisible());
+
+    for (const auto uiSize : { 100.0f, 75.0f })
+    {
+        setParameter (ParameterIds::uiSize, uiSize);
+        editor->timerCallback();
+
+        EXPECT_TRUE (editor->getLocalBounds().contains (notice->getBounds())) << uiSize;
+
+        for (auto* child : controlsInSight())
+        {
+            if (child != notice && child->isVisible())
+                EXPECT_FALSE (notice->getBounds().intersects (boundsOf (*child))) << uiSize << " % covers " << child->getTitle();
+        }
+
+        // Its words are there to read, in the theme's text colour.
+        const auto image = renderOver (*editor, juce::Colours::black);
+        EXPECT_GT (countPixelsNear (image, notice->getBounds(), juce::Colour (0xffedf4d8u), 30), 20) << uiSize;
+    }
+
+    clickButton (notice->settingsButton);
+    EXPECT_EQ (settingsOpened, 1);
+
+    // Once a device plays, the notice goes by itself.
+    working = true;
+    editor->timerCallback();
+    EXPECT_FALSE (notice->isVisible());
+}
+
+TEST_F (EditorTest, ADraggedWindowSizeComesBackAtTheNextOpeningUntilUiSizeChanges)
+{
+    const auto reopenedOn = [] (GloomwickAudioProcessor& from)
+    {
+        juce::MemoryBlock saved;
+        from.getStateInformation (saved);
+        auto restarted = std::make_unique<GloomwickAudioProcessor>();
+        restarted->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        return restarted;
+    };
+
+    // The corner drags the window to 1100 wide; the constrainer keeps the proportions.
+    editor->setSize (1100, 452);
+    editor.reset();
+
+    auto restarted = reopenedOn (processor);
+    {
+        GloomwickAudioProcessorEditor reopened (*restarted);
+        EXPECT_EQ (reopened.getBounds(), juce::Rectangle<int> (1100, 452));
+
+        // Changing the size parameter still sizes the window, and that size is the one kept.
+        setParameterValue (restarted->parameters, ParameterIds::uiSize, 125.0f);
+        reopened.timerCallback();
+        EXPECT_EQ (reopened.getBounds(), juce::Rectangle<int> (1280, 526));
+    }
+
+    auto again = reopenedOn (*restarted);
+    EXPECT_EQ (GloomwickAudioProcessorEditor (*again).getBounds(), juce::Rectangle<int> (1280, 526));
+
+    // Dragged again, then the size parameter moved while the window was closed (automation, say).
+    {
+        GloomwickAudioProcessorEditor reopened (*again);
+        reopened.setSize (900, 370);
+    }
+    EXPECT_EQ (GloomwickAudioProcessorEditor (*reopenedOn (*again)).getBounds(), juce::Rectangle<int> (900, 370));
+    setParameterValue (again->parameters, ParameterIds::uiSize, 150.0f);
+    EXPECT_EQ (GloomwickAudioProcessorEditor (*reopenedOn (*again)).getBounds(), juce::Rectangle<int> (1536, 632));
+
+    // States without the width (older builds) or with one no window can have open at the size parameter's size.
+    for (const auto* width : { "", "5000", "abc" })
+    {
+        GloomwickAudioProcessor other;
+        setParameterValue (other.parameters, ParameterIds::uiSize, 75.0f);
+
+        if (juce::String (width).isNotEmpty())
+        {
+            other.parameters.state.setProperty (gloomwick::ui::WindowSizeMemory::widthKey, width, nullptr);
+            other.parameters.state.setProperty (gloomwick::ui::WindowSizeMemory::uiSizeKey, 75.0f, nullptr);
+        }
+
+        auto opened = reopenedOn (other);
+        EXPECT_EQ (GloomwickAudioProcessorEditor (*opened).getBounds(), juce::Rectangle<int> (768, 316)) << width;
+    }
+}
+
 TEST_F (EditorTest, ValueBubbleIsDrawnInTheThemesColours)
 {
     putOnDesktop (*editor);
@@ -781,20 +973,21 @@ TEST (MidiLearnMenuTest, OffersLearningAndForgettingTheBoundController)
 {
     struct Case
     {
+        const char* control;
         int controller;
         bool learning;
         const char* items;
     };
     const Case cases[] = {
-        { -1, false, "1 Learn MIDI CC" },
-        { -1, true, "1 Learn MIDI CC (ticked)" },
-        { 74, false, "1 Learn MIDI CC | 2 Forget CC 74" },
-        { 0, true, "1 Learn MIDI CC (ticked) | 2 Forget CC 0" },
+        { "GROOVE", -1, false, "1 Learn MIDI CC for GROOVE" },
+        { "VOLUME", -1, true, "1 Learn MIDI CC for VOLUME (ticked)" },
+        { "SYNC", 74, false, "1 Learn MIDI CC for SYNC | 2 Forget CC 74" },
+        { "AGE", 0, true, "1 Learn MIDI CC for AGE (ticked) | 2 Forget CC 0" },
     };
 
     for (const auto& c : cases)
     {
-        const auto menu = gloomwick::ui::MidiLearnMenu::create (c.controller, c.learning);
+        const auto menu = gloomwick::ui::MidiLearnMenu::create (c.control, c.controller, c.learning);
         juce::StringArray items;
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -805,6 +998,26 @@ TEST (MidiLearnMenuTest, OffersLearningAndForgettingTheBoundController)
 
         EXPECT_EQ (items.joinIntoString (" | "), c.items);
     }
+}
+
+TEST_F (EditorTest, ChoosingTheTickedLearnItemAgainCallsTheLearningOff)
+{
+    using gloomwick::ui::MidiLearnMenu;
+
+    editor->handleMidiLearnMenuResult (ParameterIds::fright, MidiLearnMenu::learn);
+    ASSERT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::findTarget (ParameterIds::fright));
+
+    // Another control's learn item moves the wait over to that control ...
+    editor->handleMidiLearnMenuResult (ParameterIds::space, MidiLearnMenu::learn);
+    EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::findTarget (ParameterIds::space));
+
+    // ... and its own, ticked now, calls it off.
+    editor->handleMidiLearnMenuResult (ParameterIds::space, MidiLearnMenu::learn);
+    EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::none);
+    EXPECT_FALSE (bubble().isVisible());
+
+    // Nothing was bound on the way.
+    EXPECT_EQ (processor.midiLearn.getController (gloomwick::MidiLearn::findTarget (ParameterIds::space)), gloomwick::MidiLearn::none);
 }
 
 //==============================================================================
@@ -889,4 +1102,203 @@ TEST (EditorBrowser, ShowsTheCurrentPresetAfterEveryChangeWhateverItsSource)
     host.join();
     editor.timerCallback();
     EXPECT_TRUE (showsCurrent()) << "after a program change from another thread";
+}
+
+//==============================================================================
+namespace
+{
+/** An editor whose browser is drawn as a window draws it: what no repaint
+    reached keeps its old pixels.
+*/
+struct EditorOnScreen
+{
+    explicit EditorOnScreen (GloomwickAudioProcessor& p) : processor (p)
+    {
+        processor.parameters.state.setProperty ("gwTourSeen", true, nullptr);
+        processor.parameters.state.setProperty ("gwLaunchCount", 1, nullptr);
+        editor = std::make_unique<GloomwickAudioProcessorEditor> (processor);
+        gloomwick::test::paintOnlyWhatIsRepainted (browser());
+        render();
+    }
+
+    ~EditorOnScreen()
+    {
+        if (editor->isOnDesktop())
+            editor->removeFromDesktop();
+    }
+
+    gloomwick::ui::PresetBrowser& browser() { return *findChild<gloomwick::ui::PresetBrowser> (*editor); }
+
+    /** The browser's part of the window, as the screen shows it now. */
+    juce::Image render()
+    {
+        const auto image = renderOver (*editor, juce::Colours::black);
+        return image.getClippedImage (browser().getBounds()).createCopy();
+    }
+
+    GloomwickAudioProcessor& processor;
+    std::unique_ptr<GloomwickAudioProcessorEditor> editor;
+};
+
+/** A second processor and editor opened on the saved state of a first. */
+struct FreshEditor
+{
+    explicit FreshEditor (GloomwickAudioProcessor& original)
+    {
+        juce::MemoryBlock state;
+        original.getStateInformation (state);
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        screen = std::make_unique<EditorOnScreen> (processor);
+    }
+
+    GloomwickAudioProcessor processor;
+    std::unique_ptr<EditorOnScreen> screen;
+};
+
+/** What the browser shows against what it shows in an editor opened afresh on
+    the same saved state: tabs, rows, the selected row, the scroll position and
+    every pixel.
+*/
+::testing::AssertionResult showsWhatAFreshEditorShows (EditorOnScreen& shown, EditorOnScreen& fresh)
+{
+    auto& a = shown.browser();
+    auto& b = fresh.browser();
+
+    for (int i = 0; i < a.categoryButtons.size(); ++i)
+        if (a.categoryButtons[i]->getToggleState() != b.categoryButtons[i]->getToggleState())
+            return ::testing::AssertionFailure() << "tab " << a.categoryButtons[i]->getButtonText() << " differs";
+
+    if (a.rows != b.rows)
+        return ::testing::AssertionFailure() << "rows differ";
+
+    if (a.presetList.getSelectedRow() != b.presetList.getSelectedRow())
+        return ::testing::AssertionFailure() << "row " << a.presetList.getSelectedRow() << " selected, not " << b.presetList.getSelectedRow();
+
+    const auto scrolled = a.presetList.getViewport()->getViewPositionY();
+    const auto freshScrolled = b.presetList.getViewport()->getViewPositionY();
+
+    if (scrolled != freshScrolled)
+        return ::testing::AssertionFailure() << "scrolled by " << scrolled << ", not " << freshScrolled;
+
+    const auto seen = shown.render();
+    const auto expected = fresh.render();
+
+    if (seen.getBounds() != expected.getBounds())
+        return ::testing::AssertionFailure() << "browser sizes differ";
+
+    int differing = 0;
+
+    for (int y = 0; y < seen.getHeight(); ++y)
+        for (int x = 0; x < seen.getWidth(); ++x)
+            if (! coloursNear (seen.getPixelAt (x, y), expected.getPixelAt (x, y), 2))
+                ++differing;
+
+    if (differing > 0)
+        return ::testing::AssertionFailure() << differing << " pixels differ from a fresh editor's";
+
+    return ::testing::AssertionSuccess();
+}
+
+/** A mouse click on a row of the list, as the row receives it. */
+void clickRow (juce::ListBox& list, int row)
+{
+    // The row as the mouse finds it: whatever the list shows at the row's place.
+    const auto place = list.getRowPosition (row, true);
+    ASSERT_TRUE (list.getLocalBounds().contains (place.getCentre())) << "row " << row << " is out of sight";
+    auto* rowComponent = list.getComponentAt (place.getCentre());
+    ASSERT_NE (rowComponent, nullptr) << "row " << row;
+
+    auto event = mouseEventFor (*rowComponent);
+    rowComponent->mouseDown (event);
+    rowComponent->mouseUp (event.withNewPosition (event.position));
+}
+} // namespace
+
+TEST (EditorBrowser, LooksLikeAFreshEditorOnTheSamePresetHoweverItWasReached)
+{
+    GloomwickAudioProcessor processor;
+    processor.selectPreset (2);
+    ASSERT_EQ (processor.presetSelection.getCurrentPresetName(), "Wide Verse Brass Pad");
+
+    // In a window, so that moving and resizing parts repaint them as on screen.
+    EditorOnScreen screen (processor);
+    putOnDesktop (*screen.editor);
+
+    const auto lastPreset = static_cast<int> (getFactoryPresets().size()) - 1;
+    const auto savedWithPreset = [] (int index)
+    {
+        GloomwickAudioProcessor other;
+        other.selectPreset (index);
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    };
+
+    // Every way a preset becomes current, each from where the one before left the
+    // browser; the window is 75 % from the middle on, where Lead needs scrolling.
+    struct Route
+    {
+        const char* name;
+        std::function<void()> act;
+        bool thenClickARow;
+    };
+
+    const Route routes[] = {
+        { "> into another category", [&]
+          {
+              clickButton (*findButton (*screen.editor, ">"));
+              EXPECT_EQ (processor.presetSelection.getCurrentPresetName(), "Falling Star Sweep");
+          },
+          true },
+        { "Left", [&]
+          { screen.editor->keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
+          false },
+        { "Right", [&]
+          { screen.editor->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)); },
+          false },
+        { "a smaller window", [&]
+          { setParameterValue (processor.parameters, ParameterIds::uiSize, 75.0f); },
+          false },
+        { "a program change to the last Lead preset", [&]
+          { processor.setCurrentProgram (21); },
+          false },
+        { "a program change to the third Lead preset", [&]
+          { processor.setCurrentProgram (9); },
+          false },
+        { "a program change to a Bell preset", [&]
+          { processor.setCurrentProgram (27); },
+          true },
+        { "a restored state", [&]
+          {
+              const auto state = savedWithPreset (lastPreset);
+              processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+          },
+          true },
+        { "the Up key past the first row", [&]
+          {
+              screen.browser().presetList.selectRow (0);
+              screen.browser().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+          },
+          false },
+    };
+
+    for (const auto& route : routes)
+    {
+        route.act();
+        screen.editor->timerCallback();
+        FreshEditor fresh (processor);
+        EXPECT_TRUE (showsWhatAFreshEditorShows (screen, *fresh.screen)) << "after " << route.name;
+
+        if (! route.thenClickARow)
+            continue;
+
+        // A click on a row loads the preset whose name that row shows.
+        auto& list = screen.browser().presetList;
+        const auto row = list.getSelectedRow() == 0 ? list.getListBoxModel()->getNumRows() - 1 : 0;
+        const auto nameShown = fresh.screen->browser().getNameForRow (row);
+        clickRow (list, row);
+        screen.editor->timerCallback();
+        EXPECT_EQ (processor.presetSelection.getCurrentPresetName(), nameShown) << "clicked after " << route.name;
+        EXPECT_TRUE (showsWhatAFreshEditorShows (screen, *FreshEditor (processor).screen)) << "after a click, after " << route.name;
+    }
 }

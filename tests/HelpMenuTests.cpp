@@ -4,6 +4,7 @@
 #include "ui/FirstLaunch.h"
 #include "ui/HelpDialogs.h"
 #include "ui/HelpMenu.h"
+#include "ui/InstalledManual.h"
 #include "ui/PluginEditor.h"
 #include "ui/WebPages.h"
 
@@ -340,6 +341,72 @@ TEST_F (HelpMenuTest, DialogsHaveTheirButtonsInOrderAndEachButtonOpensExactlyIts
     }
 }
 
+TEST_F (HelpMenuTest, WithoutABrowserTheManualSaysWhereTheInstalledUserGuideIs)
+{
+    pages.browserStarts = false;
+    const auto guide = gloomwick::ui::InstalledManual::locate();
+
+    // From the menu, and from the quick tour's button.
+    const std::function<void()> routes[] = {
+        [this]
+        { editor->handleHelpMenuResult (HelpMenu::openManual); },
+        [this]
+        {
+            editor->showQuickTour();
+            if (auto* tour = waitForDialog())
+                findButton (*tour, "Open full manual")->triggerClick();
+        },
+    };
+
+    for (const auto& route : routes)
+    {
+        pages.opened.clear();
+        route();
+
+        ASSERT_TRUE (pumpUntil ([]
+                                { return alertTitlesOnDesktop() == HelpDialogs::manualElsewhereTitle; },
+                                3000))
+            << alertTitlesOnDesktop();
+        EXPECT_EQ (pages.opened, juce::StringArray (manualPage)) << "the browser was tried first";
+
+        auto* window = alertWindowsOnDesktop().front();
+        const auto message = messageOf (*window);
+        EXPECT_TRUE (message.contains (manualPage)) << message;
+        EXPECT_TRUE (message.endsWith ("\n" + guide.getFullPathName())) << message;
+        EXPECT_TRUE (guide.getFullPathName().endsWith ("share/doc/gloomwick/docs/user-guide.md")) << guide.getFullPathName();
+
+        // "Copy path" puts the guide's path where the user can paste it.
+        juce::SystemClipboard::copyTextToClipboard ({});
+        findButton (*window, "Copy path")->triggerClick();
+        EXPECT_TRUE (pumpUntil ([]
+                                { return alertWindowsOnDesktop().empty(); }));
+        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), guide.getFullPathName());
+    }
+
+    // A browser that starts shows the page and nothing else.
+    pages.browserStarts = true;
+    editor->handleHelpMenuResult (HelpMenu::openManual);
+    pumpMessages (60);
+    EXPECT_TRUE (alertWindowsOnDesktop().empty());
+}
+
+TEST (InstalledManualTest, TheFirstPrefixHoldingTheUserGuideWins)
+{
+    const juce::TemporaryFile scratch;
+    const auto root = scratch.getFile();
+    const auto empty = root.getChildFile ("empty"), user = root.getChildFile ("user"), system = root.getChildFile ("system");
+
+    for (const auto& prefix : { user, system })
+        ASSERT_TRUE (prefix.getChildFile (gloomwick::ui::InstalledManual::pathInPrefix).create().wasOk());
+
+    using gloomwick::ui::InstalledManual;
+    EXPECT_EQ (InstalledManual::findIn ({ empty, user, system }), user.getChildFile (InstalledManual::pathInPrefix));
+    EXPECT_EQ (InstalledManual::findIn ({ empty, system, user }), system.getChildFile (InstalledManual::pathInPrefix));
+    EXPECT_EQ (InstalledManual::findIn ({ empty }), juce::File());
+
+    root.deleteRecursively();
+}
+
 TEST_F (HelpMenuTest, DialogsCloseWithTheirEditor)
 {
     // A host may unload the plug-in once its editor is gone: nothing it opened may stay.
@@ -407,7 +474,11 @@ TEST (HelpDialogTexts, AboutBoxHasFourParagraphsEndingWithHostAndAddress)
     const auto blocks = juce::StringArray::fromTokens (HelpDialogs::aboutBoxMessage().replace ("\n\n", "\x01"), "\x01", {});
     ASSERT_EQ (blocks.size(), 4) << HelpDialogs::aboutBoxMessage();
 
-    EXPECT_EQ (blocks[0], "Gloomwick\n80s horror-funk mini synth.");
+    // The release the build was made from, as three numbers.
+    const auto version = HelpDialogs::versionText();
+    EXPECT_EQ (juce::StringArray::fromTokens (version, ".", {}).size(), 3) << version;
+    EXPECT_TRUE (version.containsOnly ("0123456789.")) << version;
+    EXPECT_EQ (blocks[0], "Gloomwick " + version + "\n80s horror-funk mini synth.");
     EXPECT_TRUE (blocks[1].startsWith ("A free plugin from Kelvorin."));
     EXPECT_TRUE (blocks[2].endsWith (". If this plugin\nhelped you finish something, buying us a coffee keeps\nthe lab humming.")) << blocks[2];
     EXPECT_EQ (blocks[3], "kelvorin.audio  |  hello@kelvorin.audio");

@@ -2,10 +2,14 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
+#include "helpers/SignalAnalysis.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -263,4 +267,125 @@ TEST (Processor, BellRingsOnASecondAfterItsKeyIsLifted)
         sumOfSquares += (double) out[(size_t) i] * out[(size_t) i];
 
     EXPECT_GT (std::sqrt (sumOfSquares / 2400.0), 0.003);
+}
+
+//==============================================================================
+namespace
+{
+/** Plays one held A4 through a fresh processor on a factory preset, as the
+    offline renderer does with seed 1 at 48 kHz in 512-sample blocks; returns
+    both channels.
+*/
+std::array<std::vector<float>, 2> playHeldA4 (int presetIndex, double seconds)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    GloomwickAudioProcessor p;
+    p.selectPreset (presetIndex);
+    p.prepareToPlay (sampleRate, blockSize);
+    p.setRandomSeed (1);
+
+    std::array<std::vector<float>, 2> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    noteOn (midi, 69);
+
+    for (int done = 0; done < (int) (seconds * sampleRate); done += blockSize)
+    {
+        p.processBlock (buffer, midi);
+        midi.clear();
+
+        for (int ch = 0; ch < 2; ++ch)
+            out[(size_t) ch].insert (out[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+    }
+
+    return out;
+}
+
+/** Mean-square level in dB of a stretch's content above 200 Hz: the whole
+    signal through a fourth-order high-pass from its start, so that the filter
+    has settled by the stretch.
+*/
+double levelAbove200HzDb (const std::vector<float>& x, size_t begin, size_t end, double sampleRate)
+{
+    juce::IIRFilter first, second;
+    first.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 200.0));
+    second.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, 200.0));
+
+    auto filtered = x;
+    first.processSamples (filtered.data(), (int) filtered.size());
+    second.processSamples (filtered.data(), (int) filtered.size());
+
+    return 10.0 * std::log10 (gloomwick::test::meanSquare (filtered, begin, end) + 1.0e-30);
+}
+} // namespace
+
+// The voices' coupling high-pass takes out their offset (see the voice tests).
+// The offset had used up headroom in the compressor, limiter and output
+// clipper, so the sound itself may come out a little louder now, but no preset
+// may change its character: the level above 200 Hz of a held A4 from 0.3 s to
+// 1.9 s stays within 1 dB of what the presets played before the voices had
+// that high-pass (mean of both channels' powers).
+TEST (Processor, FactoryPresetsKeepTheirLevelAbove200Hz)
+{
+    struct Level
+    {
+        const char* preset;
+        double db;
+    };
+
+    const Level before[] = {
+        { "Midnight Growl Bass", -27.21 },
+        { "Ghost Whistle Glide", -10.58 },
+        { "Wide Verse Brass Pad", -9.86 },
+        { "Falling Star Sweep", -11.98 },
+        { "Funk Brass Stack", -43.25 },
+        { "Night Drive Bass", -17.81 },
+        { "Breathy Vox Stab", -8.88 },
+        { "Phased Metal Bell", -8.22 },
+        { "Luminous Water Arp", -32.56 },
+        { "Rubber Chorus Lead", -19.34 },
+        { "Midnight Bassline", -13.14 },
+        { "Zombie Funk Bass", -14.04 },
+        { "Private Detective Bass", -9.95 },
+        { "Velvet Dance Bass", -11.59 },
+        { "Street Fight Intro", -15.45 },
+        { "Moonlit Stab", -17.85 },
+        { "Alleyway Strings", -10.75 },
+        { "Crypt Brass Hit", -16.26 },
+        { "Neon Rock Edge", -9.90 },
+        { "Haunted Lead", -9.10 },
+        { "Night Chase", -10.64 },
+        { "Neon Smile Pluck", -12.40 },
+        { "Night Creature Pad", -8.61 },
+        { "City Lights Pad", -9.39 },
+        { "Crypt Pad", -9.79 },
+        { "Fog Machine", -10.13 },
+        { "Gloomwick Bell", -11.66 },
+        { "Studio Smile Keys", -11.60 },
+        { "Neon Strings", -10.01 },
+        { "VHS Celeste", -13.69 },
+        { "Grave Door Opens", -9.26 },
+        { "Thunder Alley", -12.41 },
+        { "Howling Tape", -9.10 },
+        { "Dance of Shadows", -14.18 },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    const auto begin = (size_t) (0.3 * sampleRate), end = (size_t) (1.9 * sampleRate);
+
+    ASSERT_EQ (std::size (before), getFactoryPresets().size());
+
+    for (const auto& expected : before)
+    {
+        const auto channels = playHeldA4 (presetNamed (expected.preset), 2.0);
+        auto power = 0.0;
+
+        for (const auto& x : channels)
+            power += std::pow (10.0, levelAbove200HzDb (x, begin, end, sampleRate) / 10.0) / 2.0;
+
+        const auto db = 10.0 * std::log10 (power);
+        EXPECT_NEAR (db, expected.db, 1.0) << expected.preset;
+    }
 }

@@ -199,6 +199,18 @@ float peakOf (const juce::AudioBuffer<float>& audio, double fromSeconds, double 
     return peak;
 }
 
+float rmsOf (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds, double sampleRate)
+{
+    const auto start = juce::jlimit (0, audio.getNumSamples(), static_cast<int> (fromSeconds * sampleRate));
+    const auto end = juce::jlimit (start, audio.getNumSamples(), static_cast<int> (toSeconds * sampleRate));
+    auto sum = 0.0f;
+
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        sum += juce::square (audio.getRMSLevel (ch, start, end - start));
+
+    return std::sqrt (sum / (float) juce::jmax (audio.getNumChannels(), 1));
+}
+
 /** The fundamental of a stretch of the left channel, by autocorrelation: the
     shortest lag whose correlation comes close to the best one, refined between
     samples. The first strong peak is taken so that a period of two cycles is
@@ -401,7 +413,7 @@ TEST_F (RenderTool, WavFormatAndLength)
     {
         SCOPED_TRACE (juce::String (c.sampleRate) + " Hz " + juce::String (c.bitDepth) + " bit");
 
-        // The tail runs to its limit because the lo-fi stage keeps a faint floor above -150 dB.
+        // The tail runs to its limit: half a second after the note its echo is still far above -150 dB.
         const auto wav = render ({ "--preset", "0", "--midi", path ("one-second.mid"), "--sample-rate", juce::String (c.sampleRate), "--bit-depth", juce::String (c.bitDepth), "--block-size", juce::String (c.blockSize), "--max-tail", "0.5", "--tail-threshold", "-150" });
         ASSERT_TRUE (wav.has_value());
 
@@ -532,14 +544,14 @@ TEST_F (RenderTool, SameSeedRepeatsTheRender)
     const auto c = renderWithSeed ("8", "c.wav");
     ASSERT_TRUE (a && b && c);
     ASSERT_EQ (a->audio.getNumSamples(), b->audio.getNumSamples());
-    ASSERT_EQ (a->audio.getNumSamples(), c->audio.getNumSamples());
 
+    // Another seed may end the tail elsewhere; the stretch both have is compared.
     const auto largestDifference = [] (const Wav& x, const Wav& y)
     {
         auto largest = 0.0f;
 
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < x.audio.getNumSamples(); ++i)
+            for (int i = 0; i < juce::jmin (x.audio.getNumSamples(), y.audio.getNumSamples()); ++i)
                 largest = juce::jmax (largest, std::abs (x.audio.getSample (ch, i) - y.audio.getSample (ch, i)));
 
         return largest;
@@ -555,6 +567,74 @@ TEST_F (RenderTool, SameSeedRepeatsTheRender)
 
     EXPECT_EQ (sameSeed, 0.0f);
     EXPECT_GT (otherSeed, juce::Decibels::decibelsToGain (-30.0f));
+}
+
+TEST_F (RenderTool, TailEndsWhenOnlyTheNoiseFloorRemains)
+{
+    // Half a second of nothing, one beat of note, and the file ends at two beats
+    // (120 BPM). The first stretch is the lo-fi stage's floor on its own.
+    writeMidi (file ("note.mid"), midiFileOf ({ notesTrack ({ { 52, 1.0, 1.0 } }, 2.0) }));
+    constexpr double sampleRate = 44100.0, fileSeconds = 1.0;
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        double maxTail;
+        bool cutAtLimit; ///< still sounding when the longest tail has passed
+    };
+
+    const Case cases[] = {
+        { "dry bass", { "--preset", "Midnight Growl Bass", "--space", "0" }, 10.0, false },
+        { "echo lead", { "--preset", "Neon Rock Edge" }, 10.0, false },
+        { "pad with long SPACE", { "--preset", "Fog Machine", "--space", "100" }, 10.0, true },
+        { "the same, shorter limit", { "--preset", "Fog Machine", "--space", "100" }, 1.5, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--midi", path ("note.mid"), "--sample-rate", "44100", "--seed", "4", "--bit-depth", "32", "--max-tail", juce::String (c.maxTail) });
+
+        const auto wav = render (arguments);
+        ASSERT_TRUE (wav.has_value());
+
+        const auto& audio = wav->audio;
+        const auto endSeconds = audio.getNumSamples() / sampleRate;
+        const auto noiseFloor = rmsOf (audio, 0.0, 0.45, sampleRate);
+        const auto audible = 2.0f * noiseFloor; // 6 dB over the floor
+
+        // Where the sound last stands out of the floor, in 50 ms windows.
+        auto audibleUntil = 0.0;
+
+        for (auto t = 0.0; t + 0.05 <= endSeconds; t += 0.05)
+            if (rmsOf (audio, t, t + 0.05, sampleRate) > audible)
+                audibleUntil = t + 0.05;
+
+        std::printf ("[ figure ] %s: floor %.1f dBFS RMS, audible until %.2f s, file ends %.2f s\n",
+                     c.name,
+                     juce::Decibels::gainToDecibels (noiseFloor),
+                     audibleUntil,
+                     endSeconds);
+
+        ASSERT_GT (noiseFloor, 0.0f) << "no noise floor to tell the sound from";
+        EXPECT_GT (audibleUntil, 0.5);
+
+        if (c.cutAtLimit)
+        {
+            // The echo and reverb get every second the limit allows and are
+            // still heard in the last of them.
+            EXPECT_EQ (audio.getNumSamples(), juce::roundToInt ((fileSeconds + c.maxTail) * sampleRate));
+            EXPECT_GT (audibleUntil, endSeconds - 1.0);
+        }
+        else
+        {
+            // The file ends in the floor, soon after the sound has faded into it.
+            EXPECT_LE (rmsOf (audio, endSeconds - 0.1, endSeconds, sampleRate), audible);
+            EXPECT_LT (endSeconds - audibleUntil, 2.0);
+        }
+    }
 }
 
 TEST_F (RenderTool, AwkwardMidiRendersWithoutCrashing)

@@ -224,6 +224,48 @@ TEST (Ladder, StaysBoundedAtFullResonanceAndDrive)
 }
 
 //==============================================================================
+TEST (CouplingHighPass, SettlesAnOffsetAlikeAtEverySampleRateAndPassesTheNotes)
+{
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto at = [sampleRate] (double seconds) { return (int) std::lround (seconds * sampleRate); };
+
+        // A step of 0.5: the same exponential fall in time at every rate.
+        DcBlocker step;
+        std::vector<float> fall;
+
+        for (int n = 0; n < at (0.3); ++n)
+            fall.push_back (blockDc (step, 0.5f, sampleRate));
+
+        const auto timeConstant = 1.0 / (2.0 * juce::MathConstants<double>::pi * dcBlockerCutoffHz);
+        EXPECT_NEAR (fall[(size_t) at (0.02)], 0.5 * std::exp (-0.02 / timeConstant), 2.0e-3) << sampleRate;
+        EXPECT_LT (std::abs (fall.back()), 0.5e-3f) << sampleRate;
+
+        // The notes pass as through an analogue RC high-pass with the same corner.
+        DcBlocker tone;
+        auto in = 0.0, out = 0.0;
+
+        for (int n = 0; n < at (1.0); ++n)
+        {
+            const auto x = std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * n / sampleRate);
+            const auto y = blockDc (tone, (float) x, sampleRate);
+
+            if (n >= at (0.5))
+            {
+                in += x * x;
+                out += (double) y * y;
+            }
+        }
+
+        const auto ratio = dcBlockerCutoffHz / 55.0;
+        EXPECT_NEAR (10.0 * std::log10 (out / in), -10.0 * std::log10 (1.0 + ratio * ratio), 0.02) << sampleRate;
+
+        // A new note starts from rest.
+        tone.reset();
+        EXPECT_EQ (blockDc (tone, 0.25f, sampleRate), 0.25f);
+    }
+}
+
 TEST (FastMath, ErrorsStayWithinTheirStatedBounds)
 {
     double tanhError = 0.0, exp2Error = 0.0, sinError = 0.0, cycleError = 0.0, scaledError = 0.0;

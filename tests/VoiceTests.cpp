@@ -6,6 +6,7 @@
 #include "helpers/ReferenceVoice.h"
 #include "helpers/SignalAnalysis.h"
 #include "helpers/VoiceRig.h"
+#include "processor/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -786,5 +787,50 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
         EXPECT_LT (worst, 1.0e-3f) << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
         EXPECT_GT (peakOf (reference), 0.5f) << "many voices should sound at once";
         EXPECT_EQ (peakOf (std::vector<float> (bank.end() - blockSize, bank.end())), 0.0f) << "all released";
+    }
+}
+
+//==============================================================================
+// Pulse waves at widths other than a half, and other lopsided mixes, put a
+// steady offset into the ladder, which passes it; two slightly detuned
+// oscillators through the driven ladder make it swell slowly. The coupling
+// high-pass behind the ladder must take both out before the gate and the
+// envelopes chop them into thumps: checked on a held A4 of every factory
+// preset at its own macro positions, from 0.3 s to 1.9 s.
+TEST (GrooveVoice, FactoryPresetsHoldNoOffset)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto begin = samplesIn (0.3, sampleRate), end = samplesIn (1.9, sampleRate);
+
+    for (const auto& preset : getFactoryPresets())
+    {
+        auto settings = withoutMacros (sampleRate);
+        settings.patch = preset.patch;
+        settings.groove = preset.patch.macroGroove;
+        settings.fright = preset.patch.macroFright;
+        settings.neon = preset.patch.macroNeon;
+        settings.punch = preset.patch.macroPunch;
+        settings.space = preset.patch.macroSpace;
+        settings.age = preset.patch.macroAge;
+
+        VoiceRig<GrooveVoice> voice (settings, 1, 512);
+        voice.noteOn (69, 100.0f / 127.0f);
+        const auto out = voice.render ((int) samplesIn (2.0, sampleRate));
+
+        // Two presets sustain at zero: their note has died away by then, and
+        // only the effects' echoes of it would still sound.
+        if (test::meanSquare (out, begin, end) < 1.0e-12)
+            continue;
+
+        auto sum = 0.0;
+
+        for (auto n = begin; n < end; ++n)
+            sum += out[n];
+
+        const auto mean = sum / (double) (end - begin);
+        const auto lowShare = test::energyShareBelow (out, begin, end, sampleRate, 10.0);
+
+        EXPECT_LT (std::abs (mean), 0.001) << preset.name;
+        EXPECT_LT (lowShare, 0.01) << preset.name;
     }
 }

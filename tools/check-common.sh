@@ -22,3 +22,17 @@ check() {
         sed 's/^/    /' <<<"$output" | tail -n 40
     fi
 }
+
+# doc_links FOLDER: every relative link in the Markdown files under FOLDER
+# (not web addresses, mail addresses or anchors) leads to a file that is there.
+doc_links() {
+    local folder=$1 file target broken=()
+    while IFS= read -r file; do
+        while IFS= read -r target; do
+            target=${target%%#*}
+            [ -z "$target" ] && continue
+            [ -e "$(dirname "$file")/$target" ] || broken+=("${file#"$folder"/}: $target")
+        done < <(grep -o '\]([^)]*)' "$file" | sed 's/^](//; s/)$//' | grep -Ev '^(https?:|mailto:|#)')
+    done < <(find "$folder" -name '*.md')
+    [ ${#broken[@]} -eq 0 ] || { printf 'broken link: %s\n' "${broken[@]}"; return 1; }
+}

@@ -137,8 +137,9 @@ icons() {
 check "icons: the SVG and PNGs of 16 to 512 pixels, each its folder's size" icons
 check "man finds gloomwick-render(1)" man -w gloomwick-render
 check "man finds gloomwick(1)" man -w gloomwick
-docs() { [ -f /usr/share/doc/gloomwick/README.md ] && [ -f /usr/share/doc/gloomwick/user-guide.md ] && [ -f /usr/share/doc/gloomwick/copyright ]; }
+docs() { [ -f /usr/share/doc/gloomwick/README.md ] && [ -f /usr/share/doc/gloomwick/docs/user-guide.md ] && [ -f /usr/share/doc/gloomwick/copyright ]; }
 check "README, user guide and copyright in /usr/share/doc/gloomwick" docs
+check "the installed README's links lead to the installed docs" doc_links /usr/share/doc/gloomwick
 
 #==============================================================================
 # 4. Remove.

@@ -32,11 +32,12 @@ in_place() {
     for path in .vst3/Gloomwick.vst3/Contents/x86_64-linux/Gloomwick.so .lv2/Gloomwick.lv2/libGloomwick.so .lv2/Gloomwick.lv2/manifest.ttl \
                 .local/bin/gloomwick .local/bin/gloomwick-render .local/share/applications/gloomwick.desktop \
                 .local/share/icons/hicolor/48x48/apps/gloomwick.png .local/share/icons/hicolor/scalable/apps/gloomwick.svg \
-                .local/share/man/man1/gloomwick-render.1 .local/share/doc/gloomwick/user-guide.md; do
+                .local/share/man/man1/gloomwick-render.1 .local/share/doc/gloomwick/docs/user-guide.md; do
         [ -e "$home/$path" ] || { echo "missing: ~/$path"; return 1; }
     done
 }
 check "plug-ins in ~/.vst3 and ~/.lv2, programs in ~/.local/bin, the rest under ~/.local/share" in_place
+check "the installed README's links lead to the installed docs" doc_links "$home/.local/share/doc/gloomwick"
 
 lv2_lists() { LV2_PATH="$home/.lv2" lv2ls | grep -xF "$uri" >/dev/null; }
 check "lv2ls lists the plug-in from ~/.lv2" lv2_lists

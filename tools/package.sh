@@ -35,9 +35,11 @@ mkdir -p "$stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 
 doc=$stage/usr/share/doc/gloomwick
-# Debian keeps licences in the copyright file, not beside the docs.
+# Debian keeps licences in the copyright file, not beside the docs; the
+# README's link to LICENSE leads there.
 rm -f "$doc/LICENSE"
 install -m 0644 "$debian/copyright" "$doc/copyright"
+ln -s copyright "$doc/LICENSE"
 gzip -9n -c "$debian/changelog" >"$doc/changelog.gz"
 gzip -9n "$stage"/usr/share/man/man1/*.1
 

@@ -142,6 +142,7 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, const RenderSettin
         prepare (sampleRate, numSamples, buffer.getNumChannels(), settings, masterVolumeDb);
 
     const auto stageSettings = makeEffectsSettings (settings, masterVolumeDb, sampleRate, echoLength);
+    levelBeforeNoise = 0.0f;
 
     // The chorus keeps internal buffers of the prepared size, so a longer host
     // block goes through in pieces. Every stage carries its state from piece to
@@ -167,6 +168,7 @@ void EffectsChain::processPiece (juce::AudioBuffer<float>& buffer, int start, in
     processChorus (block, s);
     processEcho (data, numBufferChannels, start, length, s);
     processGatedReverb (data, numBufferChannels, start, length, s);
+    measureLevelBeforeNoise (data, numBufferChannels, start, length);
     processCompressor (block, s);
     processLofi (data, numBufferChannels, start, length, s);
     processWidth (data, numBufferChannels, start, length, s);
@@ -285,6 +287,16 @@ void EffectsChain::processGatedReverb (float* const* data, int numBufferChannels
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
             data[ch][index] += gate * wet[std::min (ch, reverbChannels - 1)][i];
+    }
+}
+
+void EffectsChain::measureLevelBeforeNoise (const float* const* data, int numBufferChannels, int start, int length) noexcept
+{
+    // Read only: the block itself passes on untouched.
+    for (int ch = 0; ch < numBufferChannels; ++ch)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (data[ch] + start, length);
+        levelBeforeNoise = std::max ({ levelBeforeNoise, -range.getStart(), range.getEnd() });
     }
 }
 

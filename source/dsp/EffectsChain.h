@@ -80,6 +80,16 @@ public:
     int getMaximumBlockSize() const noexcept                  { return preparedBlockSize; }
     float getGateEnvelope() const noexcept                    { return gateEnvelope; }
 
+    /** The loudest sample of the last process() call as it was just before the
+        lo-fi stage: the voices' mix through the chorus, echo and gated reverb.
+
+        The lo-fi stage then adds a faint noise floor that never dies away, so
+        this, not the output, tells whether anything is still sounding: it falls
+        to exactly 0 once the voices are silent and the echo and reverb tails
+        have run out. Audio thread, between blocks.
+    */
+    float getLevelBeforeNoise() const noexcept                { return levelBeforeNoise; }
+
 private:
     //==============================================================================
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int length, const EffectsSettings& s) noexcept;
@@ -89,6 +99,7 @@ private:
     void processChorus (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
     void processEcho (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processGatedReverb (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
+    void measureLevelBeforeNoise (const float* const* data, int numBufferChannels, int start, int length) noexcept;
     void processCompressor (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
     void processLofi (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processWidth (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
@@ -109,6 +120,7 @@ private:
     juce::Random noise;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
     float gateEnvelope = 0.0f;
+    float levelBeforeNoise = 0.0f;
 
     int preparedBlockSize = 0;              // 0 until prepared
     std::atomic<bool> resetPending { false };

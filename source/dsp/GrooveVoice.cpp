@@ -16,6 +16,7 @@ void GrooveVoice::prepare (double sampleRate)
     filterEnvelope.setSampleRate (voiceSampleRate);
     ladder.reset();
     ladderFeedback = ladderFeedbackInput = 0.0f;
+    dcBlocker.reset();
     updateEnvelopes();
     constantsNeedUpdate = true;
 }
@@ -82,6 +83,7 @@ void GrooveVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synthe
     pitchEnvNow = settings.patch.pitchEnvSemitones;
     ladder.reset();
     ladderFeedback = ladderFeedbackInput = 0.0f;
+    dcBlocker.reset();
 
     updateEnvelopes();
     ampEnvelope.noteOn();
@@ -153,12 +155,13 @@ GrooveVoice::LadderLane GrooveVoice::getLadderLane() const noexcept
     // changed since; see ladderFeedback.
     const auto feedback = juce::exactlyEqual (ladderFeedbackInput, constants.feedbackInput) ? ladderFeedback
                                                                                             : constants.feedbackInput * ladder.s3;
-    return { ladder, feedback, constants.dirt, constants.feedbackInput, constants.feedbackScale };
+    return { ladder, feedback, constants.dirt, constants.feedbackInput, constants.feedbackScale, dcBlocker, constants.dcBlockerPole };
 }
 
-void GrooveVoice::setLadderState (const LadderFilter& state, float feedback) noexcept
+void GrooveVoice::setLadderState (const LadderFilter& state, float feedback, const DcBlocker& dcBlockerState) noexcept
 {
     ladder = state;
+    dcBlocker = dcBlockerState;
     ladderFeedback = feedback;
     ladderFeedbackInput = constants.feedbackInput;
 }

@@ -72,13 +72,16 @@ public:
         long long samples = 0;
     };
 
-    /** What the voice bank needs to run this voice's ladder in one of its lanes:
-        the four stages, the feedback tap carried along, and the block's constants.
+    /** What the voice bank needs to run this voice's ladder and the coupling
+        high-pass after it in one of its lanes: the four stages, the feedback tap
+        carried along, the high-pass's state and the block's constants.
     */
     struct LadderLane
     {
         LadderFilter state;
         float feedback = 0.0f, dirt = 0.0f, feedbackInput = 1.0f, feedbackScale = 0.0f;
+        DcBlocker dcBlocker;
+        float dcBlockerPole = 0.0f;
     };
 
     /** Readies the voice for a block rendered by the voice bank: brings the
@@ -90,8 +93,10 @@ public:
     /** The ladder's state and constants for this block (valid after beginBankBlock()). */
     LadderLane getLadderLane() const noexcept;
 
-    /** Takes back the ladder's stages and feedback tap at the end of a block. */
-    void setLadderState (const LadderFilter& state, float feedback) noexcept;
+    /** Takes back the ladder's stages, its feedback tap and the coupling
+        high-pass's state at the end of a block.
+    */
+    void setLadderState (const LadderFilter& state, float feedback, const DcBlocker& dcBlockerState) noexcept;
 
     /** The main oscillators' phases, which the bank steps in its lanes. */
     MainOscillatorPhases getMainPhases() const noexcept;
@@ -172,6 +177,7 @@ private:
         float cutoffBase = 0.0f, cutoffEnvOctaves = 0.0f, cutoffLimit = 0.0f, cutoffToExponent = 0.0f;
         float saturatorK = 1.0f, saturatorGain = 1.0f;
         float feedbackInput = 1.0f, feedbackScale = 0.0f, dirt = 0.0f;
+        float dcBlockerPole = 0.0f;
 
         struct ActiveLayer
         {
@@ -204,6 +210,12 @@ private:
     RenderSettings settings;
     Envelope ampEnvelope, filterEnvelope;
     LadderFilter ladder;
+
+    /** The coupling high-pass between the ladder and the amplifier: pulse
+        waves and other lopsided mixes leave a steady offset that the ladder
+        passes, and the gate and envelopes would chop it into thumps.
+    */
+    DcBlocker dcBlocker;
 
     /** The ladder's feedback tap, (1 + resonance) times its last stage, as the
         renderer carried it, and the factor it was carried with. Working it out

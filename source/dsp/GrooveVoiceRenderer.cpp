@@ -199,7 +199,8 @@ struct GrooveVoice::ControlStepper
     const BlockConstants& c;
 };
 
-/** One sample of the four-stage ladder at a time, state in locals.
+/** One sample of the four-stage ladder and the coupling high-pass after it at
+    a time, state in locals.
 
     Each stage's new value is written as a sum of old states plus a power of g
     times the input stage's tanh, so that only the two tanh evaluations sit on
@@ -209,10 +210,11 @@ struct GrooveVoice::ControlStepper
 */
 struct GrooveVoice::LadderStepper
 {
-    LadderStepper (const LadderFilter& state, float feedback, float feedbackInputOfFeedback, const BlockConstants& constants) noexcept
+    LadderStepper (const LadderFilter& state, float feedback, float feedbackInputOfFeedback, const DcBlocker& blocker, const BlockConstants& constants) noexcept
         : s0 (state.s0), s1 (state.s1), s2 (state.s2), s3 (state.s3),
           z (juce::exactlyEqual (feedbackInputOfFeedback, constants.feedbackInput) ? feedback : constants.feedbackInput * state.s3),
-          dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale)
+          blockerInput (blocker.input), blockerOutput (blocker.output),
+          dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale), blockerPole (constants.dcBlockerPole)
     {
     }
 
@@ -252,18 +254,24 @@ struct GrooveVoice::LadderStepper
         s2 = c2 + (x * g3) * numerator * inverseDenominator;
         s3 = c3 + (x * g4) * numerator * inverseDenominator;
         z = feedbackInput * c3 + (x * (feedbackInput * g4)) * numerator * inverseDenominator;
-        return s3;
+
+        // The coupling high-pass runs beside the ladder's chain, not on it.
+        blockerOutput = (s3 - blockerInput) + blockerPole * blockerOutput;
+        blockerInput = s3;
+        return blockerOutput;
     }
 
-    void store (LadderFilter& state, float& feedback, float& feedbackInputOfFeedback) const noexcept
+    void store (LadderFilter& state, float& feedback, float& feedbackInputOfFeedback, DcBlocker& blocker) const noexcept
     {
         state = { s0, s1, s2, s3 };
         feedback = z;
         feedbackInputOfFeedback = feedbackInput;
+        blocker = { blockerInput, blockerOutput };
     }
 
     float s0, s1, s2, s3, z;
-    const float dirt, feedbackInput, feedbackScale;
+    float blockerInput, blockerOutput;
+    const float dirt, feedbackInput, feedbackScale, blockerPole;
 };
 
 //==============================================================================
@@ -319,6 +327,7 @@ void GrooveVoice::updateBlockConstants()
     c.feedbackInput = 1.0f + resonance;
     c.feedbackScale = -(3.15f + 0.65f * dirt) * resonance * driveGain;
     c.dirt = dirt;
+    c.dcBlockerPole = dcBlockerPole (sr);
 
     c.numLayers = 0;
 
@@ -357,7 +366,7 @@ void GrooveVoice::updateBlockConstants()
 GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin) noexcept
 {
     ControlStepper control (*this, beatOrigin);
-    LadderStepper filter (ladder, ladderFeedback, ladderFeedbackInput, constants);
+    LadderStepper filter (ladder, ladderFeedback, ladderFeedbackInput, dcBlocker, constants);
 
     ControlBuffers controlBuffers[2];
     WorkBuffers work;
@@ -408,7 +417,7 @@ GLOOMWICK_VECTOR_CLONES void GrooveVoice::renderBlock (juce::AudioBuffer<float>&
     }
 
     control.store();
-    filter.store (ladder, ladderFeedback, ladderFeedbackInput);
+    filter.store (ladder, ladderFeedback, ladderFeedbackInput, dcBlocker);
 }
 
 //==============================================================================

@@ -44,12 +44,13 @@ namespace
         float click[VoiceBank::maxVoices], clickDecay[VoiceBank::maxVoices];
     };
 
-    /** The ladder state of every lane, one array per stage. */
+    /** The ladder and coupling high-pass state of every lane, one array per stage. */
     struct alignas (32) LadderLanes
     {
         float s0[VoiceBank::maxVoices], s1[VoiceBank::maxVoices], s2[VoiceBank::maxVoices], s3[VoiceBank::maxVoices];
         float z[VoiceBank::maxVoices]; // the feedback tap, (1 + resonance) * s3, see GrooveVoice
         float dirt[VoiceBank::maxVoices], feedbackInput[VoiceBank::maxVoices], feedbackScale[VoiceBank::maxVoices];
+        float blockerInput[VoiceBank::maxVoices], blockerOutput[VoiceBank::maxVoices], blockerPole[VoiceBank::maxVoices];
     };
 
     template <typename V>
@@ -73,11 +74,14 @@ namespace
         return hi > -limit ? hi : -limit;
     }
 
-    /** The voice's ladder step (GrooveVoice's LadderStepper) for a register of lanes. */
+    /** The voice's ladder and coupling high-pass step (GrooveVoice's
+        LadderStepper) for a register of lanes.
+    */
     template <typename V>
     struct LadderGroup
     {
         V s0, s1, s2, s3, z, dirt, feedbackInput, feedbackScale;
+        V blockerInput, blockerOutput, blockerPole;
 
         forcedinline V step (V input, V g, V gain) noexcept
         {
@@ -113,7 +117,10 @@ namespace
             s3 = c3 + (x * g4) * shaped;
             z = feedbackInput * c3 + (x * (feedbackInput * g4)) * shaped;
 
-            return clampSymmetric (gain * s3, 1.5f);
+            blockerOutput = (s3 - blockerInput) + blockerPole * blockerOutput;
+            blockerInput = s3;
+
+            return clampSymmetric (gain * blockerOutput, 1.5f);
         }
     };
 
@@ -240,7 +247,7 @@ namespace
         for (size_t k = 0; k < numGroups; ++k)
         {
             const auto first = (int) k * width;
-            groups[k] = { load<V> (state.s0 + first), load<V> (state.s1 + first), load<V> (state.s2 + first), load<V> (state.s3 + first), load<V> (state.z + first), load<V> (state.dirt + first), load<V> (state.feedbackInput + first), load<V> (state.feedbackScale + first) };
+            groups[k] = { load<V> (state.s0 + first), load<V> (state.s1 + first), load<V> (state.s2 + first), load<V> (state.s3 + first), load<V> (state.z + first), load<V> (state.dirt + first), load<V> (state.feedbackInput + first), load<V> (state.feedbackScale + first), load<V> (state.blockerInput + first), load<V> (state.blockerOutput + first), load<V> (state.blockerPole + first) };
         }
 
         // Lanes beyond the playing voices are left out of the sum.
@@ -276,6 +283,8 @@ namespace
             store (state.s2 + first, groups[k].s2);
             store (state.s3 + first, groups[k].s3);
             store (state.z + first, groups[k].z);
+            store (state.blockerInput + first, groups[k].blockerInput);
+            store (state.blockerOutput + first, groups[k].blockerOutput);
         }
     }
 
@@ -427,6 +436,9 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         ladders.dirt[lane] = ladder.dirt;
         ladders.feedbackInput[lane] = ladder.feedbackInput;
         ladders.feedbackScale[lane] = ladder.feedbackScale;
+        ladders.blockerInput[lane] = ladder.dcBlocker.input;
+        ladders.blockerOutput[lane] = ladder.dcBlocker.output;
+        ladders.blockerPole[lane] = ladder.dcBlockerPole;
     }
 
     for (int lane = 0; lane < numLanes; ++lane)
@@ -493,7 +505,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         auto* voice = playing[(size_t) lane];
         voice->setLaneControls (controls.vibratoPhase[lane], controls.pitchEnv[lane], controls.click[lane]);
         voice->setMainPhases ({ phases.a[lane], phases.b[lane], phases.sub[lane], phases.interval[lane], phases.previousA[lane] });
-        voice->setLadderState ({ ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] }, ladders.z[lane]);
+        voice->setLadderState ({ ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] }, ladders.z[lane], { ladders.blockerInput[lane], ladders.blockerOutput[lane] });
         voice->endBankBlock();
     }
 }

@@ -164,4 +164,17 @@ float processLadder (LadderFilter& state, float input, float cutoffHz, float res
     return state.s3;
 }
 
+float dcBlockerPole (double sampleRate) noexcept
+{
+    return std::exp (-twoPi * dcBlockerCutoffHz / (float) std::max (sampleRate, 1.0));
+}
+
+float blockDc (DcBlocker& state, float input, double sampleRate) noexcept
+{
+    const auto output = (input - state.input) + dcBlockerPole (sampleRate) * state.output;
+    state.input = input;
+    state.output = output;
+    return output;
+}
+
 } // namespace gloomwick::dsp

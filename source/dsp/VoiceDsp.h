@@ -25,6 +25,25 @@ struct LadderFilter
 };
 
 //==============================================================================
+/** State of the voice's coupling high-pass, which keeps the ladder's steady
+    offset away from the amplifier: its last input and output.
+*/
+struct DcBlocker
+{
+    float input = 0.0f, output = 0.0f;
+
+    /** Clears both, as at the start of a note. */
+    void reset() noexcept { input = output = 0.0f; }
+};
+
+/** Corner frequency of the coupling high-pass. Low enough to leave the lowest
+    notes alone (an A0 loses about half a decibel); high enough to settle within
+    the first tenth of a second of a note, and to take out the slow swell of the
+    offset that two slightly detuned oscillators make in the driven ladder.
+*/
+inline constexpr float dcBlockerCutoffHz = 10.0f;
+
+//==============================================================================
 /** Frequency in Hz of a (possibly fractional) MIDI note number, A4 = 69 = 440 Hz. */
 float noteToHz (float noteNumber) noexcept;
 
@@ -69,5 +88,13 @@ float saturateInput (float sample, float drive) noexcept;
     fourth stage's output.
 */
 float processLadder (LadderFilter& state, float input, float cutoffHz, float resonance, float drive, float dirt, double sampleRate) noexcept;
+
+/** Pole of the one-pole coupling high-pass at a sample rate, exp (-2 pi fc / sr),
+    so that it has the same corner at every rate.
+*/
+float dcBlockerPole (double sampleRate) noexcept;
+
+/** Runs one sample through the coupling high-pass: y = x - x[-1] + pole y[-1]. */
+float blockDc (DcBlocker& state, float input, double sampleRate) noexcept;
 
 } // namespace gloomwick::dsp

@@ -3,6 +3,7 @@
 #include "BlockSettings.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
+#include "StandaloneAudioOutput.h"
 #include "StatePersistence.h"
 #include "ui/PluginEditor.h"
 #include "dsp/GloomwickSound.h"
@@ -56,7 +57,9 @@ void GloomwickAudioProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* GloomwickAudioProcessor::createEditor()
 {
-    return new GloomwickAudioProcessorEditor (*this);
+    auto* editor = new GloomwickAudioProcessorEditor (*this);
+    editor->setAudioOutputStatus (gloomwick::standaloneAudioOutputStatus());
+    return editor;
 }
 
 juce::AudioProcessorParameter* GloomwickAudioProcessor::getBypassParameter() const
@@ -135,6 +138,7 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     if (gloomwick::readParameter (cached.bypass) > 0.5f)
     {
+        levelBeforeNoise.store (0.0f, std::memory_order_relaxed);
         levels.update (buffer);
         return;
     }
@@ -154,7 +158,10 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
 
     if (buffer.getNumSamples() > 0)
+    {
         effects.process (buffer, renderSettings, gloomwick::readParameter (cached.outputGain));
+        levelBeforeNoise.store (effects.getLevelBeforeNoise(), std::memory_order_relaxed);
+    }
 
     levels.update (buffer);
     beatClock.advance (buffer.getNumSamples(), renderSettings.bpm, sampleRate);
@@ -183,6 +190,7 @@ void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
+    levelBeforeNoise.store (0.0f, std::memory_order_relaxed);
     levels.update (buffer);
 }
 

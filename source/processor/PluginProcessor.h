@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 
 namespace gloomwick::dsp
 {
@@ -87,6 +88,13 @@ public:
     /** The free-running beat position (audio thread; for tests between blocks). */
     double getBeatClock() const noexcept { return beatClock.getBeat(); }
 
+    /** How loud the last block was before the lo-fi stage added its noise floor:
+        the peak of the voices with their chorus, echo and reverb, as a gain.
+        It reaches 0 once all of them have died away, while the output keeps the
+        floor; a bypassed block gives 0. Any thread; no lock.
+    */
+    float getLevelBeforeNoise() const noexcept { return levelBeforeNoise.load (std::memory_order_relaxed); }
+
     //==============================================================================
     /** Number of voices created by every preparation. */
     static constexpr int numVoices = 16;
@@ -131,6 +139,7 @@ private:
     double sampleRate = 44100.0;
     gloomwick::BeatClock beatClock;
     CachedParameters cached;
+    std::atomic<float> levelBeforeNoise { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessor)
 };

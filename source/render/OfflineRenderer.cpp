@@ -147,7 +147,12 @@ RenderSummary renderScript (GloomwickAudioProcessor& processor,
         }
         else
         {
-            const auto lastLoud = findLastLoudSample (buffer, 0, numSamples, threshold);
+            // The lo-fi stage lays a faint noise floor over the output that never
+            // dies away, so the output alone would run every tail to its limit.
+            // A block only counts as sounding while the voices, echo and reverb
+            // before that floor are above the threshold too.
+            const auto stillSounding = processor.getLevelBeforeNoise() >= threshold;
+            const auto lastLoud = stillSounding ? findLastLoudSample (buffer, 0, numSamples, threshold) : -1;
 
             if (lastLoud >= 0)
             {

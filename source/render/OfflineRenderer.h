@@ -16,7 +16,7 @@ struct OfflineRenderSettings
 {
     double sampleRate = 48000.0;
     int blockSize = 512;
-    float tailThresholdDb = -90.0f; ///< the tail ends once the output stays below this
+    float tailThresholdDb = -90.0f; ///< the tail ends once the sound stays below this (see renderScript)
     double maxTailSeconds = 10.0; ///< and never runs longer than this after the file's end
 };
 
@@ -26,7 +26,7 @@ struct RenderSummary
     juce::int64 fileSamples = 0; ///< the length of the MIDI file, always written in full
     juce::int64 tailSamples = 0; ///< what was written after it
     double wallSeconds = 0.0;
-    bool tailHitLimit = false; ///< the output never went quiet within the longest tail
+    bool tailHitLimit = false; ///< the sound never went quiet within the longest tail
     bool cancelled = false;
     bool writeFailed = false;
 };
@@ -41,10 +41,16 @@ using ProgressCallback = std::function<void (juce::int64 samplesDone, juce::int6
     the result into a WAV writer.
 
     The whole file is written; at its end every note on every channel is
-    released, and the tail follows until the output has stayed below the
+    released, and the tail follows until the sound has stayed below the
     threshold for longer than the echo's repeat time (so a gap between two
-    repeats does not end it) or the longest tail has passed. A tail that goes
-    quiet ends at its last sample above the threshold.
+    repeats does not end it) or the longest tail has passed.
+
+    A block of the tail is quiet when either its output or the processor's
+    level before the lo-fi noise (the voices with their echo and reverb) is
+    below the threshold. The noise floor alone therefore never holds a tail
+    open, and a threshold above the whole output still ends it at once. A tail
+    that goes quiet ends at the last sample of its last sounding block that is
+    above the threshold.
 
     The processor must already be prepared with the same sample rate and block size.
 */

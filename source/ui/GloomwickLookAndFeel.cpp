@@ -163,4 +163,15 @@ void GloomwickLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     g.drawEllipse (knob.reduced (0.28f * radius), 1.0f);
 }
 
+//==============================================================================
+juce::Rectangle<int> GloomwickLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)
+{
+    if (! tooltipPlacer)
+        return LookAndFeel_V4::getTooltipBounds (tipText, screenPos, parentArea);
+
+    // Laid out in an area too large to squeeze it: the size the text needs.
+    const auto size = LookAndFeel_V4::getTooltipBounds (tipText, {}, { 0, 0, 1 << 16, 1 << 16 });
+    return tooltipPlacer (size.withPosition (0, 0), screenPos, parentArea);
+}
+
 } // namespace gloomwick::ui

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace gloomwick::ui
 {
 
@@ -53,6 +55,15 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    /** The stock size for the text, placed by `tooltipPlacer` when there is one. */
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea) override;
+
+    /** Places a tooltip of a given size (only its width and height count) for
+        the mouse at a point of the parent area; the editor supplies one that
+        knows its panel.
+    */
+    std::function<juce::Rectangle<int> (juce::Rectangle<int> tipSize, juce::Point<int> mouse, juce::Rectangle<int> parentArea)> tooltipPlacer;
 
     //==============================================================================
     /** The bold default sans-serif font that all of the editor's drawing uses. */

@@ -1,5 +1,6 @@
 #include "HelpDialogs.h"
 
+#include "InstalledManual.h"
 #include "WebPages.h"
 
 #include <initializer_list>
@@ -20,7 +21,7 @@ struct DialogButton
 juce::Component* showAlert (const juce::String& title,
                 const juce::String& message,
                 std::initializer_list<DialogButton> buttons,
-                void (*onResult) (int))
+                std::function<void (int)> onResult)
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
 
@@ -31,7 +32,7 @@ juce::Component* showAlert (const juce::String& title,
     // shortcuts; handed to the first button, Return would press that one instead.
     window->setWantsKeyboardFocus (true);
 
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([onResult] (int result)
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([onResult = std::move (onResult)] (int result)
                                                                         { onResult (result); }),
                              true);
     return window;
@@ -73,9 +74,15 @@ juce::String HelpDialogs::donationPromptMessage()
            "No pressure. The plugin keeps working either way.";
 }
 
+juce::String HelpDialogs::versionText()
+{
+    // The build passes the project's release, the one the render tool prints too.
+    return JucePlugin_VersionString;
+}
+
 juce::String HelpDialogs::aboutBoxMessage()
 {
-    return juce::String ("Gloomwick\n80s horror-funk mini synth.")
+    return juce::String ("Gloomwick ") + versionText() + "\n80s horror-funk mini synth."
            + "\n\n"
            + "A free plugin from Kelvorin. Six macros, one mood,\n"
              "and a lot of fog. Built so you can ship a track tonight\n"
@@ -88,12 +95,59 @@ juce::String HelpDialogs::aboutBoxMessage()
 }
 
 //==============================================================================
-juce::Component* HelpDialogs::showQuickTour()
+juce::Component* HelpDialogs::showQuickTour (std::function<void()> openManual)
 {
     return showAlert (quickTourTitle,
                quickTourMessage(),
                { { "Got it", tourGotIt, returnKey }, { "Open full manual", tourOpenManual, {} } },
-               handleQuickTourResult);
+               [openManual = std::move (openManual)] (int result)
+               { handleQuickTourResult (result, openManual); });
+}
+
+juce::Component* HelpDialogs::openManual()
+{
+    if (WebPages::open (WebPage::manual))
+        return nullptr;
+
+    return showManualElsewhere (InstalledManual::locate());
+}
+
+juce::String HelpDialogs::manualElsewhereMessage (const juce::File& userGuide)
+{
+    return "No web browser could be started for the online manual at\n"
+           + WebPages::addressOf (WebPage::manual) + "\n\n"
+           + (userGuide.existsAsFile() ? "The user guide is installed on this computer:\n"
+                                       : "The packages install the user guide as\n")
+           + userGuide.getFullPathName();
+}
+
+juce::Component* HelpDialogs::showManualElsewhere (const juce::File& userGuide)
+{
+    enum
+    {
+        close = 0,
+        copyPath = 1,
+        openGuide = 2
+    };
+
+    const auto onResult = [userGuide] (int result)
+    {
+        if (result == copyPath)
+            juce::SystemClipboard::copyTextToClipboard (userGuide.getFullPathName());
+        else if (result == openGuide)
+            userGuide.startAsProcess(); // a text viewer may still be there without a browser
+    };
+
+    if (userGuide.existsAsFile())
+        return showAlert (manualElsewhereTitle,
+                          manualElsewhereMessage (userGuide),
+                          { { "Close", close, returnKey }, { "Open user guide", openGuide, {} }, { "Copy path", copyPath, {} } },
+                          onResult);
+
+    return showAlert (manualElsewhereTitle,
+                      manualElsewhereMessage (userGuide),
+                      { { "Close", close, returnKey }, { "Copy path", copyPath, {} } },
+                      onResult);
 }
 
 juce::Component* HelpDialogs::showDonationPrompt()
@@ -113,10 +167,10 @@ juce::Component* HelpDialogs::showAboutBox()
 }
 
 //==============================================================================
-void HelpDialogs::handleQuickTourResult (int result)
+void HelpDialogs::handleQuickTourResult (int result, const std::function<void()>& openManual)
 {
-    if (result == tourOpenManual)
-        WebPages::open (WebPage::manual);
+    if (result == tourOpenManual && openManual)
+        openManual();
 }
 
 void HelpDialogs::handleDonationPromptResult (int result)

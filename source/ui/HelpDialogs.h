@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace gloomwick::ui
 {
 
@@ -34,13 +36,19 @@ struct HelpDialogs final
     static constexpr const char* quickTourTitle = "Gloomwick, the 60-second tour";
     static constexpr const char* donationPromptTitle = "Enjoying Gloomwick?";
     static constexpr const char* aboutBoxTitle = "About Gloomwick";
+    static constexpr const char* manualElsewhereTitle = "Gloomwick manual";
+
+    /** The release, as "1.2.3": the project's version, the one gloomwick-render --version prints. */
+    static juce::String versionText();
 
     static juce::String quickTourMessage();
     static juce::String donationPromptMessage();
     static juce::String aboutBoxMessage();
 
-    /** "Got it" (Return) or "Open full manual", which opens the manual. */
-    static juce::Component* showQuickTour();
+    /** "Got it" (Return) or "Open full manual", which calls openManual (the
+        editor's, so that what it opens closes with the editor).
+    */
+    static juce::Component* showQuickTour (std::function<void()> openManual);
 
     /** "Maybe later" (Escape) or "Buy us a beer" (Return), which opens the first-run donation page. */
     static juce::Component* showDonationPrompt();
@@ -48,8 +56,20 @@ struct HelpDialogs final
     /** "Close" (Return), "Buy us a coffee" (the donation page) or "Visit site" (the home page). */
     static juce::Component* showAboutBox();
 
+    /** Opens the online manual; when no web browser can be started, shows
+        where the user guide is installed instead and returns that window.
+    */
+    static juce::Component* openManual();
+
+    /** Says that no browser could be started and where the installed user guide
+        is: "Close" (Return), "Copy path", and "Open user guide" when
+        the guide is there to open.
+    */
+    static juce::Component* showManualElsewhere (const juce::File& userGuide);
+    static juce::String manualElsewhereMessage (const juce::File& userGuide);
+
     /** What a dialog's button does: opens the page it stands for, if any. */
-    static void handleQuickTourResult (int result);
+    static void handleQuickTourResult (int result, const std::function<void()>& openManual);
     static void handleDonationPromptResult (int result);
     static void handleAboutBoxResult (int result);
 

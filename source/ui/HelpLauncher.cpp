@@ -58,7 +58,7 @@ void HelpLauncher::handleHelpMenuResult (int itemId)
             showQuickTour();
             break;
         case HelpMenu::openManual:
-            WebPages::open (WebPage::manual);
+            openManual();
             break;
         case HelpMenu::donate:
             WebPages::open (WebPage::donation);
@@ -84,7 +84,21 @@ void HelpLauncher::keepTrackOf (juce::Component* dialog)
 
 void HelpLauncher::showQuickTour()
 {
-    keepTrackOf (HelpDialogs::showQuickTour());
+    // The tour's "Open full manual" opens it as the menu item does, so that a
+    // fallback window closes with the editor too.
+    auto openManualLater = [safeThis = juce::WeakReference<HelpLauncher> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->openManual();
+    };
+
+    keepTrackOf (HelpDialogs::showQuickTour (std::move (openManualLater)));
+}
+
+void HelpLauncher::openManual()
+{
+    if (auto* dialog = HelpDialogs::openManual())
+        keepTrackOf (dialog);
 }
 
 void HelpLauncher::showDonationPrompt()

@@ -35,6 +35,11 @@ public:
     /** Opens the quick tour, whatever the first-launch keys say. */
     void showQuickTour();
 
+    /** Opens the online manual, or says where the installed user guide is when
+        no web browser can be started.
+    */
+    void openManual();
+
     /** Opens the donation prompt. */
     void showDonationPrompt();
 

@@ -25,7 +25,13 @@ void MidiLearnControls::showMenu (juce::Component& control, const juce::String& 
             safeThis->handleMenuResult (parameterID, itemId);
     };
 
-    MidiLearnMenu::create (midiLearn.getController (target), midiLearn.getLearningTarget() == target)
+    juce::String name;
+
+    for (const auto& learnable : learnables)
+        if (learnable.parameterID == parameterID)
+            name = learnable.name;
+
+    MidiLearnMenu::create (name, midiLearn.getController (target), midiLearn.getLearningTarget() == target)
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&control), std::move (onChoice));
 }
 
@@ -33,7 +39,10 @@ void MidiLearnControls::handleMenuResult (const juce::String& parameterID, int i
 {
     const auto target = gloomwick::MidiLearn::findTarget (parameterID);
 
-    if (itemId == MidiLearnMenu::learn)
+    // The learn item is ticked while its control waits; choosing it again calls the wait off.
+    if (itemId == MidiLearnMenu::learn && midiLearn.getLearningTarget() == target)
+        midiLearn.stopLearning();
+    else if (itemId == MidiLearnMenu::learn)
         midiLearn.startLearning (target);
     else if (itemId == MidiLearnMenu::forget)
         midiLearn.forget (target);

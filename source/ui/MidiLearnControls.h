@@ -23,11 +23,13 @@ class MidiLearnControls final
 public:
     explicit MidiLearnControls (gloomwick::MidiLearn&);
 
-    /** Makes a control learnable: its right-click opens the menu for the parameter it plays. */
+    /** Makes a control learnable: its right-click opens the menu for the parameter
+        it plays, which names the control as the panel prints it.
+    */
     template <typename ControlType>
-    void add (ContextMenuControl<ControlType>& control, const juce::String& parameterID, const juce::String& tooltip)
+    void add (ContextMenuControl<ControlType>& control, const juce::String& parameterID, const juce::String& tooltip, const juce::String& name)
     {
-        learnables.push_back ({ &control, parameterID, tooltip });
+        learnables.push_back ({ &control, parameterID, tooltip, name });
         control.onContextMenu = [this, &control, parameterID]
         { showMenu (control, parameterID); };
     }
@@ -37,7 +39,8 @@ public:
     */
     void showMenu (juce::Component& control, const juce::String& parameterID);
 
-    /** Acts on a menu item ID for a parameter: learn, forget, or nothing (0, a
+    /** Acts on a menu item ID for a parameter: learn (or, while that parameter
+        already waits for a controller, stop waiting), forget, or nothing (0, a
         dismissed menu).
     */
     void handleMenuResult (const juce::String& parameterID, int itemId);
@@ -66,6 +69,7 @@ private:
         juce::Component* control;
         juce::String parameterID;
         juce::String tooltip;
+        juce::String name; // as the panel prints it
     };
 
     void changed();

@@ -3,10 +3,10 @@
 namespace gloomwick::ui
 {
 
-juce::PopupMenu MidiLearnMenu::create (int controller, bool isLearning)
+juce::PopupMenu MidiLearnMenu::create (const juce::String& controlName, int controller, bool isLearning)
 {
     juce::PopupMenu menu;
-    menu.addItem (learn, "Learn MIDI CC", true, isLearning);
+    menu.addItem (learn, "Learn MIDI CC for " + controlName, true, isLearning);
 
     if (controller >= 0)
         menu.addItem (forget, "Forget CC " + juce::String (controller));

@@ -16,10 +16,12 @@ struct MidiLearnMenu final
         forget = 2
     };
 
-    /** "Learn MIDI CC" (ticked while the control waits for a controller), and
-        "Forget CC n" once controller n is bound (controller < 0: none).
+    /** "Learn MIDI CC for NAME" (ticked while the control waits for a controller;
+        choosing it then calls the learning off), and "Forget CC n" once
+        controller n is bound (controller < 0: none). The name is the one the
+        panel prints on the control, so the menu says which control it is for.
     */
-    static juce::PopupMenu create (int controller, bool isLearning);
+    static juce::PopupMenu create (const juce::String& controlName, int controller, bool isLearning);
 
     MidiLearnMenu() = delete;
 };

@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
 #include "DesignSpace.h"
+#include "ReadOutPlaces.h"
+#include "WindowSizeMemory.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -18,6 +20,14 @@ using gloomwick::ui::DesignSpace;
 namespace
 {
 constexpr int timerIntervalMs = 33;
+
+constexpr int minimumWidth = 768, minimumHeight = 315, maximumWidth = 1536, maximumHeight = 631;
+
+/** The window height that keeps the panel's proportions at a width. */
+int heightForWidth (int width) noexcept
+{
+    return juce::jlimit (minimumHeight, maximumHeight, DesignSpace::roundHalfEven (static_cast<float> (width) * DesignSpace::height / DesignSpace::width));
+}
 
 #if GLOOMWICK_HAS_BINARY_DATA
 /** One embedded PNG through the image cache, so a reopened editor reuses the
@@ -55,9 +65,11 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
 
     // The window keeps the panel art's proportions whatever the host does with it.
     setResizable (true, true);
-    setResizeLimits (768, 315, 1536, 631);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     getConstrainer()->setFixedAspectRatio (static_cast<double> (DesignSpace::width / DesignSpace::height));
 
+    // Tooltips go where they hide no control and no legend of the panel.
+    lookAndFeel.tooltipPlacer = &gloomwick::ui::ReadOutPlaces::placeTooltip;
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
     setTitle ("Gloomwick");
@@ -65,6 +77,7 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     for (auto* part : std::initializer_list<juce::Component*> { &browserPanel, &presetBrowser, &outputMeter, &presetBar, &optionsBar, &macroDeck, &volumeSection })
         addAndMakeVisible (part);
 
+    addChildComponent (audioOutputNotice);
     addAndMakeVisible (readOutOverlay);
 
     // Tab walks the parts in the order they are laid out: preset bar, top-right
@@ -90,6 +103,12 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     applyUiSize();
     applyTheme();
     refreshLabels();
+
+    // A size the user dragged the window to last time wins over the "ui_size" step.
+    if (const auto width = gloomwick::ui::WindowSizeMemory::recall (processor.parameters.state, minimumWidth, maximumWidth, lastUiSize))
+        setSize (*width, heightForWidth (*width));
+
+    rememberDraggedSize = true;
 
     // The browser opens on the current preset, whichever was restored before.
     lastPresetChange = processor.presetSelection.getChangeCount();
@@ -145,11 +164,11 @@ void GloomwickAudioProcessorEditor::connectMidiLearn()
 {
     // A right-click on a control that a MIDI controller can play offers to learn one.
     for (auto& knob : macroDeck.knobs)
-        midiLearnControls.add (knob.slider, knob.paramID, knob.tooltip);
+        midiLearnControls.add (knob.slider, knob.paramID, knob.tooltip, knob.title);
 
-    midiLearnControls.add (volumeSection.volumeKnob, ParameterIds::outputGain, gloomwick::ui::VolumeSection::volumeTooltip);
-    midiLearnControls.add (optionsBar.syncButton, ParameterIds::tempoSync, gloomwick::ui::OptionsBar::syncTooltip);
-    midiLearnControls.add (volumeSection.bypassButton, ParameterIds::bypass, gloomwick::ui::VolumeSection::bypassTooltip);
+    midiLearnControls.add (volumeSection.volumeKnob, ParameterIds::outputGain, gloomwick::ui::VolumeSection::volumeTooltip, "VOLUME");
+    midiLearnControls.add (optionsBar.syncButton, ParameterIds::tempoSync, gloomwick::ui::OptionsBar::syncTooltip, "SYNC");
+    midiLearnControls.add (volumeSection.bypassButton, ParameterIds::bypass, gloomwick::ui::VolumeSection::bypassTooltip, "BYPASS");
     midiLearnControls.onChange = [this]
     { readOutOverlay.updateReadOut(); };
 }
@@ -161,6 +180,10 @@ void GloomwickAudioProcessorEditor::connectReadOut()
         readOutOverlay.follow (knob.slider);
 
     readOutOverlay.follow (volumeSection.volumeKnob);
+
+    // Above the volume knob is the VOLUME legend: its read-out goes in the deck's
+    // top strip instead, level with the macros' read-outs, as near as it gets.
+    readOutOverlay.showReadOutLevelWith (volumeSection.volumeKnob, macroDeck.knobs.front().slider);
     readOutOverlay.readOutFor = [this] (const juce::Slider& rotary)
     {
         const auto text = macroDeck.readOutFor (rotary);
@@ -202,6 +225,9 @@ void GloomwickAudioProcessorEditor::resized()
     place (optionsBar.syncButton, 908.0f, 26.0f, 48.0f, 24.0f);
     place (optionsBar.helpButton, 964.0f, 26.0f, 36.0f, 24.0f);
 
+    // Over the painted sky, clear of the title and of every control.
+    place (audioOutputNotice, 332.0f, 100.0f, 518.0f, 36.0f);
+
     place (macroDeck, 272.0f, 254.0f, 638.0f, 148.0f);
 
     for (size_t i = 0; i < macroDeck.knobs.size(); ++i)
@@ -219,6 +245,11 @@ void GloomwickAudioProcessorEditor::resized()
     readOutOverlay.setBounds (getLocalBounds());
     readOutOverlay.updateReadOut();
     readOutOverlay.updateFocusRing();
+
+    // A size set from outside the "ui_size" steps (the window's corner, or a host)
+    // is kept for the next opening.
+    if (rememberDraggedSize && ! applyingUiSize)
+        gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
 }
 
 //==============================================================================
@@ -228,7 +259,17 @@ void GloomwickAudioProcessorEditor::applyUiSize()
     lastUiSize = uiSize;
 
     const auto scale = juce::jlimit (0.75f, 1.5f, uiSize * 0.01f);
+    const juce::ScopedValueSetter<bool> fromParameter (applyingUiSize, true);
     setSize (DesignSpace::roundHalfEven (DesignSpace::width * scale), DesignSpace::roundHalfEven (DesignSpace::height * scale));
+
+    // The parameter has the last word; a dragged size is forgotten.
+    if (rememberDraggedSize)
+        gloomwick::ui::WindowSizeMemory::forget (processor.parameters.state);
+}
+
+void GloomwickAudioProcessorEditor::setAudioOutputStatus (gloomwick::ui::AudioOutputStatus status)
+{
+    audioOutputNotice.setStatus (std::move (status));
 }
 
 void GloomwickAudioProcessorEditor::applyTheme()
@@ -260,6 +301,8 @@ void GloomwickAudioProcessorEditor::applyTheme()
     macroDeck.setDark (dark);
     volumeSection.setDark (dark);
     readOutOverlay.setDark (dark);
+    audioOutputNotice.isDark = dark;
+    audioOutputNotice.repaint();
 
     // The stock tooltip drawing takes its colours from the look-and-feel.
     lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (dark ? 0xf0080a11u : 0xf8fffaf3u));
@@ -304,6 +347,7 @@ void GloomwickAudioProcessorEditor::timerCallback()
         presetBrowser.showCurrentPreset();
     }
 
+    audioOutputNotice.update();
     midiLearnControls.refreshTooltipsIfChanged();
 
     readOutOverlay.updateReadOut();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioOutputNotice.h"
 #include "GloomwickLookAndFeel.h"
 #include "HelpLauncher.h"
 #include "KeyboardNavigation.h"
@@ -23,10 +24,12 @@ class GloomwickAudioProcessor;
     Everything is laid out in a design space of 1024 x 421 units and scaled to
     the actual window; resized() is the one place that places the parts. Each
     part draws and handles itself: the preset bar, the top-right buttons, the
-    preset browser, the meter, the knob deck and the volume corner, with the
-    read-out layer over them all. The editor paints the panel art behind them,
-    steps presets, follows the theme and window-size parameters, and on a 33 ms
-    timer refreshes the labels and copies the meter levels.
+    preset browser, the meter, the knob deck, the volume corner and the notice
+    of a silent audio output, with the read-out layer over them all. The editor
+    paints the panel art behind them, steps presets, follows the theme and
+    window-size parameters (keeping a size dragged outside the "ui_size" steps
+    for the next opening), and on a 33 ms timer refreshes the labels and copies
+    the meter levels.
 */
 class GloomwickAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                             public juce::Timer
@@ -49,6 +52,11 @@ public:
     void timerCallback() override;
 
     //==============================================================================
+    /** Lets the stand-alone app say whether its audio output works; while it does
+        not, a notice with a way to the audio settings shows in the window.
+    */
+    void setAudioOutputStatus (gloomwick::ui::AudioOutputStatus);
+
     /** Sizes the window from the "ui_size" parameter (75 to 150 per cent). */
     void applyUiSize();
 
@@ -84,7 +92,8 @@ public:
     /** Opens the About box. */
     void showAboutBox();
 
-    /** Acts on a MIDI learn menu item ID for a parameter: learn, forget, or
+    /** Acts on a MIDI learn menu item ID for a parameter: learn (or, while that
+        parameter already waits for a controller, stop waiting), forget, or
         nothing (0, a dismissed menu).
     */
     void handleMidiLearnMenuResult (const juce::String& parameterID, int itemId);
@@ -117,6 +126,7 @@ private:
     gloomwick::ui::OptionsBar optionsBar;
     gloomwick::ui::MacroDeck macroDeck;
     gloomwick::ui::VolumeSection volumeSection;
+    gloomwick::ui::AudioOutputNotice audioOutputNotice;
     gloomwick::ui::ReadOutOverlay readOutOverlay;
 
     /** Tooltips appear inside the editor, which hosts do not clip. */
@@ -128,6 +138,12 @@ private:
 
     int lastThemeIndex = -1;
     float lastUiSize = -1.0f;
+
+    /** Set once construction has sized the window: later sizes not made by
+        applyUiSize() are remembered in the state.
+    */
+    bool rememberDraggedSize = false;
+    bool applyingUiSize = false;
 
     /** Change count of the current preset last shown. */
     juce::uint32 lastPresetChange = 0;

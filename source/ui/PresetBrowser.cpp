@@ -94,6 +94,11 @@ void PresetBrowser::rebuildList()
     else
         presetList.deselectAllRows();
 
+    // The list box repaints only the rows whose number or selection changed; a
+    // row that now shows another preset under the same number must be redrawn too.
+    presetList.repaint();
+    scrollToShowSelection();
+
     presetList.setDescription (selectedCategory.isEmpty() ? juce::String ("All presets")
                                                           : selectedCategory + " presets");
 
@@ -198,8 +203,24 @@ void PresetBrowser::resized()
     presetList.setBounds (10, stripHeight + gap + 4, juce::jmax (width - 20, 0), juce::jmax (rest - gap - 8, 0));
 
     // A smaller window shows fewer rows: the current one stays in sight.
-    if (const auto selected = presetList.getSelectedRow(); selected >= 0)
-        presetList.scrollToEnsureRowIsOnscreen (selected);
+    scrollToShowSelection();
+}
+
+void PresetBrowser::scrollToShowSelection()
+{
+    // The same position whatever the list showed before, so the browser looks
+    // the same however its preset was reached: the top of the list, or just
+    // far enough down that the selected row is whole at the bottom.
+    auto* viewport = presetList.getViewport();
+
+    if (viewport == nullptr)
+        return;
+
+    const auto selected = presetList.getSelectedRow();
+    const auto rowHeight = presetList.getRowHeight();
+    const auto belowView = (selected + 1) * rowHeight - viewport->getMaximumVisibleHeight();
+
+    viewport->setViewPosition (0, selected >= 0 ? juce::jmax (0, belowView) : 0);
 }
 
 //==============================================================================

@@ -15,7 +15,8 @@ namespace gloomwick::ui
     keeps only its category filter and the table indices the filter yields. It
     does not watch the processor itself: the editor, which polls the processor,
     calls showCurrentPreset() whenever the current preset changes, wherever the
-    change came from.
+    change came from. Tabs, rows, highlight and scroll position then depend only
+    on the current preset and the browser's size, never on what it showed before.
 */
 class PresetBrowser final : public juce::Component,
                             public juce::ListBoxModel,
@@ -77,6 +78,11 @@ public:
     bool isDark = true;
 
 private:
+    /** Scrolls as a freshly opened list would: to the top, or just far enough to
+        show the selected row whole.
+    */
+    void scrollToShowSelection();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
 

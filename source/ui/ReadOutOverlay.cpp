@@ -1,6 +1,7 @@
 #include "ReadOutOverlay.h"
 
 #include "DesignSpace.h"
+#include "ReadOutPlaces.h"
 
 namespace gloomwick::ui
 {
@@ -44,6 +45,12 @@ void ReadOutOverlay::follow (juce::Slider& rotary)
     };
     rotary.onValueChange = [this]
     { updateReadOut(); };
+}
+
+void ReadOutOverlay::showReadOutLevelWith (juce::Component& knob, juce::Component& levelWith)
+{
+    levelledKnob = &knob;
+    levelledWith = &levelWith;
 }
 
 void ReadOutOverlay::setDark (bool shouldBeDark)
@@ -106,12 +113,10 @@ void ReadOutOverlay::updateFocusRing()
 
 void ReadOutOverlay::updateReadOut()
 {
-    const auto scale = static_cast<float> (getWidth()) / DesignSpace::width;
-
     // A control waiting for a controller says so, whatever the mouse does.
     if (auto* waiting = controlAwaitingController != nullptr ? controlAwaitingController() : nullptr)
     {
-        valueBubble.showAbove (areaOf (*waiting), "Move a MIDI controller", scale);
+        showBubbleFor (*waiting, "Move a MIDI controller");
         return;
     }
 
@@ -130,7 +135,21 @@ void ReadOutOverlay::updateReadOut()
     if (text.isEmpty())
         valueBubble.setVisible (false);
     else
-        valueBubble.showAbove (areaOf (*shown), text, scale);
+        showBubbleFor (*shown, text);
+}
+
+void ReadOutOverlay::showBubbleFor (juce::Component& control, const juce::String& text)
+{
+    const auto scale = static_cast<float> (getWidth()) / DesignSpace::width;
+
+    if (&control == levelledKnob && levelledWith != nullptr)
+    {
+        const auto level = areaOf (control).withY (areaOf (*levelledWith).getY());
+        valueBubble.showAbove (level, text, scale, ReadOutPlaces::volumeReadOutLimits (getLocalBounds()));
+        return;
+    }
+
+    valueBubble.showAbove (areaOf (control), text, scale);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ReadOutOverlay::createAccessibilityHandler()

@@ -34,6 +34,12 @@ public:
     /** Shows the read-out of a knob while it is dragged and as its value moves. */
     void follow (juce::Slider&);
 
+    /** Shows a knob's read-out level with another control's rather than above it,
+        kept in the knob deck's top strip: for the volume knob, whose own place
+        above it is the VOLUME legend.
+    */
+    void showReadOutLevelWith (juce::Component& knob, juce::Component& levelWith);
+
     /** The keyboard has moved the focus (or is about to): from now on, show it. */
     void keyboardMovesFocus() noexcept { keyboardFocusVisible = true; }
 
@@ -64,6 +70,8 @@ private:
     /** A control's bounds in this overlay's (the window's) coordinates. */
     juce::Rectangle<int> areaOf (juce::Component&) const;
 
+    void showBubbleFor (juce::Component& control, const juce::String& text);
+
     // Drawn in this order.
     FocusRing focusRing;
     ValueBubble valueBubble;
@@ -76,6 +84,10 @@ private:
     /** The knob under the mouse and the knob being dragged, if any. */
     juce::Component* hoveredKnob = nullptr;
     juce::Component* draggedKnob = nullptr;
+
+    /** The knob whose read-out goes level with another control's, and that control. */
+    juce::Component* levelledKnob = nullptr;
+    juce::Component* levelledWith = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReadOutOverlay)
 };

@@ -8,7 +8,8 @@ namespace gloomwick::ui
 namespace
 {
     /** Room between the bubble's bottom and the control's top, at 100 %: enough
-        to leave the knob titles painted above the knobs readable.
+        to leave the knob titles painted above the knobs readable. The titles keep
+        their size in smaller windows, so the room never shrinks below this.
     */
     constexpr float gapAboveControl = 26.0f;
     constexpr float bubbleHeight = 20.0f;
@@ -22,7 +23,7 @@ ValueBubble::ValueBubble()
     setAccessible (false); // the knob itself tells a screen reader its value
 }
 
-void ValueBubble::showAbove (juce::Rectangle<int> controlArea, const juce::String& newText, float scale)
+void ValueBubble::showAbove (juce::Rectangle<int> controlArea, const juce::String& newText, float scale, juce::Rectangle<int> limits)
 {
     fontHeight = baseFontHeight * scale;
 
@@ -33,10 +34,12 @@ void ValueBubble::showAbove (juce::Rectangle<int> controlArea, const juce::Strin
 
     auto area = juce::Rectangle<int> (width, height)
                     .withCentre ({ controlArea.getCentreX(), 0 })
-                    .withBottomY (controlArea.getY() - juce::roundToInt (gapAboveControl * scale));
+                    .withBottomY (controlArea.getY() - juce::roundToInt (gapAboveControl * juce::jmax (scale, 1.0f)));
 
     // Near the window's edges the bubble slides inwards rather than being cut off.
-    if (auto* parent = getParentComponent())
+    if (! limits.isEmpty())
+        area = area.constrainedWithin (limits);
+    else if (auto* parent = getParentComponent())
         area = area.constrainedWithin (parent->getLocalBounds().reduced (2));
 
     if (text != newText || getBounds() != area)

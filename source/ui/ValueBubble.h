@@ -20,10 +20,11 @@ public:
     ValueBubble();
 
     /** Shows the text centred above an area of the parent (the control's bounds),
-        kept inside the parent. The scale is the window's size against the 100 %
-        window, so the bubble grows with the rest of the panel.
+        kept inside the limits (the parent when they are empty). The scale is the
+        window's size against the 100 % window, so the bubble grows with the rest
+        of the panel.
     */
-    void showAbove (juce::Rectangle<int> controlArea, const juce::String& newText, float scale);
+    void showAbove (juce::Rectangle<int> controlArea, const juce::String& newText, float scale, juce::Rectangle<int> limits = {});
 
     /** The text shown, or empty when hidden. */
     juce::String getText() const { return isVisible() ? text : juce::String(); }

@@ -24,16 +24,14 @@ juce::String WebPages::addressOf (WebPage page)
     return site;
 }
 
-void WebPages::open (WebPage page)
+bool WebPages::open (WebPage page)
 {
-    if (opener)
-        opener (juce::URL (addressOf (page)));
+    return opener && opener (juce::URL (addressOf (page)));
 }
 
-void WebPages::launchInBrowser (const juce::URL& url)
+bool WebPages::launchInBrowser (const juce::URL& url)
 {
-    // A missing or failing browser is not the user's problem to hear about.
-    [[maybe_unused]] const auto launched = url.launchInDefaultBrowser();
+    return url.launchInDefaultBrowser();
 }
 
 } // namespace gloomwick::ui

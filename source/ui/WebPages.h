@@ -38,17 +38,20 @@ struct WebPages final
     /** The full https address of a page. */
     static juce::String addressOf (WebPage);
 
-    /** Hands a page's address to the opener; whether a browser appears is not checked. */
-    static void open (WebPage);
-
-    /** What opening an address means. The default launches the user's default
-        browser; tests replace it with a recorder so that no browser ever starts.
+    /** Hands a page's address to the opener; false when no browser could be
+        started (whether the page then loads is not checked).
     */
-    using Opener = std::function<void (const juce::URL&)>;
+    static bool open (WebPage);
+
+    /** What opening an address means, true when something was launched. The
+        default launches the user's default browser; tests replace it with a
+        recorder so that no browser ever starts.
+    */
+    using Opener = std::function<bool (const juce::URL&)>;
     static Opener opener;
 
     /** The browser launch that `opener` starts out as. */
-    static void launchInBrowser (const juce::URL&);
+    static bool launchInBrowser (const juce::URL&);
 
     WebPages() = delete;
 };

@@ -18,7 +18,10 @@ class WebPageRecorder final
 public:
     WebPageRecorder()
         : previous (std::exchange (gloomwick::ui::WebPages::opener, [this] (const juce::URL& url)
-                                   { opened.add (url.toString (true)); }))
+                                   {
+                                       opened.add (url.toString (true));
+                                       return browserStarts;
+                                   }))
     {
     }
 
@@ -26,6 +29,9 @@ public:
 
     /** Every address handed over so far, in order. */
     juce::StringArray opened;
+
+    /** false: the addresses are still recorded, but as on a computer without a web browser. */
+    bool browserStarts = true;
 
 private:
     gloomwick::ui::WebPages::Opener previous;

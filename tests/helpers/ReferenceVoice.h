@@ -31,6 +31,7 @@ public:
         ampEnvelope.setSampleRate (voiceSampleRate);
         filterEnvelope.setSampleRate (voiceSampleRate);
         ladder.reset();
+        dcBlocker.reset();
     }
 
     void setRenderSettings (const dsp::RenderSettings& newSettings)
@@ -88,6 +89,7 @@ public:
         clickNow = (0.35f + 0.65f * velocity) * settings.patch.clickLevel;
         pitchEnvNow = settings.patch.pitchEnvSemitones;
         ladder.reset();
+        dcBlocker.reset();
 
         updateEnvelopes();
         ampEnvelope.noteOn();
@@ -216,7 +218,7 @@ public:
             const auto drive = p.drive + 0.22f * s.punch + 0.08f * s.age;
             const auto dirt = std::clamp (p.filterDirt + 0.24f * s.age, 0.0f, 1.0f);
 
-            const auto y = processLadder (ladder, saturateInput (mix, drive), cutoff, resonance, drive, dirt, sr);
+            const auto y = blockDc (dcBlocker, processLadder (ladder, saturateInput (mix, drive), cutoff, resonance, drive, dirt, sr), sr);
             const auto out = std::clamp (ea * gv * gate * y, -1.5f, 1.5f);
 
             for (int ch = 0; ch < output.getNumChannels(); ++ch)
@@ -233,6 +235,7 @@ private:
     dsp::RenderSettings settings;
     dsp::Envelope ampEnvelope, filterEnvelope;
     dsp::LadderFilter ladder;
+    dsp::DcBlocker dcBlocker;
     juce::Random random;
     double voiceSampleRate = 44100.0;
     int noteNumber = 60;

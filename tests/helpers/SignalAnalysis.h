@@ -82,6 +82,21 @@ inline double meanSquare (const std::vector<float>& x, size_t begin, size_t end)
     return sum / (double) (end - begin);
 }
 
+/** Share of a stretch's energy below the given frequency, from the stretch's own
+    spectrum: the whole bins of its length below that frequency, the mean
+    included, both halves of the spectrum counted.
+*/
+inline double energyShareBelow (const std::vector<float>& x, size_t begin, size_t end, double sampleRate, double hz)
+{
+    const auto binWidth = sampleRate / (double) (end - begin);
+    auto low = tonePower (x, begin, end, sampleRate, 0.0);
+
+    for (auto k = 1; k * binWidth < hz; ++k)
+        low += 2.0 * tonePower (x, begin, end, sampleRate, k * binWidth);
+
+    return low / meanSquare (x, begin, end);
+}
+
 inline double centsBetween (double hz, double referenceHz)
 {
     return 1200.0 * std::log2 (hz / referenceHz);

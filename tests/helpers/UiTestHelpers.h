@@ -33,6 +33,16 @@ inline juce::Image renderOver (juce::Component& component, juce::Colour backgrou
     return image;
 }
 
+/** Makes a component keep the pixels it has painted and, from then on, paint
+    again only the parts that something marked for repainting, as a window on
+    screen does. A render of its parent then shows what a screen would show,
+    including anything left stale because nobody asked for it to be redrawn.
+*/
+inline void paintOnlyWhatIsRepainted (juce::Component& component)
+{
+    component.setBufferedToImage (true);
+}
+
 /** true when every channel (alpha included) is within the tolerance. */
 inline ::testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour expected, int tolerance)
 {

@@ -4,10 +4,13 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/FocusRing.h"
+#include "ui/MacroDeck.h"
 #include "ui/MidiLearnMenu.h"
 #include "ui/OutputMeter.h"
+#include "ui/Panel.h"
 #include "ui/PluginEditor.h"
 #include "ui/PresetBrowser.h"
+#include "ui/ReadOutOverlay.h"
 #include "ui/ValueBubble.h"
 #include "ui/WindowSizeMemory.h"
 
@@ -123,6 +126,32 @@ protected:
 
     juce::Point<int> centreOf (juce::Component& c) { return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()); }
 
+    /** Where a part of the editor is in the window, whichever part it sits in. */
+    juce::Rectangle<int> boundsOf (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
+
+    /** What the window shows: the controls in the boxed parts, the knob deck and
+        the read-out layer (those are backing or glass), and the editor's other children.
+    */
+    std::vector<juce::Component*> controlsInSight()
+    {
+        std::vector<juce::Component*> found;
+
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (dynamic_cast<gloomwick::ui::Panel*> (child) != nullptr || dynamic_cast<gloomwick::ui::MacroDeck*> (child) != nullptr
+                    || dynamic_cast<gloomwick::ui::ReadOutOverlay*> (child) != nullptr)
+                    collect (*child);
+                else
+                    found.push_back (child);
+            }
+        };
+
+        collect (*editor);
+        return found;
+    }
+
     gloomwick::ui::ValueBubble& bubble() { return *findChild<gloomwick::ui::ValueBubble> (*editor); }
     gloomwick::ui::FocusRing& focusRing() { return *findChild<gloomwick::ui::FocusRing> (*editor); }
 
@@ -212,7 +241,7 @@ TEST_F (EditorTest, LayoutAtOneHundredAndOneHundredFiftyPercent)
     ASSERT_EQ (editor->getBounds().getHeight(), 421);
 
     for (const auto& p : placements)
-        EXPECT_EQ (component (p.name).getBounds(), p.at100) << p.name;
+        EXPECT_EQ (boundsOf (component (p.name)), p.at100) << p.name;
 
     setParameter (ParameterIds::uiSize, 150.0f);
     editor->timerCallback();
@@ -220,7 +249,7 @@ TEST_F (EditorTest, LayoutAtOneHundredAndOneHundredFiftyPercent)
     ASSERT_EQ (editor->getHeight(), 632);
 
     for (const auto& p : placements)
-        EXPECT_EQ (component (p.name).getBounds(), p.at150) << p.name;
+        EXPECT_EQ (boundsOf (component (p.name)), p.at150) << p.name;
 }
 
 TEST_F (EditorTest, WindowSizeFollowsUiSizeWithinOneTick)
@@ -572,7 +601,7 @@ TEST_F (EditorTest, KnobsShowTheirValueWhileHoveredOrDragged)
         auto& knob = slider (knobName);
         mouseAt (centreOf (knob));
         EXPECT_EQ (bubble().getText(), text);
-        EXPECT_LT (bubble().getBottom(), knob.getY() - 18) << "above the knob and its title";
+        EXPECT_LT (bubble().getBottom(), boundsOf (knob).getY() - 18) << "above the knob and its title";
         EXPECT_TRUE (editor->getLocalBounds().contains (bubble().getBounds())) << knobName;
         EXPECT_EQ (knob.getTextBoxWidth(), 0) << "the knob itself keeps no text box";
     }
@@ -606,13 +635,13 @@ TEST_F (EditorTest, ReadOutsAndTooltipsHideNoControlTitleOrLegend)
         // knobs, and the legends the panel art prints over the meter and the volume knob.
         std::vector<std::pair<juce::String, juce::Rectangle<int>>> inSight;
 
-        for (auto* child : editor->getChildren())
+        for (auto* child : controlsInSight())
             if (child->isVisible() && child != &bubble() && child != &focusRing() && dynamic_cast<juce::TooltipWindow*> (child) == nullptr)
-                inSight.push_back ({ child->getTitle().isNotEmpty() ? child->getTitle() : juce::String (typeid (*child).name()), child->getBounds() });
+                inSight.push_back ({ child->getTitle().isNotEmpty() ? child->getTitle() : juce::String (typeid (*child).name()), boundsOf (*child) });
 
         for (const auto* title : knobTitles)
         {
-            const auto b = slider (title).getBounds();
+            const auto b = boundsOf (slider (title));
             inSight.push_back ({ juce::String (title) + " title", { b.getX() - 18, b.getY() - 24, b.getWidth() + 36, 18 } });
         }
 
@@ -681,10 +710,10 @@ TEST_F (EditorTest, WithoutAWorkingAudioOutputANoticeLeadsToTheSettings)
 
         EXPECT_TRUE (editor->getLocalBounds().contains (notice->getBounds())) << uiSize;
 
-        for (auto* child : editor->getChildren())
+        for (auto* child : controlsInSight())
         {
             if (child != notice && child->isVisible())
-                EXPECT_FALSE (notice->getBounds().intersects (child->getBounds())) << uiSize << " % covers " << child->getTitle();
+                EXPECT_FALSE (notice->getBounds().intersects (boundsOf (*child))) << uiSize << " % covers " << child->getTitle();
         }
 
         // Its words are there to read, in the theme's text colour.
@@ -906,7 +935,7 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     // "Learn MIDI CC": the control asks for a controller until one arrives.
     editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
-    EXPECT_LT (std::abs (bubble().getBounds().getCentreX() - groove.getBounds().getCentreX()), 2) << "over GROOVE";
+    EXPECT_LT (std::abs (bubble().getBounds().getCentreX() - boundsOf (groove).getCentreX()), 2) << "over GROOVE";
 
     sendController (74, 0);
     EXPECT_TRUE (pumpUntil ([&]
@@ -933,7 +962,7 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     // The switches learn the same way.
     editor->handleMidiLearnMenuResult (ParameterIds::bypass, gloomwick::ui::MidiLearnMenu::learn);
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
-    EXPECT_TRUE (bubble().getBounds().getHorizontalRange().contains (button ("BYPASS").getBounds().getCentreX())) << "over BYPASS, inside the window";
+    EXPECT_TRUE (bubble().getBounds().getHorizontalRange().contains (boundsOf (button ("BYPASS")).getCentreX())) << "over BYPASS, inside the window";
     sendController (85, 127);
     EXPECT_TRUE (pumpUntil ([&]
                             { return button ("BYPASS").getToggleState(); },

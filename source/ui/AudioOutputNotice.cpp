@@ -2,6 +2,8 @@
 
 #include "GloomwickLookAndFeel.h"
 
+#include <utility>
+
 namespace gloomwick::ui
 {
 
@@ -13,10 +15,21 @@ AudioOutputNotice::AudioOutputNotice()
     settingsButton.setTooltip ("Choose the audio system and the output device");
     settingsButton.onClick = [this]
     {
-        if (onOpenSettings)
-            onOpenSettings();
+        if (status.openSettings)
+            status.openSettings();
     };
     addAndMakeVisible (settingsButton);
+}
+
+void AudioOutputNotice::setStatus (AudioOutputStatus newStatus)
+{
+    status = std::move (newStatus);
+}
+
+void AudioOutputNotice::update()
+{
+    if (const auto silent = status.isWorking && ! status.isWorking(); silent != isVisible())
+        setVisible (silent);
 }
 
 void AudioOutputNotice::paint (juce::Graphics& g)

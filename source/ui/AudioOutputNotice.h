@@ -24,6 +24,9 @@ struct AudioOutputStatus
 //==============================================================================
 /** A short notice over the panel art while no audio output works, with a button
     that opens the audio settings. It covers no control.
+
+    It asks its status on every update(): a setting changed elsewhere, or a
+    device that comes back, takes the notice away by itself.
 */
 class AudioOutputNotice final : public juce::Component
 {
@@ -33,8 +36,11 @@ public:
     static constexpr const char* message = "No audio output: Gloomwick cannot be heard.";
     static constexpr const char* settingsButtonText = "Audio settings...";
 
-    /** Called by the button. */
-    std::function<void()> onOpenSettings;
+    /** Takes what to ask about the output; the button opens its settings. */
+    void setStatus (AudioOutputStatus);
+
+    /** Shows the notice while the output does not work, hides it once it does. */
+    void update();
 
     /** Dark theme colours when true; the editor writes it and repaints. */
     bool isDark = true;
@@ -46,6 +52,8 @@ public:
     void resized() override;
 
 private:
+    AudioOutputStatus status;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioOutputNotice)
 };
 

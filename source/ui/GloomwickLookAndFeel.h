@@ -32,7 +32,12 @@ public:
     juce::Colour panelColour() const noexcept { return juce::Colour (isDark ? 0xdd10131cu : 0xddeee4dcu); }
 
     /** Value arcs, indicators, titles, outlines and the "on" state. */
-    juce::Colour accentColour() const noexcept { return juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u); }
+    juce::Colour accentColour() const noexcept { return accentFor (isDark); }
+
+    /** The accent of the Dark (true) or Light (false) theme, for parts of the
+        editor that keep their own theme flag.
+    */
+    static juce::Colour accentFor (bool dark) noexcept { return juce::Colour (dark ? 0xffb4ff00u : 0xff8c2cc5u); }
 
     /** Primary text. */
     juce::Colour textColour() const noexcept { return juce::Colour (isDark ? 0xffedf4d8u : 0xff18131au); }

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "AudioOutputNotice.h"
-#include "ContextMenuControls.h"
-#include "FocusRing.h"
 #include "GloomwickLookAndFeel.h"
+#include "HelpLauncher.h"
+#include "KeyboardNavigation.h"
+#include "MacroDeck.h"
+#include "MidiLearnControls.h"
+#include "OptionsBar.h"
 #include "OutputMeter.h"
+#include "Panel.h"
+#include "PresetBar.h"
 #include "PresetBrowser.h"
-#include "ValueBubble.h"
+#include "ReadOutOverlay.h"
+#include "VolumeSection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <array>
-#include <functional>
-#include <memory>
-#include <vector>
 
 class GloomwickAudioProcessor;
 
@@ -21,12 +22,16 @@ class GloomwickAudioProcessor;
 /** Gloomwick's window: one scalable panel with a fixed aspect ratio.
 
     Everything is laid out in a design space of 1024 x 421 units and scaled to
-    the actual window. Controls are bound to the parameter tree; preset steps go
-    through the processor; a 33 ms timer follows the theme and window-size
-    parameters, refreshes the labels and copies the meter levels.
+    the actual window; resized() is the one place that places the parts. Each
+    part draws and handles itself: the preset bar, the top-right buttons, the
+    preset browser, the meter, the knob deck, the volume corner and the notice
+    of a silent audio output, with the read-out layer over them all. The editor
+    paints the panel art behind them, steps presets, follows the theme and
+    window-size parameters (keeping a size dragged outside the "ui_size" steps
+    for the next opening), and on a 33 ms timer refreshes the labels and copies
+    the meter levels.
 */
 class GloomwickAudioProcessorEditor final : public juce::AudioProcessorEditor,
-                                            public juce::KeyListener,
                                             public juce::Timer
 {
 public:
@@ -35,24 +40,16 @@ public:
 
     //==============================================================================
     void paint (juce::Graphics&) override;
-    bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
-    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
+    /** The editor's own keys, as its controls hear them (see KeyboardNavigation). */
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** Follows the size and theme parameters, refreshes the labels and feeds the
         meter; shows a preset made current from anywhere in the browser, and new
         MIDI bindings in the tooltips.
     */
     void timerCallback() override;
-
-    /** The editor listens to the mouse on all its controls: the value read-out
-        follows the knob under the mouse, and a press anywhere hides the focus
-        outline until the keyboard moves the focus again.
-    */
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
 
     //==============================================================================
     /** Lets the stand-alone app say whether its audio output works; while it does
@@ -68,13 +65,6 @@ public:
 
     /** Refreshes the preset name and the value texts, without change notifications. */
     void refreshLabels();
-
-    /** Arrow-key navigation: Left and Right step presets, Down goes to the preset
-        list; Escape calls off a MIDI learn that waits for a controller. Returns
-        true when the key was used; keys with Shift, Ctrl or Alt held never are.
-        Tab is never used here, but it tells the editor to show the focus.
-    */
-    bool handleKey (const juce::KeyPress&);
 
     /** Maps a rectangle of the 1024 x 421 design space to pixels of the current
         window; each of the four values is scaled and rounded on its own.
@@ -96,22 +86,11 @@ public:
     /** Opens the quick tour, whatever the first-launch keys say. */
     void showQuickTour();
 
-    /** Opens the online manual, or says where the installed user guide is when
-        no web browser can be started.
-    */
-    void openManual();
-
     /** Opens the donation prompt. */
     void showDonationPrompt();
 
     /** Opens the About box. */
     void showAboutBox();
-
-    //==============================================================================
-    /** Opens the MIDI learn menu of a control that plays one of the learnable
-        parameters; the choice goes to handleMidiLearnMenuResult().
-    */
-    void showMidiLearnMenu (juce::Component& control, const juce::String& parameterID);
 
     /** Acts on a MIDI learn menu item ID for a parameter: learn (or, while that
         parameter already waits for a controller, stop waiting), forget, or
@@ -121,79 +100,41 @@ public:
 
 private:
     //==============================================================================
-    /** One macro knob: the parameter it drives, the title painted above it, the
-        caption the panel art prints below it, and its (hidden) value label.
-    */
-    struct MacroKnob
-    {
-        juce::String paramID;
-        juce::String title;
-        juce::String caption;
-        gloomwick::ui::ContextMenuSlider slider;
-        juce::Label valueLabel;
-    };
+    void connectKeyboard();
+    void connectMidiLearn();
+    void connectReadOut();
 
-    /** A control that a MIDI controller can play, with the parameter it plays. */
-    struct LearnableControl
-    {
-        juce::Component* control;
-        juce::String parameterID;
-        juce::String tooltip;
-        juce::String name; // as the panel prints it
-    };
-
-    void drawPanel (juce::Graphics&, juce::Rectangle<float> designArea, float cornerSize) const;
-    void styleLabel (juce::Label&, bool large);
-    void setUpKnob (MacroKnob&, const juce::String& paramID, const juce::String& title, const juce::String& caption);
-    void setUpRotary (juce::Slider&, const juce::String& accessibleTitle);
     void stepPreset (bool forwards);
+    void toggleTheme();
     bool isDarkThemeParameter() const;
 
-    std::vector<LearnableControl> learnableControls();
-    void refreshTooltips();
-    void updateValueBubble();
-    void showBubbleFor (const juce::Component& control, const juce::String& text);
-    void updateFocusRing();
-    juce::String readOutFor (const juce::Slider&) const;
+    /** Puts a part at a design rectangle, in whichever part it sits. */
+    void place (juce::Component&, float x, float y, float w, float h);
 
     //==============================================================================
     GloomwickAudioProcessor& processor;
 
     gloomwick::ui::GloomwickLookAndFeel lookAndFeel;
-    gloomwick::ui::PresetBrowser presetBrowser;
-    gloomwick::ui::OutputMeter outputMeter;
 
     juce::Image backgroundDark, backgroundLight, logoLight, logoDark;
 
-    std::array<MacroKnob, 6> knobs;
-    gloomwick::ui::ContextMenuSlider outputSlider;
-
-    juce::Label presetNameLabel;
-    juce::Label outputValueLabel;
-
-    juce::TextButton prevPresetButton { "<" };
-    juce::TextButton nextPresetButton { ">" };
-    juce::TextButton themeButton { "THEME" };
-    gloomwick::ui::ContextMenuButton syncButton { "SYNC" };
-    gloomwick::ui::ContextMenuButton bypassButton { "BYPASS" };
-    juce::TextButton helpButton { "?" };
-
+    // The parts, in their drawing order.
+    gloomwick::ui::Panel browserPanel { 6.0f };
+    gloomwick::ui::PresetBrowser presetBrowser;
+    gloomwick::ui::OutputMeter outputMeter;
+    gloomwick::ui::PresetBar presetBar;
+    gloomwick::ui::OptionsBar optionsBar;
+    gloomwick::ui::MacroDeck macroDeck;
+    gloomwick::ui::VolumeSection volumeSection;
     gloomwick::ui::AudioOutputNotice audioOutputNotice;
-    gloomwick::ui::AudioOutputStatus audioOutputStatus;
-
-    // Drawn over every control, in this order.
-    gloomwick::ui::FocusRing focusRing;
-    gloomwick::ui::ValueBubble valueBubble;
+    gloomwick::ui::ReadOutOverlay readOutOverlay;
 
     /** Tooltips appear inside the editor, which hosts do not clip. */
     juce::TooltipWindow tooltipWindow { this, 700 };
 
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-
-    /** The help dialogs this editor opened; those still open close with it. */
-    juce::Array<juce::Component::SafePointer<juce::Component>> openDialogs;
-    void keepTrackOf (juce::Component* dialog);
+    gloomwick::ui::KeyboardNavigation keyboard;
+    gloomwick::ui::MidiLearnControls midiLearnControls;
+    gloomwick::ui::HelpLauncher help;
 
     int lastThemeIndex = -1;
     float lastUiSize = -1.0f;
@@ -204,25 +145,8 @@ private:
     bool rememberDraggedSize = false;
     bool applyingUiSize = false;
 
-    /** Change counts of the current preset and of the MIDI map last shown. */
+    /** Change count of the current preset last shown. */
     juce::uint32 lastPresetChange = 0;
-    juce::uint32 lastMidiLearnChange = 0;
-
-    /** true while the focus was last moved from the keyboard. */
-    bool keyboardFocusVisible = false;
-
-    /** Tells the editor when any component takes the keyboard focus. */
-    struct FocusWatcher final : public juce::FocusChangeListener
-    {
-        std::function<void()> onChange;
-        void globalFocusChanged (juce::Component*) override { onChange(); }
-    };
-
-    FocusWatcher focusWatcher;
-
-    /** The knob under the mouse and the knob being dragged, if any. */
-    juce::Component* hoveredKnob = nullptr;
-    juce::Component* draggedKnob = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessorEditor)
 };

@@ -92,8 +92,11 @@ void runCase (const char* name, const RenderSettings& settings)
 
     std::printf ("%-18s wall %7.1f ms  real-time factor %.5f (%.3f %% of one core)   thread CPU %7.1f ms (%.3f %%)\n",
                  name,
-                 best.wallSeconds * 1000.0, best.wallSeconds / secondsOfAudio, 100.0 * best.wallSeconds / secondsOfAudio,
-                 best.cpuSeconds * 1000.0, 100.0 * best.cpuSeconds / secondsOfAudio);
+                 best.wallSeconds * 1000.0,
+                 best.wallSeconds / secondsOfAudio,
+                 100.0 * best.wallSeconds / secondsOfAudio,
+                 best.cpuSeconds * 1000.0,
+                 100.0 * best.cpuSeconds / secondsOfAudio);
 }
 
 RenderSettings withAllMacros (float value)
@@ -108,7 +111,9 @@ RenderSettings withAllMacros (float value)
 int main()
 {
     std::printf ("Effects chain alone, stereo, %.0f Hz, %d-sample blocks, %.0f s of audio per run, best of 5 runs\n",
-                 sampleRate, blockSize, secondsOfAudio);
+                 sampleRate,
+                 blockSize,
+                 secondsOfAudio);
 
     RenderSettings noReverb = withAllMacros (0.0f);
     noReverb.patch.reverbAmount = 0.0f;

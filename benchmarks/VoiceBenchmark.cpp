@@ -5,12 +5,12 @@
 // the straightforward per-sample voice the tests compare it with. It prints
 // figures and never fails.
 
-#include "helpers/ReferenceVoice.h"
 #include "dsp/GloomwickSound.h"
 #include "dsp/GloomwickSynthesiser.h"
 #include "dsp/GrooveVoice.h"
 #include "dsp/Patch.h"
 #include "dsp/SynthesiserSetup.h"
+#include "helpers/ReferenceVoice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -106,7 +106,10 @@ protected:
         playHead.ppq += numSamples * playHead.bpm / (60.0 * GetParam().sampleRate);
     }
 
-    void processBlock (int numSamples) { processBlock (numSamples, [] {}); }
+    void processBlock (int numSamples)
+    {
+        processBlock (numSamples, [] {});
+    }
 
     int randomLength()
     {
@@ -176,11 +179,16 @@ TEST_P (AudioThreadTest, NotesControllersAndPitchWheelDoNotAllocate)
                 midi.addEvent (juce::MidiMessage::noteOn (ch, note (rng), (juce::uint8) velocity (rng)), position (rng));
                 --freeVoices;
             }
-            else if (p < 70) midi.addEvent (juce::MidiMessage::noteOff (ch, note (rng)), position (rng));
-            else if (p < 80) midi.addEvent (juce::MidiMessage::pitchWheel (ch, std::uniform_int_distribution<int> (0, 16383) (rng)), position (rng));
-            else if (p < 88) midi.addEvent (juce::MidiMessage::controllerEvent (ch, 64, p % 2 == 0 ? 127 : 0), position (rng));
-            else if (p < 95) midi.addEvent (juce::MidiMessage::controllerEvent (ch, velocity (rng), velocity (rng)), position (rng));
-            else             midi.addEvent (juce::MidiMessage::allNotesOff (ch), position (rng));
+            else if (p < 70)
+                midi.addEvent (juce::MidiMessage::noteOff (ch, note (rng)), position (rng));
+            else if (p < 80)
+                midi.addEvent (juce::MidiMessage::pitchWheel (ch, std::uniform_int_distribution<int> (0, 16383) (rng)), position (rng));
+            else if (p < 88)
+                midi.addEvent (juce::MidiMessage::controllerEvent (ch, 64, p % 2 == 0 ? 127 : 0), position (rng));
+            else if (p < 95)
+                midi.addEvent (juce::MidiMessage::controllerEvent (ch, velocity (rng), velocity (rng)), position (rng));
+            else
+                midi.addEvent (juce::MidiMessage::allNotesOff (ch), position (rng));
         }
 
         processBlock (n);
@@ -214,10 +222,18 @@ TEST_P (AudioThreadTest, BlocksAfterEveryPresetChangeDoNotAllocate)
         // The message thread changes the preset between blocks, in every way it can.
         switch (i % 4)
         {
-            case 0:  processor.selectPreset (i); break;
-            case 1:  processor.setCurrentProgram (i); break;
-            case 2:  processor.nextPreset(); break;
-            default: processor.setCurrentProgram (i % 3 == 0 ? -5 : 100); break;
+            case 0:
+                processor.selectPreset (i);
+                break;
+            case 1:
+                processor.setCurrentProgram (i);
+                break;
+            case 2:
+                processor.nextPreset();
+                break;
+            default:
+                processor.setCurrentProgram (i % 3 == 0 ? -5 : 100);
+                break;
         }
 
         addChord (40 + i % 12, 4);
@@ -248,11 +264,10 @@ TEST_P (AudioThreadTest, ParameterAutomationEveryBlockDoesNotAllocate)
         playHead.bpm = b % 100 < 50 ? 96.0 : 174.0;
 
         processBlock (randomLength(), [&]
-        {
+                      {
             for (auto* p : params)
                 if (p != processor.parameters.getParameter (ParameterIds::bypass))
-                    p->setValue (value (rng));
-        });
+                    p->setValue (value (rng)); });
     }
 
     EXPECT_TRUE (noAllocations());
@@ -271,11 +286,12 @@ TEST_P (AudioThreadTest, BypassTogglingDoesNotAllocate)
 
         const auto hostBypass = b % 17 < 3;
 
-        processBlock (randomLength(), [&]
-        {
+        processBlock (
+            randomLength(), [&]
+            {
             if (b % 9 == 0)
-                bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f);
-        }, hostBypass);
+                bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f); },
+            hostBypass);
     }
 
     EXPECT_TRUE (noAllocations());
@@ -350,7 +366,8 @@ TEST_P (AudioThreadTest, LearnedControllersMoveTheirParametersWithoutAllocating)
         if (b % 50 == 10 || b % 50 == 20)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 80, b % 50 == 10 ? 127 : 0), 0);
 
-        processBlock (n, [] {}, b % 7 == 3);
+        processBlock (
+            n, [] {}, b % 7 == 3);
     }
 
     processor.removeListener (&host);
@@ -391,12 +408,7 @@ TEST_P (AudioThreadTest, BlocksAfterUserPresetLoadsDoNotAllocate)
     EXPECT_GT (peak, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Devices, AudioThreadTest,
-                          ::testing::Values (Setup { 44100.0, 512, false },
-                                             Setup { 48000.0, 64, false },
-                                             Setup { 22050.0, 32, false },
-                                             Setup { 96000.0, 1024, true },
-                                             Setup { 192000.0, 4096, false }));
+INSTANTIATE_TEST_SUITE_P (Devices, AudioThreadTest, ::testing::Values (Setup { 44100.0, 512, false }, Setup { 48000.0, 64, false }, Setup { 22050.0, 32, false }, Setup { 96000.0, 1024, true }, Setup { 192000.0, 4096, false }));
 
 //==============================================================================
 // The watch itself must see what it is meant to see, or a silent pass means nothing.
@@ -410,7 +422,7 @@ TEST (AllocationWatch, CountsOnlyInsideAWatchedScopeOnThisThread)
     {
         const allocation_watch::Scope watch;
         auto inside = std::make_unique<int> (2);
-        juce::HeapBlock<float> heap (64);       // the framework's own heap blocks call malloc
+        juce::HeapBlock<float> heap (64); // the framework's own heap blocks call malloc
 
         // Unused memory may be left out by the compiler altogether; this one escapes.
         static void* volatile escaping = nullptr;
@@ -418,12 +430,12 @@ TEST (AllocationWatch, CountsOnlyInsideAWatchedScopeOnThisThread)
         escaping = heap.get();
     }
 
-   #if GLOOMWICK_WATCH_MALLOC
+#if GLOOMWICK_WATCH_MALLOC
     EXPECT_EQ (allocation_watch::allocations.load(), 2);
     EXPECT_EQ (allocation_watch::releases.load(), 2);
-   #else
+#else
     EXPECT_GE (allocation_watch::allocations.load(), 1);
-   #endif
+#endif
 
     allocation_watch::reset();
 }

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-using gloomwick::dsp::BeatClock;
 using gloomwick::fillRenderSettings;
 using gloomwick::MacroValues;
+using gloomwick::dsp::BeatClock;
 using gloomwick::dsp::Patch;
 using gloomwick::dsp::RenderSettings;
 
@@ -119,7 +119,7 @@ TEST (BlockSettings, BeatClockAdvanceAndWrap)
         exact += 0.02;
     }
     EXPECT_LT (clock.getBeat(), 4096.0);
-    const auto drift = std::remainder (clock.getBeat() - exact, 16.0);   // distance within the 16-beat cycle
+    const auto drift = std::remainder (clock.getBeat() - exact, 16.0); // distance within the 16-beat cycle
     EXPECT_NEAR (drift, 0.0, 1e-6);
 }
 

@@ -15,17 +15,17 @@
 #include "ui/WindowSizeMemory.h"
 
 #include <cmath>
-#include <typeinfo>
 #include <thread>
+#include <typeinfo>
 
 using gloomwick::test::clickButton;
 using gloomwick::test::coloursNear;
 using gloomwick::test::countPixelsNear;
 using gloomwick::test::findButton;
 using gloomwick::test::findChild;
+using gloomwick::test::grabFocusOnDesktop;
 using gloomwick::test::pumpMessages;
 using gloomwick::test::pumpUntil;
-using gloomwick::test::grabFocusOnDesktop;
 using gloomwick::test::putOnDesktop;
 using gloomwick::test::renderOver;
 
@@ -1112,7 +1112,8 @@ namespace
 */
 struct EditorOnScreen
 {
-    explicit EditorOnScreen (GloomwickAudioProcessor& p) : processor (p)
+    explicit EditorOnScreen (GloomwickAudioProcessor& p)
+        : processor (p)
     {
         processor.parameters.state.setProperty ("gwTourSeen", true, nullptr);
         processor.parameters.state.setProperty ("gwLaunchCount", 1, nullptr);

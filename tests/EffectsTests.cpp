@@ -17,7 +17,7 @@
 // Stores through this keep the compiler from leaving out a test allocation.
 namespace
 {
-    void* volatile escapingPointer = nullptr;
+void* volatile escapingPointer = nullptr;
 }
 
 using gloomwick::test::allFinite;
@@ -84,7 +84,11 @@ struct PreparedChain
 //==============================================================================
 TEST (EffectsChain, FullScaleInputNeverLeavesAboveTheCeiling)
 {
-    struct Case { float macros; float volumeDb; };
+    struct Case
+    {
+        float macros;
+        float volumeDb;
+    };
 
     for (const auto& c : { Case { 0.0f, 0.0f }, Case { 1.0f, 0.0f }, Case { 1.0f, 12.0f }, Case { 0.5f, 6.0f } })
     {
@@ -117,7 +121,11 @@ TEST (EffectsChain, FullScaleInputNeverLeavesAboveTheCeiling)
 
 TEST (EffectsChain, EchoRepeatsAtTheTempoDelay)
 {
-    struct Case { bool sync; int expectedIndex; };
+    struct Case
+    {
+        bool sync;
+        int expectedIndex;
+    };
 
     // 120 BPM, half a beat: 11025 samples synced, 0.28 s (12348 samples) free.
     for (const auto& c : { Case { true, 11025 }, Case { false, 12348 } })
@@ -144,8 +152,8 @@ TEST (EffectsChain, EchoRepeatsAtTheTempoDelay)
         }
 
         const auto first = left.begin() + 5000;
-        const auto loudest = std::max_element (first, left.begin() + 20000,
-                                               [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        const auto loudest = std::max_element (first, left.begin() + 20000, [] (float a, float b)
+                                               { return std::abs (a) < std::abs (b); });
 
         EXPECT_EQ (loudest - left.begin(), c.expectedIndex) << (c.sync ? "synced" : "free");
         EXPECT_GT (std::abs (*loudest), 0.01f);
@@ -163,7 +171,11 @@ TEST (EffectsChain, ReverbAndItsGateFollowerAreSkippedAtTheSmallestSend)
     const auto envelope = p.chain.getGateEnvelope();
     ASSERT_GT (envelope, 0.05f);
 
-    struct Case { float reverbAmount; bool frozen; };
+    struct Case
+    {
+        float reverbAmount;
+        bool frozen;
+    };
 
     for (const auto& c : { Case { 0.0f, true }, Case { 0.001f, true }, Case { 0.002f, false } })
     {
@@ -171,7 +183,7 @@ TEST (EffectsChain, ReverbAndItsGateFollowerAreSkippedAtTheSmallestSend)
         settings.patch.reverbAmount = c.reverbAmount;
         const auto before = p.chain.getGateEnvelope();
 
-        buffer.clear();     // silence would let a running follower fall
+        buffer.clear(); // silence would let a running follower fall
         p.chain.process (buffer, settings, 0.0f);
 
         if (c.frozen)
@@ -250,8 +262,8 @@ TEST (EffectsChain, VolumeAtOrBelowMinus100GivesSilenceAfterTheRamp)
         // The gain falls from 1 over the ramp, so sound fades instead of clicking off.
         EXPECT_GT (std::abs (left[10]), 0.01f) << volumeDb;
 
-        const auto tailPeak = std::abs (*std::max_element (left.begin() + rampLength, left.end(),
-                                                           [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+        const auto tailPeak = std::abs (*std::max_element (left.begin() + rampLength, left.end(), [] (float a, float b)
+                                                           { return std::abs (a) < std::abs (b); }));
         EXPECT_EQ (tailPeak, 0.0f) << volumeDb;
     }
 }
@@ -271,7 +283,7 @@ TEST (EffectsChain, LongBlocksSoundLikeTheSameAudioInShortBlocks)
             fillSignal (longBlock, round * longLength, 0.6f);
 
             juce::AudioBuffer<float> reference (longBlock);
-            const auto volumeDb = round == 2 ? -12.0f : 0.0f;   // a ramp across block edges
+            const auto volumeDb = round == 2 ? -12.0f : 0.0f; // a ramp across block edges
 
             whole.chain.process (longBlock, settings, volumeDb);
 
@@ -300,11 +312,11 @@ TEST (EffectsChain, ProcessingAllocatesNothingAfterPrepare)
         const auto afterNew = counter.count();
         ASSERT_GT (afterNew, 0);
 
-       #if GLOOMWICK_WATCH_MALLOC
+#if GLOOMWICK_WATCH_MALLOC
         juce::HeapBlock<float> heap (64);
         escapingPointer = heap.get();
         ASSERT_GT (counter.count(), afterNew);
-       #endif
+#endif
     }
 
     PreparedChain p;
@@ -330,8 +342,7 @@ TEST (EffectsChain, ProcessingAllocatesNothingAfterPrepare)
             if (block % 50 == 49)
                 p.chain.requestReset();
 
-            p.chain.process (view, variations[static_cast<size_t> (block / 25) % variations.size()],
-                             block % 100 < 50 ? 0.0f : -18.0f);
+            p.chain.process (view, variations[static_cast<size_t> (block / 25) % variations.size()], block % 100 < 50 ? 0.0f : -18.0f);
         }
 
         allocations = counter.count();
@@ -388,13 +399,12 @@ TEST (EffectsChain, ResetRequestsFromAnotherThreadAreSafe)
     std::atomic<bool> done { false };
 
     std::thread messageThread ([&]
-    {
+                               {
         while (! done.load())
         {
             p.chain.requestReset();
             std::this_thread::yield();
-        }
-    });
+        } });
 
     for (int block = 0; block < 300; ++block)
     {
@@ -410,14 +420,20 @@ TEST (EffectsChain, ResetRequestsFromAnotherThreadAreSafe)
 
 TEST (EffectsChain, UnusualChannelCountsAndRatesStaySafe)
 {
-    struct Case { double sampleRate; int preparedChannels; int bufferChannels; int maximumBlockSize; };
+    struct Case
+    {
+        double sampleRate;
+        int preparedChannels;
+        int bufferChannels;
+        int maximumBlockSize;
+    };
 
     const Case cases[] = {
-        { 44100.0, 2, 3, blockSize },   // more channels than prepared
-        { 44100.0, 2, 1, blockSize },   // mono into a stereo chain
-        { 48000.0, 1, 2, blockSize },   // stereo into a mono chain: the scratch grows once
-        { 1.0,     2, 2, 16 },          // the lowest rate preparation accepts
-        { 96000.0, 2, 2, 1 },           // one-sample pieces
+        { 44100.0, 2, 3, blockSize }, // more channels than prepared
+        { 44100.0, 2, 1, blockSize }, // mono into a stereo chain
+        { 48000.0, 1, 2, blockSize }, // stereo into a mono chain: the scratch grows once
+        { 1.0, 2, 2, 16 }, // the lowest rate preparation accepts
+        { 96000.0, 2, 2, 1 }, // one-sample pieces
     };
 
     for (const auto& c : cases)

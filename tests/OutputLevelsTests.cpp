@@ -27,8 +27,8 @@ TEST (OutputLevels, RisesAtOnceFallsOneStepPerBlock)
 
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
-    buffer.setSample (0, 10, -0.5f);   // -6.02 dB
-    buffer.setSample (1, 20, 0.1f);    // -20 dB
+    buffer.setSample (0, 10, -0.5f); // -6.02 dB
+    buffer.setSample (1, 20, 0.1f); // -20 dB
     levels.update (buffer);
     EXPECT_NEAR (levels.getLevel (0), -6.0206f, 1e-3f);
     EXPECT_NEAR (levels.getLevel (1), -20.0f, 1e-3f);

@@ -320,14 +320,38 @@ TEST (UserPresetState, DamagedElementsAreReadCarefully)
     };
 
     const Case cases[] = {
-        { "file with a path", [] (juce::XmlElement& e) { e.setAttribute ("file", "../../../etc/passwd.gwpreset"); }, true, "" },
-        { "absolute file", [] (juce::XmlElement& e) { e.setAttribute ("file", "/tmp/x.gwpreset"); }, true, "" },
-        { "hidden file", [] (juce::XmlElement& e) { e.setAttribute ("file", ".x.gwpreset"); }, true, "" },
-        { "not a preset file", [] (juce::XmlElement& e) { e.setAttribute ("file", "notes.txt"); }, true, "" },
-        { "no file", [] (juce::XmlElement& e) { e.removeAttribute ("file"); }, true, "" },
-        { "values damaged", [] (juce::XmlElement& e) { e.getChildElement (0)->getChildByName ("Macros")->setAttribute ("groove", "nan"); }, false, "" },
-        { "future format", [] (juce::XmlElement& e) { e.getChildElement (0)->setAttribute ("formatVersion", 9); }, false, "" },
-        { "empty", [] (juce::XmlElement& e) { e.deleteAllChildElements(); }, false, "" },
+        { "file with a path", [] (juce::XmlElement& e)
+          { e.setAttribute ("file", "../../../etc/passwd.gwpreset"); },
+          true,
+          "" },
+        { "absolute file", [] (juce::XmlElement& e)
+          { e.setAttribute ("file", "/tmp/x.gwpreset"); },
+          true,
+          "" },
+        { "hidden file", [] (juce::XmlElement& e)
+          { e.setAttribute ("file", ".x.gwpreset"); },
+          true,
+          "" },
+        { "not a preset file", [] (juce::XmlElement& e)
+          { e.setAttribute ("file", "notes.txt"); },
+          true,
+          "" },
+        { "no file", [] (juce::XmlElement& e)
+          { e.removeAttribute ("file"); },
+          true,
+          "" },
+        { "values damaged", [] (juce::XmlElement& e)
+          { e.getChildElement (0)->getChildByName ("Macros")->setAttribute ("groove", "nan"); },
+          false,
+          "" },
+        { "future format", [] (juce::XmlElement& e)
+          { e.getChildElement (0)->setAttribute ("formatVersion", 9); },
+          false,
+          "" },
+        { "empty", [] (juce::XmlElement& e)
+          { e.deleteAllChildElements(); },
+          false,
+          "" },
     };
 
     for (const auto& c : cases)

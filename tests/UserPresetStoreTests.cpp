@@ -106,7 +106,8 @@ TEST (UserPresetFile, RoundTripKeepsEverythingAndReadsLikeTheExample)
 TEST (UserPresetFile, BadFilesAreRefusedWithAOneLineReason)
 {
     const auto good = goodText();
-    const auto with = [&] (const char* from, const char* to) { return good.replace (from, to); };
+    const auto with = [&] (const char* from, const char* to)
+    { return good.replace (from, to); };
 
     std::string deep;
     for (int i = 0; i < 20000; ++i)
@@ -272,8 +273,7 @@ TEST (UserPresetStore, ScanSkipsBadFilesWithAWarningEachAndLoadsTheRest)
     ASSERT_EQ (scan.warnings.size(), 5) << scan.warnings.joinIntoString ("\n").toStdString();
     for (const auto& warning : scan.warnings)
         EXPECT_FALSE (warning.containsAnyOf ("\r\n")) << warning;
-    for (const auto* expected : { "\"big.gwpreset\": it is too large", "\"cut.gwpreset\": it is damaged or cut short",
-                                  "\"empty.gwpreset\": it is empty", "\"two lines.gwpreset\": it is empty", "\"future.gwpreset\": it was saved by a newer Gloomwick" })
+    for (const auto* expected : { "\"big.gwpreset\": it is too large", "\"cut.gwpreset\": it is damaged or cut short", "\"empty.gwpreset\": it is empty", "\"two lines.gwpreset\": it is empty", "\"future.gwpreset\": it was saved by a newer Gloomwick" })
         EXPECT_TRUE (scan.warnings.joinIntoString ("\n").contains (expected)) << expected;
 }
 
@@ -283,8 +283,18 @@ TEST (UserPresetStore, NamesNeverLeaveTheFolderAndShowAsTyped)
     UserPresetStore store (temp.folder);
 
     const juce::String accepted[] = {
-        "../../etc/passwd", "..", ".hidden", "a/b", "a\\b", "C:evil", "what?*|<>\"", "100%", "a%2Fb", "ends with a dot.",
-        utf8 ("Глёкхен 🔔 鐘"), juce::String::repeatedString (utf8 ("鐘"), 100),
+        "../../etc/passwd",
+        "..",
+        ".hidden",
+        "a/b",
+        "a\\b",
+        "C:evil",
+        "what?*|<>\"",
+        "100%",
+        "a%2Fb",
+        "ends with a dot.",
+        utf8 ("Глёкхен 🔔 鐘"),
+        juce::String::repeatedString (utf8 ("鐘"), 100),
         juce::String::repeatedString (utf8 ("鐘"), 99) + "x",
     };
 
@@ -305,13 +315,14 @@ TEST (UserPresetStore, NamesNeverLeaveTheFolderAndShowAsTyped)
     EXPECT_TRUE (scan.warnings.isEmpty());
     ASSERT_EQ (scan.presets.size(), std::size (accepted));
     for (const auto& name : accepted)
-        EXPECT_TRUE (std::any_of (scan.presets.begin(), scan.presets.end(), [&] (const auto& e) { return e.preset.name == name; })) << name;
+        EXPECT_TRUE (std::any_of (scan.presets.begin(), scan.presets.end(), [&] (const auto& e)
+                                  { return e.preset.name == name; }))
+            << name;
 
     EXPECT_EQ (UserPresetStore::fileNameForName ("AC/DC"), "AC%2FDC.gwpreset");
     EXPECT_EQ (UserPresetStore::fileNameForName (".."), "%2E%2E.gwpreset");
 
-    const juce::String refused[] = { "", "   ", " leading space", "trailing space ", "line\nbreak", "tab\there",
-                                     juce::String::charToString (0x2028), juce::String::repeatedString ("x", 101) };
+    const juce::String refused[] = { "", "   ", " leading space", "trailing space ", "line\nbreak", "tab\there", juce::String::charToString (0x2028), juce::String::repeatedString ("x", 101) };
 
     for (const auto& name : refused)
     {
@@ -335,7 +346,11 @@ TEST (UserPresetStore, ClashingNamesAreNumberedOnSaveAndRefusedOnRename)
     ASSERT_TRUE (temp.folder.getChildFile ("Pad.gwpreset").replaceWithText ("not a preset"));
 
     const std::pair<const char*, const char*> saves[] = {
-        { "Bass", "Bass" }, { "Bass", "Bass (2)" }, { "BASS", "BASS (3)" }, { "Bass (2)", "Bass (4)" }, { "Pad", "Pad (2)" },
+        { "Bass", "Bass" },
+        { "Bass", "Bass (2)" },
+        { "BASS", "BASS (3)" },
+        { "Bass (2)", "Bass (4)" },
+        { "Pad", "Pad (2)" },
     };
 
     std::map<juce::String, juce::File> files;

@@ -230,7 +230,8 @@ TEST (CouplingHighPass, SettlesAnOffsetAlikeAtEverySampleRateAndPassesTheNotes)
 {
     for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
-        const auto at = [sampleRate] (double seconds) { return (int) std::lround (seconds * sampleRate); };
+        const auto at = [sampleRate] (double seconds)
+        { return (int) std::lround (seconds * sampleRate); };
 
         // A step of 0.5: the same exponential fall in time at every rate.
         DcBlocker step;

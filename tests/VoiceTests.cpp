@@ -22,9 +22,9 @@ using namespace gloomwick;
 using gloomwick::dsp::GrooveVoice;
 using gloomwick::dsp::Patch;
 using gloomwick::dsp::RenderSettings;
-using gloomwick::test::VoiceRig;
 using gloomwick::test::allFinite;
 using gloomwick::test::peakOf;
+using gloomwick::test::VoiceRig;
 
 namespace
 {
@@ -607,40 +607,40 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
     cases.push_back ({ "the same at 44.1 kHz in odd blocks with a release", layered, 44100.0, 100, 0.6 });
 
     for (const auto wide : laneWidthsToTest())
-    for (const auto& c : cases)
-    {
-        const ScopedLaneWidth laneWidth (wide);
-        auto settings = RenderSettings(); // every macro in play
-        settings.patch = c.patch;
-        settings.sampleRate = c.sampleRate;
+        for (const auto& c : cases)
+        {
+            const ScopedLaneWidth laneWidth (wide);
+            auto settings = RenderSettings(); // every macro in play
+            settings.patch = c.patch;
+            settings.sampleRate = c.sampleRate;
 
-        VoiceRig<GrooveVoice> voice (settings, 31, c.blockSize);
-        VoiceRig<test::ReferenceVoice> reference (settings, 31, c.blockSize);
-        voice.noteOn (52);
-        reference.noteOn (52);
+            VoiceRig<GrooveVoice> voice (settings, 31, c.blockSize);
+            VoiceRig<test::ReferenceVoice> reference (settings, 31, c.blockSize);
+            voice.noteOn (52);
+            reference.noteOn (52);
 
-        const auto length = (int) samplesIn (1.0, c.sampleRate);
-        const auto noteOff = std::min (length, (int) samplesIn (c.noteOffSeconds, c.sampleRate));
+            const auto length = (int) samplesIn (1.0, c.sampleRate);
+            const auto noteOff = std::min (length, (int) samplesIn (c.noteOffSeconds, c.sampleRate));
 
-        auto a = voice.render (noteOff);
-        auto b = reference.render (noteOff);
-        voice.noteOff (52);
-        reference.noteOff (52);
+            auto a = voice.render (noteOff);
+            auto b = reference.render (noteOff);
+            voice.noteOff (52);
+            reference.noteOff (52);
 
-        const auto restA = voice.render (length - noteOff);
-        const auto restB = reference.render (length - noteOff);
-        a.insert (a.end(), restA.begin(), restA.end());
-        b.insert (b.end(), restB.begin(), restB.end());
+            const auto restA = voice.render (length - noteOff);
+            const auto restB = reference.render (length - noteOff);
+            a.insert (a.end(), restA.begin(), restA.end());
+            b.insert (b.end(), restB.begin(), restB.end());
 
-        ASSERT_EQ (a.size(), b.size());
-        auto worst = 0.0f;
+            ASSERT_EQ (a.size(), b.size());
+            auto worst = 0.0f;
 
-        for (size_t i = 0; i < a.size(); ++i)
-            worst = std::max (worst, std::abs (a[i] - b[i]));
+            for (size_t i = 0; i < a.size(); ++i)
+                worst = std::max (worst, std::abs (a[i] - b[i]));
 
-        EXPECT_LT (worst, 1.0e-3f) << c.name << ", wave " << c.patch.oscAWave << " at " << c.sampleRate << (wide ? ", 8 lanes" : ", 4 lanes");
-        EXPECT_GT (peakOf (b), 0.05f) << c.name;
-    }
+            EXPECT_LT (worst, 1.0e-3f) << c.name << ", wave " << c.patch.oscAWave << " at " << c.sampleRate << (wide ? ", 8 lanes" : ", 4 lanes");
+            EXPECT_GT (peakOf (b), 0.05f) << c.name;
+        }
 }
 
 //==============================================================================
@@ -710,8 +710,7 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
             dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, numVoices, [&voices] (Voice& voice, int v)
                                           {
                                               voice.setRandomSeed (300 + v);
-                                              voices.push_back (&voice);
-                                          });
+                                              voices.push_back (&voice); });
 
             auto blockSettings = settings;
             std::vector<float> out;

@@ -8,7 +8,7 @@ namespace gloomwick::dsp
 namespace
 {
     bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
-}
+} // namespace
 
 //==============================================================================
 void CombReverb::Line::setSize (int size)

@@ -36,11 +36,10 @@ namespace
         params.freezeMode = 0.0f;
         return params;
     }
-}
+} // namespace
 
 //==============================================================================
-void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse,
-                            const RenderSettings& settings, float masterVolumeDb)
+void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse, const RenderSettings& settings, float masterVolumeDb)
 {
     const auto sr = std::max (newSampleRate, 1.0);
     const auto nc = std::max (numChannelsToUse, 1);
@@ -183,7 +182,9 @@ void EffectsChain::ensureScratchCapacity (int channelsNeeded, int samplesNeeded)
     if (scratch.getNumChannels() < channelsNeeded || scratch.getNumSamples() < samplesNeeded)
         scratch.setSize (std::max (channelsNeeded, scratch.getNumChannels()),
                          std::max (samplesNeeded, scratch.getNumSamples()),
-                         false, true, true);
+                         false,
+                         true,
+                         true);
 }
 
 //==============================================================================

@@ -43,8 +43,7 @@ public:
         @param settings          the render settings the first block will bring
         @param masterVolumeDb    the master volume the first block will bring
     */
-    void prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse,
-                  const RenderSettings& settings = {}, float masterVolumeDb = 0.0f);
+    void prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse, const RenderSettings& settings = {}, float masterVolumeDb = 0.0f);
 
     /** Clears all effect memories at once (echo lines, reverb, chorus, compressor,
         limiter and the reverb gate). The volume ramp and the noise sequence carry on.
@@ -72,13 +71,13 @@ public:
 
     //==============================================================================
     /** Seeds the lo-fi noise so that a test can compare two runs sample by sample. */
-    void setNoiseSeedForTesting (juce::int64 seed) noexcept   { noise.setSeed (seed); }
+    void setNoiseSeedForTesting (juce::int64 seed) noexcept { noise.setSeed (seed); }
 
-    double getSampleRate() const noexcept                     { return sampleRate; }
-    int getNumChannels() const noexcept                       { return numChannels; }
-    int getEchoLength() const noexcept                        { return echoLength; }
-    int getMaximumBlockSize() const noexcept                  { return preparedBlockSize; }
-    float getGateEnvelope() const noexcept                    { return gateEnvelope; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getNumChannels() const noexcept { return numChannels; }
+    int getEchoLength() const noexcept { return echoLength; }
+    int getMaximumBlockSize() const noexcept { return preparedBlockSize; }
+    float getGateEnvelope() const noexcept { return gateEnvelope; }
 
     /** The loudest sample of the last process() call as it was just before the
         lo-fi stage: the voices' mix through the chorus, echo and gated reverb.
@@ -88,7 +87,7 @@ public:
         to exactly 0 once the voices are silent and the echo and reverb tails
         have run out. Audio thread, between blocks.
     */
-    float getLevelBeforeNoise() const noexcept                { return levelBeforeNoise; }
+    float getLevelBeforeNoise() const noexcept { return levelBeforeNoise; }
 
 private:
     //==============================================================================
@@ -122,7 +121,7 @@ private:
     float gateEnvelope = 0.0f;
     float levelBeforeNoise = 0.0f;
 
-    int preparedBlockSize = 0;              // 0 until prepared
+    int preparedBlockSize = 0; // 0 until prepared
     std::atomic<bool> resetPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectsChain)

@@ -37,52 +37,52 @@ float saturate (float x) noexcept
 
 namespace
 {
-GLOOMWICK_KERNEL_BODY void runEchoBody (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling) noexcept
-{
-    const auto* __restrict read = line + readIndex;
-    auto* __restrict write = line + writeIndex;
-    auto* __restrict x = samples;
-
-    for (int i = 0; i < numSamples; ++i)
+    GLOOMWICK_KERNEL_BODY void runEchoBody (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling) noexcept
     {
-        const auto delayed = read[i];
-        write[i] = saturateInline ((delayed * feedback + x[i]) * drive) * ceiling;
-        x[i] = delayed * wet + x[i];
+        const auto* __restrict read = line + readIndex;
+        auto* __restrict write = line + writeIndex;
+        auto* __restrict x = samples;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto delayed = read[i];
+            write[i] = saturateInline ((delayed * feedback + x[i]) * drive) * ceiling;
+            x[i] = delayed * wet + x[i];
+        }
     }
-}
 
-GLOOMWICK_KERNEL_BODY void runLofiBody (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept
-{
-    const auto stepSize = 1.0f / levels;
-    const auto inverseNormaliser = 1.0f / std::tanh (drive);
-
-    for (int i = 0; i < numSamples; ++i)
+    GLOOMWICK_KERNEL_BODY void runLofiBody (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept
     {
-        // Noise goes in before rounding, so even silence comes out as a faint
-        // floor of a few quantisation steps.
-        const auto rounded = roundHalfAway ((samples[i] + (2.0f * noise[i] - 1.0f) * noiseAmount) * levels) * stepSize;
-        samples[i] = saturateInline (rounded * drive) * inverseNormaliser;
-    }
-}
+        const auto stepSize = 1.0f / levels;
+        const auto inverseNormaliser = 1.0f / std::tanh (drive);
 
-GLOOMWICK_KERNEL_BODY void runWidthBody (float* left, float* right, int numSamples, float width) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // Noise goes in before rounding, so even silence comes out as a faint
+            // floor of a few quantisation steps.
+            const auto rounded = roundHalfAway ((samples[i] + (2.0f * noise[i] - 1.0f) * noiseAmount) * levels) * stepSize;
+            samples[i] = saturateInline (rounded * drive) * inverseNormaliser;
+        }
+    }
+
+    GLOOMWICK_KERNEL_BODY void runWidthBody (float* left, float* right, int numSamples, float width) noexcept
     {
-        const auto mid = (left[i] + right[i]) * 0.5f;
-        const auto side = (left[i] - right[i]) * 0.5f * width;
-        left[i] = mid + side;
-        right[i] = mid - side;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto mid = (left[i] + right[i]) * 0.5f;
+            const auto side = (left[i] - right[i]) * 0.5f * width;
+            left[i] = mid + side;
+            right[i] = mid - side;
+        }
     }
-}
 
-GLOOMWICK_KERNEL_BODY void runOutputClipperBody (float* samples, int numSamples, float gain, float drive, float ceiling) noexcept
-{
-    const auto scale = drive * gain;
+    GLOOMWICK_KERNEL_BODY void runOutputClipperBody (float* samples, int numSamples, float gain, float drive, float ceiling) noexcept
+    {
+        const auto scale = drive * gain;
 
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = saturateInline (scale * samples[i]) * ceiling;
-}
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = saturateInline (scale * samples[i]) * ceiling;
+    }
 } // namespace
 
 GLOOMWICK_KERNEL_FORMS (runEcho,

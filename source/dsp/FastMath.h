@@ -123,10 +123,16 @@ struct TanhRational
 
     /** For a float or a register of floats (the voice bank's lanes). */
     template <typename Value>
-    static Value numerator (Value y, Value y2) noexcept { return (p0 + p1 * y) + y2 * (p2 + p3 * y); }
+    static Value numerator (Value y, Value y2) noexcept
+    {
+        return (p0 + p1 * y) + y2 * (p2 + p3 * y);
+    }
 
     template <typename Value>
-    static Value denominator (Value y, Value y2) noexcept { return (1.0f + q1 * y) + y2 * (q2 + q3 * y); }
+    static Value denominator (Value y, Value y2) noexcept
+    {
+        return (1.0f + q1 * y) + y2 * (q2 + q3 * y);
+    }
 };
 
 /** tanh (x), absolute error below 2e-6. */

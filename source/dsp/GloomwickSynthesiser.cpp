@@ -57,8 +57,8 @@ void GloomwickSynthesiser::retuneVoices() noexcept
 }
 
 juce::SynthesiserVoice* GloomwickSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
-                                                                 int,
-                                                                 int midiNoteNumber) const
+                                                                int,
+                                                                int midiNoteNumber) const
 {
     // Reuse the oldest notes first; protect the lowest and the highest held
     // notes (even sustained ones, but not released ones) unless nothing else is left.
@@ -103,18 +103,23 @@ juce::SynthesiserVoice* GloomwickSynthesiser::findVoiceToSteal (juce::Synthesise
         return found != last ? *found : nullptr;
     };
 
-    const auto unprotected = [&] (const juce::SynthesiserVoice* v) { return v != low && v != top; };
+    const auto unprotected = [&] (const juce::SynthesiserVoice* v)
+    { return v != low && v != top; };
 
-    if (auto* v = oldest ([&] (auto* c) { return c->getCurrentlyPlayingNote() == midiNoteNumber; }))
+    if (auto* v = oldest ([&] (auto* c)
+                          { return c->getCurrentlyPlayingNote() == midiNoteNumber; }))
         return v;
 
-    if (auto* v = oldest ([&] (auto* c) { return unprotected (c) && c->isPlayingButReleased(); }))
+    if (auto* v = oldest ([&] (auto* c)
+                          { return unprotected (c) && c->isPlayingButReleased(); }))
         return v;
 
-    if (auto* v = oldest ([&] (auto* c) { return unprotected (c) && ! c->isKeyDown(); }))
+    if (auto* v = oldest ([&] (auto* c)
+                          { return unprotected (c) && ! c->isKeyDown(); }))
         return v;
 
-    if (auto* v = oldest ([&] (auto* c) { return unprotected (c); }))
+    if (auto* v = oldest ([&] (auto* c)
+                          { return unprotected (c); }))
         return v;
 
     // Only protected voices are left: the bass note keeps priority.

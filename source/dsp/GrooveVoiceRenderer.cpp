@@ -211,10 +211,7 @@ struct GrooveVoice::ControlStepper
 struct GrooveVoice::LadderStepper
 {
     LadderStepper (const LadderFilter& state, float feedback, float feedbackInputOfFeedback, const DcBlocker& blocker, const BlockConstants& constants) noexcept
-        : s0 (state.s0), s1 (state.s1), s2 (state.s2), s3 (state.s3),
-          z (juce::exactlyEqual (feedbackInputOfFeedback, constants.feedbackInput) ? feedback : constants.feedbackInput * state.s3),
-          blockerInput (blocker.input), blockerOutput (blocker.output),
-          dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale), blockerPole (constants.dcBlockerPole)
+        : s0 (state.s0), s1 (state.s1), s2 (state.s2), s3 (state.s3), z (juce::exactlyEqual (feedbackInputOfFeedback, constants.feedbackInput) ? feedback : constants.feedbackInput * state.s3), blockerInput (blocker.input), blockerOutput (blocker.output), dirt (constants.dirt), feedbackInput (constants.feedbackInput), feedbackScale (constants.feedbackScale), blockerPole (constants.dcBlockerPole)
     {
     }
 
@@ -615,7 +612,6 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& c
     else
         for (int i = 0; i < n; ++i)
             w.coefficient[i] = coefficientFor (control.filterEnv[i]);
-
 }
 
 GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
@@ -721,24 +717,14 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
 }
 
 //==============================================================================
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBlock,
-                               (juce::AudioBuffer<float> & outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin),
-                               (outputBuffer, startSample, numSamples, beatOrigin))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBlock, (juce::AudioBuffer<float> & outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin), (outputBuffer, startSample, numSamples, beatOrigin))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankPitch,
-                               (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride),
-                               (beatOrigin, firstSample, numSamples, sharedGate, sharedWobbleArgument, laneControls, incrementA, incrementB, incrementSub, incrementInterval, stride))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankPitch, (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride), (beatOrigin, firstSample, numSamples, sharedGate, sharedWobbleArgument, laneControls, incrementA, incrementB, incrementSub, incrementInterval, stride))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources,
-                               (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride),
-                               (numSamples, phaseOfA, phaseOfB, phaseOfSub, phaseOfInterval, filterInput, coefficient, gain, stride))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride), (numSamples, phaseOfA, phaseOfB, phaseOfSub, phaseOfInterval, filterInput, coefficient, gain, stride))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch,
-                               (const ControlBuffers& control, WorkBuffers& w, int n),
-                               (control, w, n))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch, (const ControlBuffers& control, WorkBuffers& w, int n), (control, w, n))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderSources,
-                               (const ControlBuffers& control, WorkBuffers& w, int n),
-                               (control, w, n))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderSources, (const ControlBuffers& control, WorkBuffers& w, int n), (control, w, n))
 
 } // namespace gloomwick::dsp

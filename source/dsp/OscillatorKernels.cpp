@@ -38,83 +38,83 @@ namespace
 //==============================================================================
 namespace
 {
-GLOOMWICK_KERNEL_BODY void advanceMainPhasesBody (MainOscillatorPhases& phases, bool hardSync, const float* incrementA, const float* incrementB, const float* incrementSub, const float* incrementInterval, float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval, int numSamples) noexcept
-{
-    auto a = phases.a, b = phases.b, sub = phases.sub, interval = phases.interval;
-    auto previousA = phases.previousA;
-
-    for (int i = 0; i < numSamples; ++i)
+    GLOOMWICK_KERNEL_BODY void advanceMainPhasesBody (MainOscillatorPhases& phases, bool hardSync, const float* incrementA, const float* incrementB, const float* incrementSub, const float* incrementInterval, float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval, int numSamples) noexcept
     {
-        previousA = a;
-        phaseA[i] = a;
-        a = advance (a, incrementA[i]);
+        auto a = phases.a, b = phases.b, sub = phases.sub, interval = phases.interval;
+        auto previousA = phases.previousA;
 
-        b = (hardSync && previousA > a) ? 0.0f : b;
-        phaseB[i] = b;
-        b = advance (b, incrementB[i]);
-
-        phaseSub[i] = sub;
-        sub = advance (sub, incrementSub[i]);
-
-        phaseInterval[i] = interval;
-        interval = advance (interval, incrementInterval[i]);
-    }
-
-    phases = { a, b, sub, interval, previousA };
-}
-
-GLOOMWICK_KERNEL_BODY void renderWaveformBody (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
-{
-    switch (waveform)
-    {
-        case 0:
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto p = phase[i];
-                const auto dt = increment[i];
-                output[i] = 2.0f * p - 1.0f - polyBlep (p, dt, inverseOf (dt));
-            }
-            break;
-
-        case 1:
-        case 2:
+        for (int i = 0; i < numSamples; ++i)
         {
-            const auto width = waveform == 1 ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
+            previousA = a;
+            phaseA[i] = a;
+            a = advance (a, incrementA[i]);
 
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto p = phase[i];
-                const auto dt = increment[i];
-                const auto inverseDt = inverseOf (dt);
-                const auto naive = p < width ? 1.0f : -1.0f;
-                const auto shifted = p - width;
-                const auto q = shifted < 0.0f ? shifted + 1.0f : shifted;
-                output[i] = naive + polyBlep (p, dt, inverseDt) - polyBlep (q, dt, inverseDt);
-            }
+            b = (hardSync && previousA > a) ? 0.0f : b;
+            phaseB[i] = b;
+            b = advance (b, incrementB[i]);
 
-            break;
+            phaseSub[i] = sub;
+            sub = advance (sub, incrementSub[i]);
+
+            phaseInterval[i] = interval;
+            interval = advance (interval, incrementInterval[i]);
         }
 
-        case 3:
-            for (int i = 0; i < numSamples; ++i)
-            {
-                // Phases lie in 0..1, so the nearest integer to u is 0 or 1.
-                const auto u = phase[i] - 0.25f;
-                const auto nearest = u >= 0.5f ? 1.0f : 0.0f;
-                output[i] = 1.0f - 4.0f * std::abs (nearest - u);
-            }
-            break;
-
-        case 4:
-            for (int i = 0; i < numSamples; ++i)
-                output[i] = fast::sinCycle (phase[i]);
-            break;
-
-        default:
-            std::fill (output, output + numSamples, 0.0f);
-            break;
+        phases = { a, b, sub, interval, previousA };
     }
-}
+
+    GLOOMWICK_KERNEL_BODY void renderWaveformBody (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
+    {
+        switch (waveform)
+        {
+            case 0:
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto p = phase[i];
+                    const auto dt = increment[i];
+                    output[i] = 2.0f * p - 1.0f - polyBlep (p, dt, inverseOf (dt));
+                }
+                break;
+
+            case 1:
+            case 2:
+            {
+                const auto width = waveform == 1 ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto p = phase[i];
+                    const auto dt = increment[i];
+                    const auto inverseDt = inverseOf (dt);
+                    const auto naive = p < width ? 1.0f : -1.0f;
+                    const auto shifted = p - width;
+                    const auto q = shifted < 0.0f ? shifted + 1.0f : shifted;
+                    output[i] = naive + polyBlep (p, dt, inverseDt) - polyBlep (q, dt, inverseDt);
+                }
+
+                break;
+            }
+
+            case 3:
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    // Phases lie in 0..1, so the nearest integer to u is 0 or 1.
+                    const auto u = phase[i] - 0.25f;
+                    const auto nearest = u >= 0.5f ? 1.0f : 0.0f;
+                    output[i] = 1.0f - 4.0f * std::abs (nearest - u);
+                }
+                break;
+
+            case 4:
+                for (int i = 0; i < numSamples; ++i)
+                    output[i] = fast::sinCycle (phase[i]);
+                break;
+
+            default:
+                std::fill (output, output + numSamples, 0.0f);
+                break;
+        }
+    }
 } // namespace
 
 GLOOMWICK_KERNEL_FORMS (advanceMainPhases,

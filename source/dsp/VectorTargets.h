@@ -48,7 +48,7 @@ namespace gloomwick::dsp::kernels
 enum class InstructionSet
 {
     sse2, ///< 4 floats per register: every x86-64 processor
-    avx2  ///< 8 floats per register, with fused multiply-adds
+    avx2 ///< 8 floats per register, with fused multiply-adds
 };
 
 inline const char* nameOf (InstructionSet set) noexcept
@@ -112,21 +112,21 @@ inline InstructionSet active() noexcept
     `nameBody`, which must be declared before. parameters and arguments are the
     parenthesised parameter list and the matching argument list.
 */
-#define GLOOMWICK_KERNEL_FORMS(name, parameters, arguments)                                      \
-    namespace                                                                                    \
-    {                                                                                            \
-        GLOOMWICK_KERNEL_FORM void name##Sse2 parameters noexcept { name##Body arguments; }      \
-        GLOOMWICK_KERNEL_FORM GLOOMWICK_WIDE_TARGET void name##Avx2 parameters noexcept          \
-        {                                                                                        \
-            name##Body arguments;                                                                \
-        }                                                                                        \
-    }                                                                                            \
-    void name parameters noexcept                                                                \
-    {                                                                                            \
+#define GLOOMWICK_KERNEL_FORMS(name, parameters, arguments)                                         \
+    namespace                                                                                       \
+    {                                                                                               \
+        GLOOMWICK_KERNEL_FORM void name##Sse2 parameters noexcept { name##Body arguments; }         \
+        GLOOMWICK_KERNEL_FORM GLOOMWICK_WIDE_TARGET void name##Avx2 parameters noexcept             \
+        {                                                                                           \
+            name##Body arguments;                                                                   \
+        }                                                                                           \
+    }                                                                                               \
+    void name parameters noexcept                                                                   \
+    {                                                                                               \
         if (::gloomwick::dsp::kernels::active() == ::gloomwick::dsp::kernels::InstructionSet::avx2) \
-            name##Avx2 arguments;                                                                \
-        else                                                                                     \
-            name##Sse2 arguments;                                                                \
+            name##Avx2 arguments;                                                                   \
+        else                                                                                        \
+            name##Sse2 arguments;                                                                   \
     }
 
 /** Declares, inside a class, a member kernel's body and its two forms; the
@@ -138,16 +138,16 @@ inline InstructionSet active() noexcept
     GLOOMWICK_WIDE_TARGET void name##Avx2 parameters noexcept;
 
 /** Defines a member kernel's entry point and its two forms around its body. */
-#define GLOOMWICK_MEMBER_KERNEL_FORMS(Class, name, parameters, arguments)                        \
-    GLOOMWICK_KERNEL_FORM void Class::name##Sse2 parameters noexcept { name##Body arguments; }   \
-    GLOOMWICK_KERNEL_FORM GLOOMWICK_WIDE_TARGET void Class::name##Avx2 parameters noexcept       \
-    {                                                                                            \
-        name##Body arguments;                                                                    \
-    }                                                                                            \
-    void Class::name parameters noexcept                                                         \
-    {                                                                                            \
+#define GLOOMWICK_MEMBER_KERNEL_FORMS(Class, name, parameters, arguments)                           \
+    GLOOMWICK_KERNEL_FORM void Class::name##Sse2 parameters noexcept { name##Body arguments; }      \
+    GLOOMWICK_KERNEL_FORM GLOOMWICK_WIDE_TARGET void Class::name##Avx2 parameters noexcept          \
+    {                                                                                               \
+        name##Body arguments;                                                                       \
+    }                                                                                               \
+    void Class::name parameters noexcept                                                            \
+    {                                                                                               \
         if (::gloomwick::dsp::kernels::active() == ::gloomwick::dsp::kernels::InstructionSet::avx2) \
-            name##Avx2 arguments;                                                                \
-        else                                                                                     \
-            name##Sse2 arguments;                                                                \
+            name##Avx2 arguments;                                                                   \
+        else                                                                                        \
+            name##Sse2 arguments;                                                                   \
     }

@@ -296,11 +296,22 @@ namespace
 
         switch ((numLanes + width - 1) / width)
         {
-            case 1: runPhases<V, 1> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples); break;
-            case 2: runPhases<V, 2> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples); break;
-            case 3: if constexpr (width * 3 <= VoiceBank::maxVoices) runPhases<V, 3> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples); break;
-            case 4: if constexpr (width * 4 <= VoiceBank::maxVoices) runPhases<V, 4> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples); break;
-            default: break;
+            case 1:
+                runPhases<V, 1> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples);
+                break;
+            case 2:
+                runPhases<V, 2> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    runPhases<V, 3> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    runPhases<V, 4> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples);
+                break;
+            default:
+                break;
         }
     }
 
@@ -311,11 +322,22 @@ namespace
 
         switch ((numLanes + width - 1) / width)
         {
-            case 1: runControls<V, 1> (state, c.vibrato, c.pitchEnv, c.click, numSamples); break;
-            case 2: runControls<V, 2> (state, c.vibrato, c.pitchEnv, c.click, numSamples); break;
-            case 3: if constexpr (width * 3 <= VoiceBank::maxVoices) runControls<V, 3> (state, c.vibrato, c.pitchEnv, c.click, numSamples); break;
-            case 4: if constexpr (width * 4 <= VoiceBank::maxVoices) runControls<V, 4> (state, c.vibrato, c.pitchEnv, c.click, numSamples); break;
-            default: break;
+            case 1:
+                runControls<V, 1> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                break;
+            case 2:
+                runControls<V, 2> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    runControls<V, 3> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    runControls<V, 4> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                break;
+            default:
+                break;
         }
     }
 
@@ -326,11 +348,22 @@ namespace
 
         switch ((numLanes + width - 1) / width)
         {
-            case 1: runLadders<V, 1> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples); break;
-            case 2: runLadders<V, 2> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples); break;
-            case 3: if constexpr (width * 3 <= VoiceBank::maxVoices) runLadders<V, 3> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples); break;
-            case 4: if constexpr (width * 4 <= VoiceBank::maxVoices) runLadders<V, 4> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples); break;
-            default: break;
+            case 1:
+                runLadders<V, 1> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
+                break;
+            case 2:
+                runLadders<V, 2> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    runLadders<V, 3> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    runLadders<V, 4> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
+                break;
+            default:
+                break;
         }
     }
 

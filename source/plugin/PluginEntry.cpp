@@ -15,7 +15,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
                                  {
                                      auto* editor = new GloomwickAudioProcessorEditor (owner);
                                      editor->setAudioOutputStatus (gloomwick::standaloneAudioOutputStatus());
-                                     return editor;
-                                 });
+                                     return editor; });
     return processor.release();
 }

@@ -6,21 +6,21 @@
 */
 namespace ParameterIds
 {
-    inline constexpr const char* groove = "groove";
-    inline constexpr const char* fright = "fright";
-    inline constexpr const char* neon = "neon";
-    inline constexpr const char* punch = "punch";
-    inline constexpr const char* space = "space";
-    inline constexpr const char* age = "age";
-    inline constexpr const char* outputGain = "output_gain";
-    inline constexpr const char* tempoSync = "tempo_sync";
-    inline constexpr const char* bypass = "bypass";
-    inline constexpr const char* theme = "theme";
-    inline constexpr const char* uiSize = "ui_size";
+inline constexpr const char* groove = "groove";
+inline constexpr const char* fright = "fright";
+inline constexpr const char* neon = "neon";
+inline constexpr const char* punch = "punch";
+inline constexpr const char* space = "space";
+inline constexpr const char* age = "age";
+inline constexpr const char* outputGain = "output_gain";
+inline constexpr const char* tempoSync = "tempo_sync";
+inline constexpr const char* bypass = "bypass";
+inline constexpr const char* theme = "theme";
+inline constexpr const char* uiSize = "ui_size";
 
-    /** The six macros, in the order the host and the presets use. */
-    inline constexpr const char* macros[] = { groove, fright, neon, punch, space, age };
+/** The six macros, in the order the host and the presets use. */
+inline constexpr const char* macros[] = { groove, fright, neon, punch, space, age };
 
-    /** Version hint given to every parameter. */
-    inline constexpr int versionHint = 1;
+/** Version hint given to every parameter. */
+inline constexpr int versionHint = 1;
 } // namespace ParameterIds

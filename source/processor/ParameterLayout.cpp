@@ -75,7 +75,7 @@ float readParameter (const juce::RangedAudioParameter* parameter) noexcept
 
     const auto& range = parameter->getNormalisableRange();
     const auto value = parameter->getValue();
-    const auto normalised = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;   // a host's NaN reads as 0
+    const auto normalised = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f; // a host's NaN reads as 0
     return range.snapToLegalValue (range.convertFrom0to1 (normalised));
 }
 

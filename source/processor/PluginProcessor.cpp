@@ -10,11 +10,7 @@
 
 //==============================================================================
 GloomwickAudioProcessor::GloomwickAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      presetSelection (parameters),
-      midiLearn (parameters),
-      cached (cacheParameters (parameters))
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), parameters (*this, nullptr, "PARAMETERS", createParameterLayout()), presetSelection (parameters), midiLearn (parameters), cached (cacheParameters (parameters))
 {
     // Nothing sounds yet, so there is nothing to silence: just take preset 0.
     presetSelection.applyPreset (0);
@@ -91,8 +87,7 @@ void GloomwickAudioProcessor::prepareToPlay (double newSampleRate, int samplesPe
     // The host's transport is only valid during a block; the echo follows it from
     // the first block on, and only smoothed settings matter here.
     fillRenderSettingsFromParameters (nullptr);
-    effects.prepare (sampleRate, hostBlockSize + hostBlockSize / 2, numChannels,
-                     renderSettings, gloomwick::readParameter (cached.outputGain));
+    effects.prepare (sampleRate, hostBlockSize + hostBlockSize / 2, numChannels, renderSettings, gloomwick::readParameter (cached.outputGain));
     levels.prepare (sampleRate);
 }
 
@@ -241,10 +236,10 @@ void GloomwickAudioProcessor::changeProgramName (int, const juce::String&)
 void GloomwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     destData = gloomwick::createStateBlock (presetSelection.getCurrentIndex(),
-                                           parameters,
-                                           { midiLearn.createState(),
-                                             userPreset.createState (presetSelection.getChangeCount()),
-                                             tuning.createState() });
+                                            parameters,
+                                            { midiLearn.createState(),
+                                              userPreset.createState (presetSelection.getChangeCount()),
+                                              tuning.createState() });
 }
 
 void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -91,7 +91,7 @@ public:
     /** Makes the editor for this processor. The processor knows nothing of the
         user interface; the plug-in's entry point hands it this on creation.
     */
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (GloomwickAudioProcessor&)>;
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(GloomwickAudioProcessor&)>;
 
     /** Sets how createEditor() makes the editor (message thread, before the host asks for one). */
     void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }

@@ -83,7 +83,7 @@ std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInByte
 
     const auto* bytes = static_cast<const char*> (data);
 
-    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)   // "VC2!"
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356) // "VC2!"
         return {};
 
     const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
@@ -101,8 +101,8 @@ std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInByte
 }
 
 juce::MemoryBlock createStateBlock (int currentPresetIndex,
-                                   juce::AudioProcessorValueTreeState& parameters,
-                                   std::initializer_list<juce::ValueTree> extraElements)
+                                    juce::AudioProcessorValueTreeState& parameters,
+                                    std::initializer_list<juce::ValueTree> extraElements)
 {
     juce::ValueTree state (stateRootType);
     state.setProperty ("version", "1.0.0", nullptr);

@@ -16,8 +16,8 @@ inline constexpr const char* stateRootType = "GloomwickState";
     know only the parameter tree pass over them.
 */
 juce::MemoryBlock createStateBlock (int currentPresetIndex,
-                                   juce::AudioProcessorValueTreeState& parameters,
-                                   std::initializer_list<juce::ValueTree> extraElements = {});
+                                    juce::AudioProcessorValueTreeState& parameters,
+                                    std::initializer_list<juce::ValueTree> extraElements = {});
 
 /** The XML document inside a saved state: the framework's binary envelope,
     decoded as the framework does it, with the text parsed as untrusted XML.

@@ -104,7 +104,6 @@ namespace
         if (const auto error = writer.open(); error.isNotEmpty())
             return fail (error, exitOutputError);
 
-
         prepareForRender (processor, options.sampleRate, options.blockSize, options.seed);
 
         ProgressBar bar (ProgressBar::isTerminal());

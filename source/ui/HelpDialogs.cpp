@@ -19,9 +19,9 @@ struct DialogButton
     return value and then deletes itself.
 */
 juce::Component* showAlert (const juce::String& title,
-                const juce::String& message,
-                std::initializer_list<DialogButton> buttons,
-                std::function<void (int)> onResult)
+                            const juce::String& message,
+                            std::initializer_list<DialogButton> buttons,
+                            std::function<void (int)> onResult)
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
 
@@ -98,10 +98,10 @@ juce::String HelpDialogs::aboutBoxMessage()
 juce::Component* HelpDialogs::showQuickTour (std::function<void()> openManual)
 {
     return showAlert (quickTourTitle,
-               quickTourMessage(),
-               { { "Got it", tourGotIt, returnKey }, { "Open full manual", tourOpenManual, {} } },
-               [openManual = std::move (openManual)] (int result)
-               { handleQuickTourResult (result, openManual); });
+                      quickTourMessage(),
+                      { { "Got it", tourGotIt, returnKey }, { "Open full manual", tourOpenManual, {} } },
+                      [openManual = std::move (openManual)] (int result)
+                      { handleQuickTourResult (result, openManual); });
 }
 
 juce::Component* HelpDialogs::openManual()
@@ -153,17 +153,17 @@ juce::Component* HelpDialogs::showManualElsewhere (const juce::File& userGuide)
 juce::Component* HelpDialogs::showDonationPrompt()
 {
     return showAlert (donationPromptTitle,
-               donationPromptMessage(),
-               { { "Maybe later", donationMaybeLater, escapeKey }, { "Buy us a beer", donationBuyBeer, returnKey } },
-               handleDonationPromptResult);
+                      donationPromptMessage(),
+                      { { "Maybe later", donationMaybeLater, escapeKey }, { "Buy us a beer", donationBuyBeer, returnKey } },
+                      handleDonationPromptResult);
 }
 
 juce::Component* HelpDialogs::showAboutBox()
 {
     return showAlert (aboutBoxTitle,
-               aboutBoxMessage(),
-               { { "Close", aboutClose, returnKey }, { "Buy us a coffee", aboutBuyCoffee, {} }, { "Visit site", aboutVisitSite, {} } },
-               handleAboutBoxResult);
+                      aboutBoxMessage(),
+                      { { "Close", aboutClose, returnKey }, { "Buy us a coffee", aboutBuyCoffee, {} }, { "Visit site", aboutVisitSite, {} } },
+                      handleAboutBoxResult);
 }
 
 //==============================================================================

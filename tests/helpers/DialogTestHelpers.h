@@ -20,8 +20,7 @@ public:
         : previous (std::exchange (gloomwick::ui::WebPages::opener, [this] (const juce::URL& url)
                                    {
                                        opened.add (url.toString (true));
-                                       return browserStarts;
-                                   }))
+                                       return browserStarts; }))
     {
     }
 

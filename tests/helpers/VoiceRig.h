@@ -28,8 +28,7 @@ public:
         dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, 1, [this, seed] (Voice& v, int)
                                       {
                                           voice = &v;
-                                          v.setRandomSeed (seed);
-                                      });
+                                          v.setRandomSeed (seed); });
     }
 
     /** Starts a note as if it arrived in the next block's MIDI, after the

@@ -61,9 +61,11 @@ public:
     UridTable()
     {
         map.handle = this;
-        map.map = [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridTable*> (h)->toUrid (uri); };
+        map.map = [] (LV2_URID_Map_Handle h, const char* uri)
+        { return static_cast<UridTable*> (h)->toUrid (uri); };
         unmap.handle = this;
-        unmap.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID urid) { return static_cast<UridTable*> (h)->toUri (urid); };
+        unmap.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID urid)
+        { return static_cast<UridTable*> (h)->toUri (urid); };
     }
 
     LV2_URID toUrid (const char* uri)
@@ -178,19 +180,13 @@ public:
     struct Event
     {
         uint32_t frame;
-        std::vector<uint8_t> midi;   // empty for a parameter message
+        std::vector<uint8_t> midi; // empty for a parameter message
         LV2_URID property = 0;
         float value = 0.0f;
     };
 
     Instance (Host& h, double sampleRate, int minBlock, int maxBlock)
-        : maxBlockSize (maxBlock),
-          host (h),
-          features (h, sampleRate, minBlock, maxBlock),
-          left ((size_t) maxBlock),
-          right ((size_t) maxBlock),
-          atomIn (atomCapacity / sizeof (uint64_t)),
-          atomOut (atomCapacity / sizeof (uint64_t))
+        : maxBlockSize (maxBlock), host (h), features (h, sampleRate, minBlock, maxBlock), left ((size_t) maxBlock), right ((size_t) maxBlock), atomIn (atomCapacity / sizeof (uint64_t)), atomOut (atomCapacity / sizeof (uint64_t))
     {
         instance = lilv_plugin_instantiate (host.plugin, sampleRate, features.list.data());
 
@@ -224,7 +220,8 @@ public:
     /** Runs one block with the given events (any order; sorted here). */
     void run (uint32_t numFrames, std::vector<Event> events = {})
     {
-        std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.frame < b.frame; });
+        std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b)
+                          { return a.frame < b.frame; });
 
         LV2_Atom_Forge forge;
         lv2_atom_forge_init (&forge, &host.urids.map);
@@ -260,7 +257,7 @@ public:
         out->atom.type = 0;
         out->atom.size = (uint32_t) (atomCapacity - sizeof (LV2_Atom));
 
-        std::fill (left.begin(), left.end(), 1000.0f);   // anything not written shows up as out of bounds
+        std::fill (left.begin(), left.end(), 1000.0f); // anything not written shows up as out of bounds
         std::fill (right.begin(), right.end(), 1000.0f);
         lilv_instance_run (instance, numFrames);
         lastFrames = numFrames;
@@ -338,7 +335,7 @@ private:
     LilvInstance* instance = nullptr;
     bool allPortsConnected = true;
     std::vector<float> left, right;
-    std::vector<uint64_t> atomIn, atomOut;    // 64-bit words keep the atoms aligned
+    std::vector<uint64_t> atomIn, atomOut; // 64-bit words keep the atoms aligned
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
     uint32_t lastFrames = 0;
     std::map<LV2_URID, float> reported;
@@ -364,7 +361,7 @@ Instance::Event parameter (Host& host, uint32_t frame, const std::string& id, fl
 
 struct PlayResult
 {
-    float peak = 0.0f;      // infinity if a sample was not finite
+    float peak = 0.0f; // infinity if a sample was not finite
     int blocks = 0;
 };
 
@@ -470,7 +467,7 @@ void checkBypassPaths (Host& host, std::mt19937& rng)
     if (! instance.isValid())
         return check (false, "instantiates for the bypass checks");
 
-    play (instance, rate, 0.3, rng);   // chord held from here on
+    play (instance, rate, 0.3, rng); // chord held from here on
 
     // The plug-in's own "bypass" parameter, sent as a patch:Set message.
     instance.run (256, { parameter (host, 0, "bypass", 1.0f) });
@@ -523,7 +520,7 @@ void checkBypassPaths (Host& host, std::mt19937& rng)
     instance.run (256, { parameter (host, 0, "output_gain", -24.0f) });
 
     for (int i = 0; i < 40; ++i)
-        instance.run (256);   // past the volume ramp
+        instance.run (256); // past the volume ramp
 
     peak = 0.0f;
 
@@ -571,9 +568,7 @@ struct Macros
 
 void checkReportedMacros (Instance& instance, const Macros& expected, const std::string& what)
 {
-    const std::pair<const char*, float> pairs[] = { { "groove", expected.groove }, { "fright", expected.fright },
-                                                    { "neon", expected.neon },     { "punch", expected.punch },
-                                                    { "space", expected.space },   { "age", expected.age } };
+    const std::pair<const char*, float> pairs[] = { { "groove", expected.groove }, { "fright", expected.fright }, { "neon", expected.neon }, { "punch", expected.punch }, { "space", expected.space }, { "age", expected.age } };
 
     for (const auto& [id, value] : pairs)
     {
@@ -624,15 +619,12 @@ void checkPresetsAndState (Host& host, std::mt19937& rng)
     // Turn one knob, then save the instance's state as a host would into its
     // project file (a string here) and restore it into a fresh instance.
     first.run (256, { parameter (host, 0, "groove", 27.5f) });
-    auto* saved = lilv_state_new_from_instance (host.plugin, first.get(), &host.urids.map,
-                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                0, first.getFeatures().list.data());
+    auto* saved = lilv_state_new_from_instance (host.plugin, first.get(), &host.urids.map, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, first.getFeatures().list.data());
     check (saved != nullptr && lilv_state_get_num_properties (saved) > 0, "instance state saved through lilv");
 
     if (saved != nullptr)
     {
-        auto* text = lilv_state_to_string (host.world, &host.urids.map, &host.urids.unmap, saved,
-                                           "urn:gloomwick:test-state", nullptr);
+        auto* text = lilv_state_to_string (host.world, &host.urids.map, &host.urids.unmap, saved, "urn:gloomwick:test-state", nullptr);
         lilv_state_free (saved);
         check (text != nullptr && std::strlen (text) > 0, "state serialises to text");
 
@@ -753,11 +745,8 @@ void checkMidiLearn (Host& host)
         return check (false, "instance for MIDI learn");
 
     first.run (256);
-    auto* saved = lilv_state_new_from_instance (host.plugin, first.get(), &host.urids.map,
-                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                0, first.getFeatures().list.data());
-    auto* text = saved != nullptr ? lilv_state_to_string (host.world, &host.urids.map, &host.urids.unmap, saved,
-                                                          "urn:gloomwick:test-learn", nullptr)
+    auto* saved = lilv_state_new_from_instance (host.plugin, first.get(), &host.urids.map, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, first.getFeatures().list.data());
+    auto* text = saved != nullptr ? lilv_state_to_string (host.world, &host.urids.map, &host.urids.unmap, saved, "urn:gloomwick:test-learn", nullptr)
                                   : nullptr;
     const auto changed = text != nullptr ? withMidiBinding (text) : std::string();
     check (! changed.empty(), "saved state found and given a MIDI binding (FRIGHT on CC 74)");
@@ -851,11 +840,15 @@ int main (int argc, char** argv)
 
     checkRequiredFeatures (host);
 
-    const struct { double rate; int minBlock, maxBlock; } setups[] = { { 22050.0, 16, 128 },
-                                                                      { 44100.0, 32, 512 },
-                                                                      { 48000.0, 64, 256 },
-                                                                      { 96000.0, 1, 4096 },
-                                                                      { 192000.0, 256, 1024 } };
+    const struct
+    {
+        double rate;
+        int minBlock, maxBlock;
+    } setups[] = { { 22050.0, 16, 128 },
+                   { 44100.0, 32, 512 },
+                   { 48000.0, 64, 256 },
+                   { 96000.0, 1, 4096 },
+                   { 192000.0, 256, 1024 } };
     for (const auto& s : setups)
         checkPlaysAtRate (host, s.rate, s.minBlock, s.maxBlock, rng);
 

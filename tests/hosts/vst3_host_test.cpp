@@ -49,8 +49,8 @@ juce::String quoted (const juce::String& s)
 struct ExpectedParameter
 {
     const char* name;
-    float defaultValue;         // normalised, what a host's reset gives
-    const char* textAtPreset0;  // shown on a fresh instance (factory preset 0 current)
+    float defaultValue; // normalised, what a host's reset gives
+    const char* textAtPreset0; // shown on a fresh instance (factory preset 0 current)
 };
 
 // In host order. A fresh instance shows factory preset 0's macro positions.
@@ -72,7 +72,7 @@ constexpr int numOwnParameters = (int) std::size (expectedParameters);
 
 //==============================================================================
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& format,
-                                                           const juce::PluginDescription& description)
+                                                        const juce::PluginDescription& description)
 {
     juce::String error;
     auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
@@ -154,17 +154,18 @@ void checkParameters (juce::AudioPluginInstance& instance)
     }
 
     // Texts a host asks for while the user drags or types.
-    struct TextCase { int index; float normalised; const char* text; };
-    const TextCase texts[] = { { 0, 0.0f, "0.0 %" },     { 0, 1.0f, "100.0 %" },   { 3, 0.275f, "27.5 %" },
-                               { 6, 0.0f, "-24.0 dB" },  { 6, 1.0f, "12.0 dB" },   { 6, 20.5f / 36.0f, "-3.5 dB" },
-                               { 7, 0.0f, "Off" },       { 8, 1.0f, "On" },        { 9, 1.0f, "Light" },
-                               { 10, 0.0f, "75 %" },     { 10, 1.0f, "150 %" } };
+    struct TextCase
+    {
+        int index;
+        float normalised;
+        const char* text;
+    };
+    const TextCase texts[] = { { 0, 0.0f, "0.0 %" }, { 0, 1.0f, "100.0 %" }, { 3, 0.275f, "27.5 %" }, { 6, 0.0f, "-24.0 dB" }, { 6, 1.0f, "12.0 dB" }, { 6, 20.5f / 36.0f, "-3.5 dB" }, { 7, 0.0f, "Off" }, { 8, 1.0f, "On" }, { 9, 1.0f, "Light" }, { 10, 0.0f, "75 %" }, { 10, 1.0f, "150 %" } };
 
     for (const auto& t : texts)
     {
         const auto text = params[t.index]->getText (t.normalised, 100);
-        check (text == t.text, quoted (expectedParameters[t.index].name) + " at " + juce::String (t.normalised, 3)
-                                   + " reads " + quoted (text) + " (expected " + quoted (t.text) + ")");
+        check (text == t.text, quoted (expectedParameters[t.index].name) + " at " + juce::String (t.normalised, 3) + " reads " + quoted (text) + " (expected " + quoted (t.text) + ")");
     }
 
     check (hostBypass != nullptr, "the host has a bypass parameter");
@@ -356,8 +357,7 @@ void checkRestoreShowsSavedValues (juce::AudioPluginInstance& instance)
             if (std::abs (all[i]->getValue() - expected[(size_t) i]) > 1.0e-6f)
             {
                 allExact = false;
-                std::printf ("  seed %d, %s: saved %.6f (%s), host sees %.6f\n", (int) seed, all[i]->getName (100).toRawUTF8(),
-                             expected[(size_t) i], all[i]->getText (expected[(size_t) i], 100).toRawUTF8(), all[i]->getValue());
+                std::printf ("  seed %d, %s: saved %.6f (%s), host sees %.6f\n", (int) seed, all[i]->getName (100).toRawUTF8(), expected[(size_t) i], all[i]->getText (expected[(size_t) i], 100).toRawUTF8(), all[i]->getValue());
             }
         }
     }
@@ -406,8 +406,7 @@ void checkStateRoundTrip (juce::VST3PluginFormat& format, const juce::PluginDesc
         allEqual = allEqual && same;
 
         if (! same)
-            std::printf ("  %s: saved %s, restored %s\n", a[i]->getName (100).toRawUTF8(),
-                         a[i]->getCurrentValueAsText().toRawUTF8(), b[i]->getCurrentValueAsText().toRawUTF8());
+            std::printf ("  %s: saved %s, restored %s\n", a[i]->getName (100).toRawUTF8(), a[i]->getCurrentValueAsText().toRawUTF8(), b[i]->getCurrentValueAsText().toRawUTF8());
     }
 
     check (allEqual, "restored instance shows every saved parameter value");
@@ -610,9 +609,9 @@ void checkMidiLearn (juce::VST3PluginFormat& format, const juce::PluginDescripti
 class HostTestApplication final : public juce::JUCEApplication
 {
 public:
-    const juce::String getApplicationName() override       { return "gloomwick_vst3_host_test"; }
-    const juce::String getApplicationVersion() override    { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override             { return true; }
+    const juce::String getApplicationName() override { return "gloomwick_vst3_host_test"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String&) override
     {

@@ -53,7 +53,7 @@ struct Options
     double seconds = 20.0;
     unsigned seed = 0;
     bool nonFiniteAutomation = false;
-    bool audioOnly = false;     // no host thread: a seed then replays the audio thread exactly
+    bool audioOnly = false; // no host thread: a seed then replays the audio thread exactly
 };
 
 /** The first failure wins; every thread stops when it is set. */
@@ -69,7 +69,11 @@ public:
     }
 
     bool hasFailed() const noexcept { return failed.load(); }
-    std::string getMessage() const { const std::lock_guard<std::mutex> lock (mutex); return firstFailure; }
+    std::string getMessage() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return firstFailure;
+    }
 
 private:
     std::atomic<bool> failed { false };
@@ -139,15 +143,36 @@ void fillRandomMidi (juce::MidiBuffer& midi, int numSamples, std::mt19937& rng)
 
         switch (pick (rng) % 12)
         {
-            case 0: case 1: case 2: m = juce::MidiMessage::noteOn (ch, byte (rng), (juce::uint8) byte (rng)); break; // velocity 0 included
-            case 3: case 4:         m = juce::MidiMessage::noteOff (ch, byte (rng), (juce::uint8) byte (rng)); break; // mostly never started
-            case 5:                 m = juce::MidiMessage::pitchWheel (ch, std::uniform_int_distribution<int> (0, 16383) (rng)); break;
-            case 6:                 m = juce::MidiMessage::controllerEvent (ch, byte (rng), byte (rng)); break;
-            case 7:                 m = juce::MidiMessage::controllerEvent (ch, 64, pick (rng) < 50 ? 127 : 0); break; // sustain
-            case 8:                 m = pick (rng) < 50 ? juce::MidiMessage::allNotesOff (ch) : juce::MidiMessage::allSoundOff (ch); break;
-            case 9:                 m = juce::MidiMessage::aftertouchChange (ch, byte (rng), byte (rng)); break;
-            case 10:                m = juce::MidiMessage::channelPressureChange (ch, byte (rng)); break;
-            default:                m = juce::MidiMessage::programChange (ch, byte (rng)); break;
+            case 0:
+            case 1:
+            case 2:
+                m = juce::MidiMessage::noteOn (ch, byte (rng), (juce::uint8) byte (rng));
+                break; // velocity 0 included
+            case 3:
+            case 4:
+                m = juce::MidiMessage::noteOff (ch, byte (rng), (juce::uint8) byte (rng));
+                break; // mostly never started
+            case 5:
+                m = juce::MidiMessage::pitchWheel (ch, std::uniform_int_distribution<int> (0, 16383) (rng));
+                break;
+            case 6:
+                m = juce::MidiMessage::controllerEvent (ch, byte (rng), byte (rng));
+                break;
+            case 7:
+                m = juce::MidiMessage::controllerEvent (ch, 64, pick (rng) < 50 ? 127 : 0);
+                break; // sustain
+            case 8:
+                m = pick (rng) < 50 ? juce::MidiMessage::allNotesOff (ch) : juce::MidiMessage::allSoundOff (ch);
+                break;
+            case 9:
+                m = juce::MidiMessage::aftertouchChange (ch, byte (rng), byte (rng));
+                break;
+            case 10:
+                m = juce::MidiMessage::channelPressureChange (ch, byte (rng));
+                break;
+            default:
+                m = juce::MidiMessage::programChange (ch, byte (rng));
+                break;
         }
 
         midi.addEvent (m, position (rng));
@@ -205,7 +230,7 @@ private:
         processor.prepareToPlay (sampleRate, preparedSize);
 
         if (pick (rng) < 10)
-            processor.prepareToPlay (sampleRate, preparedSize);   // some hosts prepare twice
+            processor.prepareToPlay (sampleRate, preparedSize); // some hosts prepare twice
 
         storage.setSize (numChannels, 4 * preparedSize + 1, false, false, true);
         ++stats.runs;
@@ -221,12 +246,17 @@ private:
     int chooseBlockLength()
     {
         const auto p = std::uniform_int_distribution<int> (0, 99) (rng);
-        const auto between = [this] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, juce::jmax (lo, hi)) (rng); };
+        const auto between = [this] (int lo, int hi)
+        { return std::uniform_int_distribution<int> (lo, juce::jmax (lo, hi)) (rng); };
 
-        if (p < 8)  return 0;
-        if (p < 18) return between (1, 31);
-        if (p < 70) return between (1, preparedSize);
-        if (p < 88) return between (preparedSize, preparedSize + preparedSize / 2);
+        if (p < 8)
+            return 0;
+        if (p < 18)
+            return between (1, 31);
+        if (p < 70)
+            return between (1, preparedSize);
+        if (p < 88)
+            return between (preparedSize, preparedSize + preparedSize / 2);
         return between (preparedSize, 4 * preparedSize);
     }
 
@@ -298,10 +328,15 @@ private:
     void checkBlock (const juce::AudioBuffer<float>& buffer, int blockIndex, bool hostBypass)
     {
         const auto n = buffer.getNumSamples();
-        const auto where = [&] { return format ("at %.0f Hz, prepared %d, %d channel(s), block %d of the session, %d samples%s",
-                                                sampleRate, preparedSize, numChannels, blockIndex, n,
-                                                hostBypass ? " (host bypass)" : "")
-                                        + describeState(); };
+        const auto where = [&]
+        { return format ("at %.0f Hz, prepared %d, %d channel(s), block %d of the session, %d samples%s",
+                         sampleRate,
+                         preparedSize,
+                         numChannels,
+                         blockIndex,
+                         n,
+                         hostBypass ? " (host bypass)" : "")
+                 + describeState(); };
         float peak = 0.0f;
 
         for (int ch = 0; ch < numChannels; ++ch)
@@ -391,7 +426,10 @@ void runHostThread (GloomwickAudioProcessor& processor, unsigned seed, Verdict& 
         }
         else if (action < 40)
         {
-            if (pick (rng) < 50) processor.nextPreset(); else processor.previousPreset();
+            if (pick (rng) < 50)
+                processor.nextPreset();
+            else
+                processor.previousPreset();
             ++stats.presetChanges;
         }
         else if (action < 60)
@@ -466,7 +504,7 @@ void runHostThread (GloomwickAudioProcessor& processor, unsigned seed, Verdict& 
 //==============================================================================
 bool parseArguments (int argc, char** argv, Options& options)
 {
-    options.seed = (unsigned) std::random_device{}();
+    options.seed = (unsigned) std::random_device {}();
 
     for (int i = 1; i < argc; ++i)
     {
@@ -500,8 +538,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    std::printf ("stress: %.0f s, seed %u%s\n", options.seconds, options.seed,
-                 options.nonFiniteAutomation ? ", non-finite automation" : "");
+    std::printf ("stress: %.0f s, seed %u%s\n", options.seconds, options.seed, options.nonFiniteAutomation ? ", non-finite automation" : "");
     std::fflush (stdout);
 
     const juce::ScopedJuceInitialiser_GUI messageThread;
@@ -514,8 +551,10 @@ int main (int argc, char** argv)
         GloomwickAudioProcessor processor;
         AudioThread audio (processor, options, verdict, stats, stop);
 
-        std::thread audioThread ([&] { audio.run(); });
-        std::thread hostThread ([&] { if (! options.audioOnly) runHostThread (processor, options.seed + 1, verdict, stats, stop); });
+        std::thread audioThread ([&]
+                                 { audio.run(); });
+        std::thread hostThread ([&]
+                                { if (! options.audioOnly) runHostThread (processor, options.seed + 1, verdict, stats, stop); });
 
         // The message thread: the framework's timers, and what an open editor reads.
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (options.seconds);
@@ -523,7 +562,9 @@ int main (int argc, char** argv)
 
         while (std::chrono::steady_clock::now() < end && ! verdict.hasFailed())
         {
-            while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+            while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
 
             for (int ch = 0; ch < 2; ++ch)
             {
@@ -554,14 +595,23 @@ int main (int argc, char** argv)
         audioThread.join();
         hostThread.join();
 
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
     }
 
     std::printf ("sessions %lld, blocks %lld (%lld empty, %lld longer than prepared, %lld host-bypassed), %lld samples\n",
-                 stats.runs.load(), stats.blocks.load(), stats.emptyBlocks.load(), stats.oversizedBlocks.load(),
-                 stats.hostBypassBlocks.load(), stats.samples.load());
+                 stats.runs.load(),
+                 stats.blocks.load(),
+                 stats.emptyBlocks.load(),
+                 stats.oversizedBlocks.load(),
+                 stats.hostBypassBlocks.load(),
+                 stats.samples.load());
     std::printf ("preset changes %lld, state saves %lld, restores %lld (%lld damaged)\n",
-                 stats.presetChanges.load(), stats.stateSaves.load(), stats.stateRestores.load(), stats.badRestores.load());
+                 stats.presetChanges.load(),
+                 stats.stateSaves.load(),
+                 stats.stateRestores.load(),
+                 stats.badRestores.load());
     std::printf ("blocks with sound %lld, loudest sample %.4f\n", stats.soundingBlocks.load(), (double) stats.peak.load());
 
     if (verdict.hasFailed())

@@ -44,3 +44,5 @@ endforeach()
 install (FILES README.md LICENSE DESTINATION ${GLOOMWICK_DOC_DIR})
 install (FILES docs/user-guide.md docs/DEVELOPING.md docs/screenshot-dark.png docs/screenshot-light.png
          DESTINATION ${GLOOMWICK_DOC_DIR}/docs)
+install (FILES docs/tuning/just-chromatic.scl docs/tuning/d-root-a440.kbm
+         DESTINATION ${GLOOMWICK_DOC_DIR}/docs/tuning)

@@ -224,8 +224,33 @@ TEST (EffectsChain, SilenceGivesTheLofiNoiseFloorOnlyWhenNoiseIsAdded)
 
         // Rounded noise: each channel leaves the lo-fi stage on one of five steps
         // (-2..2), and the width stage mixes two of them, so the floor takes a
-        // handful of fixed values, not a continuum.
-        EXPECT_LE (leftValues.size(), 25u);
+        // handful of levels, not a continuum. The output's coupling high-pass
+        // moves them all by its slowly wandering offset, a fraction of a step,
+        // so each level is a narrow band, narrower than the gaps between them.
+        std::vector<std::pair<float, float>> bands;
+
+        for (const auto value : leftValues)
+        {
+            if (bands.empty() || value - bands.back().second > 0.5f * step)
+                bands.push_back ({ value, value });
+            else
+                bands.back().second = value;
+        }
+
+        ASSERT_GE (bands.size(), 3u);
+        EXPECT_LE (bands.size(), 25u);
+
+        auto narrowestGap = 1.0f, widestBand = 0.0f;
+
+        for (size_t i = 0; i < bands.size(); ++i)
+        {
+            widestBand = std::max (widestBand, bands[i].second - bands[i].first);
+
+            if (i > 0)
+                narrowestGap = std::min (narrowestGap, bands[i].first - bands[i - 1].second);
+        }
+
+        EXPECT_LT (widestBand, narrowestGap);
     }
 
     // No lo-fi amount, AGE or FRIGHT: no noise, so silence stays exact silence.

@@ -318,12 +318,14 @@ double levelAbove200HzDb (const std::vector<float>& x, size_t begin, size_t end,
 } // namespace
 
 // The voices' coupling high-pass takes out their offset (see the voice tests).
-// The offset had used up headroom in the compressor, limiter and output
-// clipper, so the sound itself may come out a little louder now, but no preset
-// may change its character: the level above 200 Hz of a held A4 from 0.3 s to
-// 1.9 s stays within 1 dB of what the presets played before the voices had
-// that high-pass (mean of both channels' powers).
-TEST (Processor, FactoryPresetsKeepTheirLevelAbove200Hz)
+// The voices' offset had used up headroom in the compressor, limiter and
+// output clipper, so the sound itself may come out a little louder now, but no
+// preset may change its character: the level above 200 Hz of a held A4 from
+// 0.3 s to 1.9 s stays within 1 dB of what the presets played before the voices
+// had their coupling high-pass (mean of both channels' powers). The chain's own
+// curves turn a lopsided waveform back into an offset; what leaves the
+// processor carries none, in either channel, and next to no energy below 10 Hz.
+TEST (Processor, FactoryPresetsLeaveWithoutOffsetAndKeepTheirLevelAbove200Hz)
 {
     struct Level
     {
@@ -383,5 +385,20 @@ TEST (Processor, FactoryPresetsKeepTheirLevelAbove200Hz)
 
         const auto db = 10.0 * std::log10 (power);
         EXPECT_NEAR (db, expected.db, 1.0) << expected.preset;
+
+        for (size_t ch = 0; ch < channels.size(); ++ch)
+        {
+            const auto& x = channels[ch];
+            auto sum = 0.0;
+
+            for (auto n = begin; n < end; ++n)
+                sum += x[n];
+
+            const auto mean = sum / (double) (end - begin);
+            const auto lowShare = gloomwick::test::energyShareBelow (x, begin, end, sampleRate, 10.0);
+
+            EXPECT_LT (std::abs (mean), 0.001) << expected.preset << ", channel " << ch;
+            EXPECT_LT (lowShare, 0.01) << expected.preset << ", channel " << ch;
+        }
     }
 }

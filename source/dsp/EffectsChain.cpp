@@ -1,6 +1,5 @@
 #include "EffectsChain.h"
 
-#include "EffectsKernels.h"
 #include "InlineRandom.h"
 
 #include <algorithm>
@@ -23,6 +22,10 @@ namespace
     constexpr float gateOffset = 0.22f;
     constexpr float outputDrive = 1.35f;
     constexpr float outputCeiling = 0.86f;
+
+    // Corner of the output's coupling high-pass: low enough to leave the
+    // lowest notes whole, high enough to settle within a fraction of a second.
+    constexpr double outputCouplingHz = 5.0;
 
     /** The gated reverb's settings; the dry path goes round the reverb. */
     juce::Reverb::Parameters makeReverbParameters (const EffectsSettings& s) noexcept
@@ -70,6 +73,11 @@ void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numC
 
     outputGain.reset (static_cast<int> (std::floor (0.03 * sr)));
 
+    // The offset follows the output of a few samples before; at absurdly low
+    // rates its coefficient is limited so that this delay cannot make it swing.
+    outputCouplings.assign (static_cast<size_t> (nc), {});
+    outputOffsetCoefficient = static_cast<float> (std::min (1.0 - std::exp (-juce::MathConstants<double>::twoPi * outputCouplingHz / sr), 0.02));
+
     noise.setSeedRandomly();
 
     preparedBlockSize = blockSize;
@@ -112,6 +120,8 @@ void EffectsChain::reset() noexcept
     compressor.reset();
     limiter.reset();
     gateEnvelope = 0.0f;
+    std::fill (outputCouplings.begin(), outputCouplings.end(), effects::OutputCoupling {});
+    outputRecentIndex = 0;
 }
 
 void EffectsChain::requestReset() noexcept
@@ -368,15 +378,28 @@ void EffectsChain::processOutput (float* const* data, int numBufferChannels, int
     // A new volume ramps over the time set in prepare(); the same target again
     // leaves a running ramp alone. The volume acts before the clipper: louder
     // settings drive it harder, and nothing leaves the chain above the ceiling.
+    // Each prepared channel's clipper works around its own offset, so the
+    // output carries none of the offset that the chain's curves make of
+    // lopsided waveforms; channels beyond the prepared count have no coupling
+    // memory and are clipped as they are.
     outputGain.setTargetValue (s.outputTargetGain);
+
+    const auto numCouplings = static_cast<int> (outputCouplings.size());
+    effects::OutputCoupling uncoupled; // its coefficient is 0: the offset stays 0
+
+    const auto couplingOf = [&] (int ch) -> effects::OutputCoupling&
+    { return ch < numCouplings ? outputCouplings[static_cast<size_t> (ch)] : uncoupled; };
+    const auto coefficientOf = [&] (int ch)
+    { return ch < numCouplings ? outputOffsetCoefficient : 0.0f; };
 
     if (! outputGain.isSmoothing())
     {
         const auto gain = outputGain.getCurrentValue();
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
-            effects::runOutputClipper (data[ch] + start, length, gain, outputDrive, outputCeiling);
+            effects::runOutputClipper (data[ch] + start, length, gain, outputDrive, outputCeiling, couplingOf (ch), outputRecentIndex, coefficientOf (ch));
 
+        outputRecentIndex = (outputRecentIndex + length) % effects::OutputCoupling::outputDelay;
         return;
     }
 
@@ -385,7 +408,9 @@ void EffectsChain::processOutput (float* const* data, int numBufferChannels, int
         const auto gain = outputGain.getNextValue();
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
-            data[ch][i] = effects::saturate (outputDrive * gain * data[ch][i]) * outputCeiling;
+            data[ch][i] = effects::outputClipperSample (data[ch][i], gain, outputDrive, outputCeiling, couplingOf (ch), outputRecentIndex, coefficientOf (ch));
+
+        outputRecentIndex = (outputRecentIndex + 1) % effects::OutputCoupling::outputDelay;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CombReverb.h"
+#include "EffectsKernels.h"
 #include "EffectsSettings.h"
 #include "Patch.h"
 
@@ -19,6 +20,9 @@ namespace gloomwick::dsp
     In order: chorus, tempo-synced echo with saturated feedback, gated reverb,
     compressor, lo-fi (noise, rounding, saturation), stereo width, limiter, and
     the master volume into a soft clipper that keeps every sample within ±0.86.
+    Each channel's clipper works around a slowly following offset, a coupling
+    high-pass of a few hertz that takes out the offset the chain's curves make
+    of lopsided waveforms, the clipper's own included.
 
     process(), prepare(), reset() and handlePendingReset() belong to the audio
     thread (or to preparation, which never overlaps processing). Other threads
@@ -46,7 +50,8 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize, int numChannelsToUse, const RenderSettings& settings = {}, float masterVolumeDb = 0.0f);
 
     /** Clears all effect memories at once (echo lines, reverb, chorus, compressor,
-        limiter and the reverb gate). The volume ramp and the noise sequence carry on.
+        limiter, the reverb gate and the output's offsets). The volume ramp and
+        the noise sequence carry on.
         Audio thread or preparation only.
     */
     void reset() noexcept;
@@ -120,6 +125,9 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
     float gateEnvelope = 0.0f;
     float levelBeforeNoise = 0.0f;
+    std::vector<effects::OutputCoupling> outputCouplings; // one per prepared channel
+    float outputOffsetCoefficient = 0.0f;
+    int outputRecentIndex = 0;
 
     int preparedBlockSize = 0; // 0 until prepared
     std::atomic<bool> resetPending { false };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace gloomwick::dsp::effects
 {
@@ -27,6 +28,25 @@ namespace
         const auto limited = std::min (std::max (x, -4194304.0f), 4194304.0f);
         const auto truncated = (float) (int) limited;
         return truncated + (float) (int) (2.0f * (limited - truncated));
+    }
+    /** The clipper's output divided by its small-signal slope is the input's
+        distance from the offset; moving the offset by that times the
+        coefficient makes it a one-pole low-pass of the input at any gain.
+    */
+    inline float offsetFollowFactor (float scale, float offsetCoefficient) noexcept
+    {
+        return scale > 0.0f ? offsetCoefficient / scale : 0.0f;
+    }
+
+    /** The offset moves by the output of outputDelay samples ago, which that
+        slot of the ring still holds, before the slot takes this sample's.
+    */
+    inline float clipAroundOffset (float x, float scale, float follow, float ceiling, OutputCoupling& coupling, int recentIndex) noexcept
+    {
+        coupling.offset += follow * coupling.recent[recentIndex];
+        const auto t = saturateInline (scale * (x - coupling.offset));
+        coupling.recent[recentIndex] = t;
+        return t * ceiling;
     }
 } // namespace
 
@@ -76,13 +96,6 @@ namespace
         }
     }
 
-    GLOOMWICK_KERNEL_BODY void runOutputClipperBody (float* samples, int numSamples, float gain, float drive, float ceiling) noexcept
-    {
-        const auto scale = drive * gain;
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = saturateInline (scale * samples[i]) * ceiling;
-    }
 } // namespace
 
 GLOOMWICK_KERNEL_FORMS (runEcho,
@@ -97,8 +110,73 @@ GLOOMWICK_KERNEL_FORMS (runWidth,
                         (float* left, float* right, int numSamples, float width),
                         (left, right, numSamples, width))
 
-GLOOMWICK_KERNEL_FORMS (runOutputClipper,
-                        (float* samples, int numSamples, float gain, float drive, float ceiling),
-                        (samples, numSamples, gain, drive, ceiling))
+// Not cloned for wider vector units: the per-sample form below, used while the
+// volume ramps, must give the same results bit for bit, wherever a block or a
+// ramp happens to begin. A stretch of up to outputDelay samples needs only
+// outputs from before it: its offsets are summed one after the other as in the
+// per-sample form, and the curve then runs over the stretch as vector code.
+void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept
+{
+    constexpr int delay = OutputCoupling::outputDelay;
+    const auto scale = drive * gain;
+    const auto follow = offsetFollowFactor (scale, offsetCoefficient);
+
+    auto offset = coupling.offset;
+    float recent[delay];
+    std::copy (std::begin (coupling.recent), std::end (coupling.recent), recent);
+
+    // The ring is first turned so that its oldest output is at the front; then
+    // stretches of half the ring read and write its halves in turn, with a
+    // fixed count that the compiler unrolls. A stretch's offsets need only the
+    // outputs of the stretch before the last, so the curve of one stretch and
+    // the offsets of the next overlap in the processor.
+    constexpr int stretch = delay / 2;
+    float ring[delay];
+
+    for (int j = 0; j < delay; ++j)
+        ring[j] = recent[(recentIndex + j) % delay];
+
+    int done = 0;
+
+    for (; done + stretch <= numSamples; done += stretch)
+    {
+        float offsets[stretch];
+        auto* x = samples + done;
+        auto* half = ring + done % delay;
+
+        for (int j = 0; j < stretch; ++j)
+        {
+            offset += follow * half[j];
+            offsets[j] = offset;
+        }
+
+        for (int j = 0; j < stretch; ++j)
+            half[j] = saturateInline (scale * (x[j] - offsets[j]));
+
+        for (int j = 0; j < stretch; ++j)
+            x[j] = half[j] * ceiling;
+    }
+
+    for (; done < numSamples; ++done)
+    {
+        auto& slot = ring[done % delay];
+        offset += follow * slot;
+        slot = saturateInline (scale * (samples[done] - offset));
+        samples[done] = slot * ceiling;
+    }
+
+    // Back into the ring's own order.
+    for (int j = 0; j < delay; ++j)
+        recent[(recentIndex + j) % delay] = ring[j];
+
+    coupling.offset = offset;
+    std::copy (std::begin (recent), std::end (recent), coupling.recent);
+}
+
+float outputClipperSample (float x, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept
+{
+    const auto scale = drive * gain;
+    return clipAroundOffset (x, scale, offsetFollowFactor (scale, offsetCoefficient), ceiling, coupling, recentIndex);
+}
 
 } // namespace gloomwick::dsp::effects

@@ -30,7 +30,32 @@ void runLofi (float* samples, const float* noise, int numSamples, float noiseAmo
 /** Mid/side width: width 1 leaves a pair of channels as it is, 0 makes it mono. */
 void runWidth (float* left, float* right, int numSamples, float width) noexcept;
 
-/** The output clipper at a fixed gain: ceiling * tanh (drive * gain * x). */
-void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling) noexcept;
+/** What the output clipper of one channel keeps from sample to sample: the
+    offset it takes out in front of its curve, and its last outputs (divided by
+    the ceiling), which move that offset outputDelay samples later. The delay
+    keeps the slow curve off the path from one sample to the next.
+*/
+struct OutputCoupling
+{
+    static constexpr int outputDelay = 16;
+
+    float offset = 0.0f;
+    float recent[outputDelay] {};
+};
+
+/** The output clipper at a fixed gain: ceiling * tanh (drive * gain * (x - offset)).
+
+    The offset follows what the clipper lets out, so the output carries no
+    steady offset, also none made by the clipper's own curve from a lopsided
+    waveform. For small signals this is a one-pole high-pass whose coefficient
+    (1 - pole) is offsetCoefficient at any gain; a gain of 0 holds the offset.
+    The curve stays last, so the ceiling holds. recentIndex is where in the
+    coupling's ring of recent outputs the block starts; it is the same for every
+    channel and moves on by numSamples.
+*/
+void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept;
+
+/** One sample of runOutputClipper, for a gain that changes from sample to sample. */
+float outputClipperSample (float x, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept;
 
 } // namespace gloomwick::dsp::effects

@@ -82,7 +82,7 @@ juce::File UserPresetStore::getDefaultFolder()
 
 juce::File UserPresetStore::getDefaultFolder (const juce::String& xdgDataHome, const juce::File& home)
 {
-    // The base directory specification says to ignore a relative path here.
+    // XDG_DATA_HOME counts only when it is an absolute path; anything else falls back to ~/.local/share.
     const auto base = juce::File::isAbsolutePath (xdgDataHome) ? juce::File (xdgDataHome)
                                                                : home.getChildFile (".local/share");
     return base.getChildFile ("Gloomwick").getChildFile ("Presets");

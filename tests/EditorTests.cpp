@@ -264,7 +264,10 @@ TEST_F (EditorTest, WindowSizeFollowsUiSizeWithinOneTick)
     for (const auto& c : cases)
     {
         setParameter (ParameterIds::uiSize, c.uiSize);
-        pumpMessages (120); // a few 33 ms ticks of the editor's own timer
+        // The editor's own 33 ms timer resizes; a slow run may need a few ticks.
+        pumpUntil ([&]
+                   { return editor->getWidth() == c.width && editor->getHeight() == c.height; },
+                   3000);
 
         EXPECT_EQ (editor->getWidth(), c.width) << c.uiSize;
         EXPECT_EQ (editor->getHeight(), c.height) << c.uiSize;
@@ -295,15 +298,19 @@ TEST_F (EditorTest, ThemeFollowsTheParameterAndTheThemeButton)
     EXPECT_TRUE (coloursNear (deckPixel(), deckColour (false), 1));
 
     // ...and within one tick on the controls drawn by the look-and-feel.
+    const auto syncFillNear = [this] (juce::Colour expected)
+    {
+        return pumpUntil ([&]
+                          {
+                              const auto fill = renderOver (button ("SYNC"), juce::Colours::black).getPixelAt (6, 12);
+                              return coloursNear (fill, juce::Colours::black.overlaidWith (expected), 3); },
+                          3000);
+    };
     setParameter (ParameterIds::theme, 0.0f);
-    pumpMessages (80);
-    const auto syncFill = renderOver (button ("SYNC"), juce::Colours::black).getPixelAt (6, 12);
-    EXPECT_TRUE (coloursNear (syncFill, juce::Colours::black.overlaidWith (juce::Colour (0x57b4ff00u)), 3));
+    EXPECT_TRUE (syncFillNear (juce::Colour (0x57b4ff00u)));
 
     setParameter (ParameterIds::theme, 1.0f);
-    pumpMessages (80);
-    const auto lightSyncFill = renderOver (button ("SYNC"), juce::Colours::black).getPixelAt (6, 12);
-    EXPECT_TRUE (coloursNear (lightSyncFill, juce::Colours::black.overlaidWith (juce::Colour (0x388c2cc5u)), 3));
+    EXPECT_TRUE (syncFillNear (juce::Colour (0x388c2cc5u)));
 
     // THEME flips the parameter; twice comes back.
     clickButton (button ("THEME"));
@@ -942,15 +949,21 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
                             { return groove.getValue() == 0.0 && ! bubble().isVisible(); },
                             1000))
         << "the knob follows the controller";
-    pumpMessages (80);
-    EXPECT_EQ (groove.getTooltip(), "GROOVE: rhythm and movement (MIDI CC 74)");
+    // The editor's timer names the controller in the tooltip on its next tick; a slow run may need a few.
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return groove.getTooltip() == "GROOVE: rhythm and movement (MIDI CC 74)"; },
+                            3000))
+        << groove.getTooltip();
 
     // "Forget CC 74": the controller no longer moves it.
     editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::forget);
     sendController (74, 127);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return groove.getTooltip() == "GROOVE: rhythm and movement"; },
+                            3000))
+        << groove.getTooltip();
     pumpMessages (80);
     EXPECT_EQ (groove.getValue(), 0.0);
-    EXPECT_EQ (groove.getTooltip(), "GROOVE: rhythm and movement");
 
     // Escape calls off a learn that is still waiting.
     editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);

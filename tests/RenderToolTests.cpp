@@ -13,14 +13,17 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetSelection.h"
+#include "processor/UserPresetStore.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 #ifndef GLOOMWICK_RENDER_TOOL
@@ -261,12 +264,32 @@ protected:
     {
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gloomwick-render-test", "");
         ASSERT_TRUE (folder.createDirectory());
+
+        // The tool runs with the user presets of this test only, never the
+        // ones of whoever runs the tests.
+        if (const auto* old = std::getenv ("XDG_DATA_HOME"))
+            savedDataHome = old;
+
+        setDataHome (path ("data"));
     }
 
     void TearDown() override
     {
+        if (savedDataHome)
+            ::setenv ("XDG_DATA_HOME", savedDataHome->c_str(), 1);
+        else
+            ::unsetenv ("XDG_DATA_HOME");
+
         folder.deleteRecursively();
     }
+
+    /** Where the tool, run from now on, looks for user presets. */
+    static void setDataHome (const juce::String& dataHome)
+    {
+        ::setenv ("XDG_DATA_HOME", dataHome.toRawUTF8(), 1);
+    }
+
+    juce::File presetsFolder() const { return file ("data/Gloomwick/Presets"); }
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
@@ -295,6 +318,7 @@ protected:
     }
 
     juce::File folder;
+    std::optional<std::string> savedDataHome;
 };
 
 //==============================================================================
@@ -883,6 +907,262 @@ TEST_F (RenderTool, VersionAndHelpGoToStandardOutput)
     EXPECT_EQ (help.exitCode, 0);
     EXPECT_TRUE (help.output.startsWith ("Usage: gloomwick-render")) << help.output;
     EXPECT_TRUE (help.output.contains ("--version")) << help.output;
+}
+
+//==============================================================================
+// User presets: the folder is XDG_DATA_HOME/Gloomwick/Presets under this test's folder.
+
+int factoryIndexOf (const juce::String& name)
+{
+    const auto& presets = getFactoryPresets();
+
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name == name)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
+gloomwick::UserPreset userPreset (const juce::String& name, int factoryIndex, float groove, float volume = 0.0f, bool tempoSync = true)
+{
+    gloomwick::UserPreset preset;
+    preset.name = name;
+    preset.factoryIndex = factoryIndex;
+    preset.macros = { groove, 20.0f, 30.0f, 40.0f, 0.0f, 0.0f };
+    preset.volume = volume;
+    preset.tempoSync = tempoSync;
+    return preset;
+}
+
+TEST_F (RenderTool, ListsUserPresetsAfterFactoryOnesAndWarnsOfDamagedFiles)
+{
+    gloomwick::UserPresetStore store (presetsFolder());
+    auto night = userPreset ("Night Crawl", factoryIndexOf ("Fog Machine"), 10.0f);
+    auto unicode = userPreset (juce::String::fromUTF8 ("AC/DC \xc3\xa9t\xc3\xa9"), 0, 50.0f);
+    juce::File saved;
+    ASSERT_TRUE (store.saveAsNew (night, saved).wasOk());
+    ASSERT_TRUE (store.saveAsNew (unicode, saved).wasOk());
+
+    const auto good = gloomwick::UserPresetFile::toText (night);
+    ASSERT_TRUE (presetsFolder().getChildFile ("cut.gwpreset").replaceWithText (good.substring (0, good.length() / 2)));
+    ASSERT_TRUE (presetsFolder().getChildFile ("empty.gwpreset").create().wasOk());
+
+    const auto list = runTool ({ "--list-presets" }, juce::ChildProcess::wantStdOut);
+    ASSERT_EQ (list.exitCode, 0);
+
+    const auto& presets = getFactoryPresets();
+    const auto lines = linesOf (list.output);
+    ASSERT_EQ (lines.size(), static_cast<int> (presets.size()) + 2) << list.output;
+    EXPECT_EQ (lines[0], "0\t" + presets[0].name + "\t" + presets[0].category);
+
+    // Sorted by name after every factory preset, each with the category of its factory preset.
+    EXPECT_EQ (lines[lines.size() - 2], "-\t" + unicode.name + "\t" + presets[0].category + "\t[user]");
+    EXPECT_EQ (lines[lines.size() - 1], "-\tNight Crawl\t" + presets[(size_t) night.factoryIndex].category + "\t[user]");
+
+    const auto warnings = linesOf (runTool ({ "--list-presets" }).output);
+    ASSERT_EQ (warnings.size(), 2) << warnings.joinIntoString ("\n");
+    EXPECT_TRUE (warnings[0].startsWith ("gloomwick-render: warning: Skipped \"cut.gwpreset\": it is damaged")) << warnings[0];
+    EXPECT_TRUE (warnings[1].startsWith ("gloomwick-render: warning: Skipped \"empty.gwpreset\": it is empty")) << warnings[1];
+}
+
+TEST_F (RenderTool, SavedPresetRendersLikeTheOptionsThatMadeIt)
+{
+    writeMidi (file ("phrase.mid"), midiFileOf ({ notesTrack ({ { 45, 0.0, 1.0 }, { 57, 0.5, 1.5 } }, 3.0) }));
+    const juce::StringArray common { "--midi", path ("phrase.mid"), "--seed", "5", "--max-tail", "0.5", "--bit-depth", "32" };
+    const juce::StringArray sound { "--preset", "Neon Rock Edge", "--groove", "33.3", "--space", "70", "--age", "0", "--volume", "-6.5", "--tempo-sync", "off" };
+
+    // Saving renders nothing and says what it saved where; a second save of
+    // the same name is numbered, as the editor numbers it.
+    for (const auto* expected : { "Night Crawl", "Night Crawl (2)" })
+    {
+        auto arguments = sound;
+        arguments.addArray ({ "--save-preset", "Night Crawl" });
+        const auto run = runTool (arguments, juce::ChildProcess::wantStdOut);
+        const auto savedFile = presetsFolder().getChildFile (gloomwick::UserPresetStore::fileNameForName (expected));
+
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.output, "Saved \"" + juce::String (expected) + "\" as " + savedFile.getFullPathName() + "\n");
+
+        gloomwick::UserPreset read;
+        ASSERT_TRUE (gloomwick::UserPresetFile::read (savedFile, read).wasOk());
+        EXPECT_EQ (read.factoryIndex, factoryIndexOf ("Neon Rock Edge"));
+        EXPECT_NEAR (read.macros[0], 33.3f, 1.0e-4f);
+        EXPECT_NEAR (read.macros[4], 70.0f, 1.0e-4f);
+        EXPECT_NEAR (read.volume, -6.5f, 1.0e-4f);
+        EXPECT_FALSE (read.tempoSync);
+    }
+
+    EXPECT_FALSE (file ("out.wav").exists());
+
+    const auto renderWith = [&] (juce::StringArray arguments, const juce::String& name)
+    {
+        arguments.addArray (common);
+        return render (arguments, name);
+    };
+
+    // By name, by file, and with an option on top (which wins over the preset,
+    // as it does over a factory preset's macro).
+    auto groove80 = sound;
+    groove80.set (groove80.indexOf ("--groove") + 1, "80");
+
+    const auto direct = renderWith (sound, "direct.wav");
+    const auto byName = renderWith ({ "--preset", "Night Crawl" }, "by-name.wav");
+    const auto byFile = renderWith ({ "--preset-file", presetsFolder().getChildFile ("Night Crawl.gwpreset").getFullPathName() }, "by-file.wav");
+    const auto directGroove80 = renderWith (groove80, "direct-80.wav");
+    const auto byNameGroove80 = renderWith ({ "--preset", "Night Crawl", "--groove", "80" }, "by-name-80.wav");
+    const auto factoryOnly = renderWith ({ "--preset", "Neon Rock Edge" }, "factory.wav");
+    ASSERT_TRUE (direct && byName && byFile && directGroove80 && byNameGroove80 && factoryOnly);
+
+    const auto sameAudio = [] (const Wav& a, const Wav& b)
+    {
+        if (a.audio.getNumSamples() != b.audio.getNumSamples() || a.audio.getNumChannels() != b.audio.getNumChannels())
+            return false;
+
+        for (int ch = 0; ch < a.audio.getNumChannels(); ++ch)
+            for (int i = 0; i < a.audio.getNumSamples(); ++i)
+                if (! juce::exactlyEqual (a.audio.getSample (ch, i), b.audio.getSample (ch, i)))
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_GT (peakOf (direct->audio, 0.0, 2.0, 48000.0), 0.01f);
+    EXPECT_TRUE (sameAudio (*direct, *byName));
+    EXPECT_TRUE (sameAudio (*direct, *byFile));
+    EXPECT_TRUE (sameAudio (*directGroove80, *byNameGroove80));
+    EXPECT_FALSE (sameAudio (*direct, *directGroove80)) << "the macro made no difference, so the comparison shows nothing";
+    EXPECT_FALSE (sameAudio (*direct, *factoryOnly)) << "the saved settings made no difference";
+}
+
+TEST_F (RenderTool, FactoryPresetWinsANameClash)
+{
+    gloomwick::UserPresetStore store (presetsFolder());
+    juce::File saved;
+
+    // A user preset may take a factory preset's name or a number for a name;
+    // --preset still finds the factory preset by either.
+    for (auto preset : { userPreset ("Fog Machine", 0, 90.0f), userPreset ("5", 0, 90.0f), userPreset ("Bass Of My Own", 7, 90.0f) })
+        ASSERT_TRUE (store.saveAsNew (preset, saved).wasOk());
+
+    writeMidi (file ("note.mid"), midiFileOf ({ notesTrack ({ { 57, 0.0, 0.5 } }, 1.0) }));
+
+    struct Case
+    {
+        const char* preset;
+        int factoryIndex;
+        const char* userPreset; ///< nullptr: the factory preset itself
+    };
+
+    const Case cases[] = {
+        { "Fog Machine", factoryIndexOf ("Fog Machine"), nullptr },
+        { "5", 5, nullptr },
+        { "Bass Of My Own", 7, "Bass Of My Own" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preset);
+        const auto run = runTool ({ "--preset", c.preset, "--midi", path ("note.mid"), "--max-tail", "0", "--out", path ("out.wav") }, juce::ChildProcess::wantStdOut);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto& factory = getFactoryPresets()[(size_t) c.factoryIndex];
+        auto expected = "preset " + juce::String (c.factoryIndex) + " " + factory.name.quoted();
+
+        if (c.userPreset != nullptr)
+            expected << " as user preset \"" << c.userPreset << "\"\n";
+        else
+            expected << "\n";
+
+        EXPECT_TRUE (linesOf (run.output)[0].endsWith (expected.trimEnd())) << run.output;
+        EXPECT_EQ (run.output.contains ("user preset"), c.userPreset != nullptr) << run.output;
+    }
+}
+
+TEST_F (RenderTool, BadPresetInputFailsWithOneLineAndLeavesNoFile)
+{
+    writeMidi (file ("good.mid"), midiFileOf ({ notesTrack ({ { 60, 0.0, 1.0 } }, 2.0) }));
+
+    const auto good = gloomwick::UserPresetFile::toText (userPreset ("Night Crawl", 3, 10.0f));
+    ASSERT_TRUE (good.contains ("formatVersion=\"1\""));
+    ASSERT_TRUE (file ("good.gwpreset").replaceWithText (good));
+    ASSERT_TRUE (file ("empty.gwpreset").create().wasOk());
+    ASSERT_TRUE (file ("cut.gwpreset").replaceWithText (good.substring (0, good.length() - 40)));
+    ASSERT_TRUE (file ("future.gwpreset").replaceWithText (good.replace ("formatVersion=\"1\"", "formatVersion=\"2\"")));
+    ASSERT_TRUE (file ("state.gwpreset").replaceWithText ("<?xml version=\"1.0\"?>\n<GloomwickState/>\n"));
+    ASSERT_TRUE (file ("huge.gwpreset").replaceWithText (good.replace ("<Macros", "<!-- " + juce::String::repeatedString ("padding ", 9000) + "-->\n  <Macros")));
+    ASSERT_GT (file ("huge.gwpreset").getSize(), gloomwick::UserPresetFile::maxFileBytes);
+
+    // A damaged file in the folder, and places no presets folder can be made in.
+    gloomwick::UserPresetStore store (presetsFolder());
+    juce::File saved;
+    auto night = userPreset ("Night Crawl", 3, 10.0f);
+    ASSERT_TRUE (store.saveAsNew (night, saved).wasOk());
+    ASSERT_TRUE (presetsFolder().getChildFile ("broken.gwpreset").replaceWithText ("<GloomwickPreset"));
+    ASSERT_TRUE (file ("plain-file").replaceWithText ("not a folder"));
+
+    const auto out = path ("out.wav");
+    const auto midi = path ("good.mid");
+    const auto dataHome = path ("data");
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* message;
+        juce::String dataHome;
+    };
+
+    const Case cases[] = {
+        { { "--midi", midi, "--preset-file", path ("empty.gwpreset"), "--out", out }, 3, "empty.gwpreset\" is empty", dataHome },
+        { { "--midi", midi, "--preset-file", path ("cut.gwpreset"), "--out", out }, 3, "cut.gwpreset\" is damaged or cut short", dataHome },
+        { { "--midi", midi, "--preset-file", path ("future.gwpreset"), "--out", out }, 3, "was saved by a newer Gloomwick (preset format 2", dataHome },
+        { { "--midi", midi, "--preset-file", path ("state.gwpreset"), "--out", out }, 3, "is not a Gloomwick preset", dataHome },
+        { { "--midi", midi, "--preset-file", path ("huge.gwpreset"), "--out", out }, 3, "is too large to be a preset (over 64 kB)", dataHome },
+        { { "--midi", midi, "--preset-file", path ("missing.gwpreset"), "--out", out }, 3, "missing.gwpreset\" does not exist", dataHome },
+        { { "--midi", midi, "--preset-file", path ("data"), "--out", out }, 3, "is a folder", dataHome },
+        { { "--preset-file", path ("cut.gwpreset"), "--save-preset", "Copy" }, 3, "is damaged or cut short", dataHome },
+        { { "--midi", midi, "--preset-file=", "--out", out }, 2, "--preset-file needs a file name", dataHome },
+        { { "--midi", midi, "--preset", "3", "--preset-file", path ("good.gwpreset"), "--out", out }, 2, "cannot be used together", dataHome },
+        { { "--midi", midi, "--preset", "Nite Crawl", "--out", out }, 2, "closest: \"Night Crawl\"", dataHome },
+        { { "--midi", midi, "--preset", "Nite Crawl", "--out", out }, 2, "(1 preset file could not be read; --list-presets says why)", dataHome },
+        { { "--save-preset", " Padded" }, 2, "cannot begin or end with a space", dataHome },
+        { { "--save-preset", "two\nlines" }, 2, "control characters", dataHome },
+        { { "--save-preset=" }, 2, "needs a name", dataHome },
+        { { "--preset", "3", "--save-preset", "Mine" }, 4, "Cannot create the presets folder", path ("plain-file") },
+        { { "--preset", "3", "--save-preset", "Mine" }, 4, "Cannot create the presets folder", "/proc/gloomwick-render-test" },
+    };
+
+    const auto inputs = folderContents();
+    const auto presetsBefore = presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" ") + " with XDG_DATA_HOME=" + c.dataHome);
+        setDataHome (c.dataHome);
+        const auto run = runTool (c.arguments);
+        const auto lines = linesOf (run.output);
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        ASSERT_EQ (lines.size(), 1) << run.output;
+        EXPECT_TRUE (lines[0].startsWith ("gloomwick-render: error: ")) << lines[0];
+        EXPECT_TRUE (lines[0].contains (c.message)) << lines[0];
+        EXPECT_EQ (folderContents(), inputs) << "a file was left behind";
+        EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), presetsBefore);
+    }
+
+    setDataHome (dataHome);
+
+    // A folder that exists but cannot be written to. Root writes anyway.
+    if (::geteuid() != 0)
+    {
+        ASSERT_TRUE (presetsFolder().setReadOnly (true, false));
+        const auto run = runTool ({ "--preset", "3", "--save-preset", "Mine" });
+        presetsFolder().setReadOnly (false, false);
+
+        EXPECT_EQ (run.exitCode, 4);
+        EXPECT_EQ (linesOf (run.output).size(), 1) << run.output;
+        EXPECT_FALSE (presetsFolder().getChildFile ("Mine.gwpreset").exists());
+    }
 }
 
 } // namespace

@@ -45,16 +45,22 @@ namespace
     }
 } // namespace
 
-juce::StringArray findClosestPresetNames (const juce::String& text, int maxNames)
+juce::StringArray findClosestPresetNames (const juce::String& text, int maxNames, const juce::StringArray& extraNames)
 {
-    const auto& presets = getFactoryPresets();
+    juce::StringArray candidates;
+
+    for (const auto& preset : getFactoryPresets())
+        candidates.add (preset.name);
+
+    candidates.addArray (extraNames);
+
     const auto wanted = text.trim().toLowerCase();
 
     std::vector<std::pair<int, juce::String>> scored;
 
-    for (const auto& preset : presets)
+    for (const auto& candidate : candidates)
     {
-        const auto name = preset.name.toLowerCase();
+        const auto name = candidate.toLowerCase();
 
         // A name that contains what was typed (or the other way round) is a
         // better guess than any spelling distance. Otherwise the name's start
@@ -62,7 +68,7 @@ juce::StringArray findClosestPresetNames (const juce::String& text, int maxNames
         const auto score = name.contains (wanted) || wanted.contains (name)
                                ? 0
                                : std::min (editDistance (wanted, name), editDistance (wanted, name.substring (0, wanted.length())));
-        scored.emplace_back (score, preset.name);
+        scored.emplace_back (score, candidate);
     }
 
     std::stable_sort (scored.begin(), scored.end(), [] (const auto& x, const auto& y)
@@ -114,13 +120,57 @@ PresetLookup findPreset (const juce::String& indexOrName)
     return result;
 }
 
-juce::String listPresets()
+PresetLookup findPreset (const juce::String& indexOrName, const UserPresetStore& userPresets)
 {
+    auto result = findPreset (indexOrName);
+
+    if (result.ok() || isWholeNumber (indexOrName))
+        return result;
+
+    const auto scan = userPresets.scan();
+
+    for (const auto& entry : scan.presets)
+    {
+        if (entry.preset.name == indexOrName)
+        {
+            PresetLookup found;
+            found.index = entry.preset.factoryIndex;
+            found.userPreset = entry.preset;
+            return found;
+        }
+    }
+
+    juce::StringArray userNames, quoted;
+
+    for (const auto& entry : scan.presets)
+        userNames.add (entry.preset.name);
+
+    for (const auto& name : findClosestPresetNames (indexOrName, 3, userNames))
+        quoted.add (name.quoted());
+
+    result.error = "unknown preset " + indexOrName.quoted() + "; closest: " + quoted.joinIntoString (", ");
+
+    // The one that was meant may be in a file that did not read.
+    if (! scan.warnings.isEmpty())
+        result.error << " (" << scan.warnings.size() << (scan.warnings.size() == 1 ? " preset file" : " preset files")
+                     << " could not be read; --list-presets says why)";
+
+    return result;
+}
+
+juce::String listPresets (const std::vector<UserPresetStore::Entry>& userPresets)
+{
+    const auto& presets = getFactoryPresets();
     juce::String text;
     int index = 0;
 
-    for (const auto& preset : getFactoryPresets())
+    for (const auto& preset : presets)
         text << index++ << '\t' << preset.name << '\t' << preset.category << '\n';
+
+    // Names cannot hold tabs or line breaks (UserPresetFile::checkName), so
+    // every line keeps its columns.
+    for (const auto& entry : userPresets)
+        text << "-\t" << entry.preset.name << '\t' << presets[(size_t) entry.preset.factoryIndex].category << "\t[user]\n";
 
     return text;
 }

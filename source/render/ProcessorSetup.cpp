@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PresetSelection.h"
 #include "processor/StatePersistence.h"
+#include "processor/UserPresetLoader.h"
 
 namespace gloomwick::render
 {
@@ -31,12 +32,17 @@ juce::String readStateFile (const juce::File& file, juce::MemoryBlock& stateData
 void applyOptions (GloomwickAudioProcessor& processor,
                    const RenderOptions& options,
                    const juce::MemoryBlock& stateData,
-                   int presetIndex)
+                   int presetIndex,
+                   const std::optional<UserPreset>& userPreset)
 {
     if (! stateData.isEmpty())
         processor.setStateInformation (stateData.getData(), static_cast<int> (stateData.getSize()));
 
-    if (presetIndex >= 0)
+    // Loaded as the plug-in loads it. No file name is recorded: the renderer
+    // never saves the processor's state, so where it came from goes nowhere.
+    if (userPreset)
+        UserPresets::load (processor, *userPreset, {});
+    else if (presetIndex >= 0)
         processor.selectPreset (presetIndex);
 
     auto& parameters = processor.parameters;

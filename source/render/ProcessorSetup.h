@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderOptions.h"
+#include "processor/UserPreset.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,15 +17,18 @@ namespace gloomwick::render
 juce::String readStateFile (const juce::File& file, juce::MemoryBlock& stateData);
 
 /** Puts the processor into the state the options ask for, in this order:
-    the saved state, then the preset (which moves the macros to its positions),
-    then the single parameters (master volume, switches, macros).
+    the saved state, then the preset (which moves the macros to its positions,
+    or for a user preset to its saved macros, volume and tempo sync), then the
+    single parameters (master volume, switches, macros), which win over both.
 
     @param presetIndex  -1 keeps the preset of the state, or preset 0
+    @param userPreset   a user preset to load in place of the factory preset
 */
 void applyOptions (GloomwickAudioProcessor& processor,
                    const RenderOptions& options,
                    const juce::MemoryBlock& stateData,
-                   int presetIndex);
+                   int presetIndex,
+                   const std::optional<UserPreset>& userPreset = {});
 
 /** Loads the tuning files the options name, the scale first, on top of the
     tuning the state brought. Returns an empty string, or one line naming the

@@ -11,6 +11,7 @@
 #include "WavWriter.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "processor/UserPresetLoader.h"
 
 #include <cstdio>
 
@@ -23,6 +24,11 @@ namespace
     {
         std::fprintf (stderr, "gloomwick-render: error: %s\n", message.toRawUTF8());
         return exitCode;
+    }
+
+    void warn (const juce::String& message)
+    {
+        std::fprintf (stderr, "gloomwick-render: warning: %s\n", message.toRawUTF8());
     }
 
     void print (const juce::String& text)
@@ -52,6 +58,82 @@ namespace
         return exitSuccess;
     }
 
+    int listAllPresets()
+    {
+        // A damaged file costs its own line and nothing else.
+        const auto scan = UserPresetStore().scan();
+
+        for (const auto& warning : scan.warnings)
+            warn (warning);
+
+        print (listPresets (scan.presets));
+        return exitSuccess;
+    }
+
+    /** The sound the options ask for, read and checked before anything is
+        written: the preset (factory or user, by name or file) and the state.
+    */
+    struct Sound
+    {
+        int presetIndex = -1;
+        std::optional<UserPreset> userPreset;
+        juce::MemoryBlock stateData;
+    };
+
+    /** exitSuccess, or the exit code after a one-line message saying what is wrong. */
+    int readSound (const RenderOptions& options, Sound& sound)
+    {
+        if (options.preset.isNotEmpty())
+        {
+            const auto lookup = findPreset (options.preset, UserPresetStore());
+
+            if (! lookup.ok())
+                return fail (lookup.error, exitUsageError);
+
+            sound.presetIndex = lookup.index;
+            sound.userPreset = lookup.userPreset;
+        }
+
+        if (options.presetFile != juce::File())
+        {
+            UserPreset preset;
+
+            if (const auto read = UserPresetFile::read (options.presetFile, preset); read.failed())
+                return fail ("preset file " + UserPresetFile::quoted (options.presetFile.getFullPathName(), 1000) + " " + read.getErrorMessage(), exitInputError);
+
+            sound.presetIndex = preset.factoryIndex;
+            sound.userPreset = preset;
+        }
+
+        if (options.stateFile != juce::File())
+            if (const auto error = readStateFile (options.stateFile, sound.stateData); error.isNotEmpty())
+                return fail (error, exitInputError);
+
+        return exitSuccess;
+    }
+
+    int savePreset (const RenderOptions& options)
+    {
+        Sound sound;
+
+        if (const auto code = readSound (options, sound); code != exitSuccess)
+            return code;
+
+        // The sound is taken from a processor set up exactly as for a render,
+        // so the preset plays back what these options would have rendered.
+        GloomwickAudioProcessor processor;
+        applyOptions (processor, options, sound.stateData, sound.presetIndex, sound.userPreset);
+
+        auto preset = UserPresets::capture (processor, options.nameToSave, sound.userPreset ? sound.userPreset->note : juce::String());
+        juce::File saved;
+
+        if (const auto result = UserPresetStore().saveAsNew (preset, saved); result.failed())
+            return fail (result.getErrorMessage(), exitOutputError);
+
+        print ("Saved " + UserPresetFile::quoted (preset.name, 1000) + " as " + saved.getFullPathName() + "\n");
+        return exitSuccess;
+    }
+
     juce::String describeSeconds (juce::int64 samples, double sampleRate)
     {
         return juce::String ((double) samples / sampleRate, 2) + " s";
@@ -62,23 +144,10 @@ namespace
         if (options.outputFile == juce::File())
             return fail ("no output file given (use --out FILE.wav)", exitUsageError);
 
-        auto presetIndex = -1;
+        Sound sound;
 
-        if (options.preset.isNotEmpty())
-        {
-            const auto lookup = findPreset (options.preset);
-
-            if (! lookup.ok())
-                return fail (lookup.error, exitUsageError);
-
-            presetIndex = lookup.index;
-        }
-
-        juce::MemoryBlock stateData;
-
-        if (options.stateFile != juce::File())
-            if (const auto error = readStateFile (options.stateFile, stateData); error.isNotEmpty())
-                return fail (error, exitInputError);
+        if (const auto code = readSound (options, sound); code != exitSuccess)
+            return code;
 
         const auto loaded = options.midiFile != juce::File() ? loadMidiFile (options.midiFile)
                                                              : createMidiScript (createDemoPhrase());
@@ -89,7 +158,7 @@ namespace
         const auto& script = loaded.script;
 
         GloomwickAudioProcessor processor;
-        applyOptions (processor, options, stateData, presetIndex);
+        applyOptions (processor, options, sound.stateData, sound.presetIndex, sound.userPreset);
 
         if (const auto error = applyTuningFiles (processor, options); error.isNotEmpty())
             return fail (error, exitInputError);
@@ -145,7 +214,8 @@ namespace
              << describeSeconds (summary.tailSamples, options.sampleRate) << " tail"
              << (summary.tailHitLimit ? ", cut at the tail limit" : "") << "), "
              << juce::String (options.sampleRate, 0) << " Hz, " << options.bitDepth << (options.bitDepth == 32 ? "-bit float" : "-bit")
-             << ", preset " << processor.presetSelection.getCurrentIndex() << " " << processor.presetSelection.getCurrentPresetName().quoted() << "\n";
+             << ", preset " << processor.presetSelection.getCurrentIndex() << " " << processor.presetSelection.getCurrentPresetName().quoted()
+             << (sound.userPreset ? " as user preset " + UserPresetFile::quoted (sound.userPreset->name, 1000) : juce::String()) << "\n";
         text << "Rendered in " << juce::String (summary.wallSeconds, 2) << " s: " << juce::String (speed, 1) << "x real time\n";
         print (text);
         return exitSuccess;
@@ -172,8 +242,10 @@ int runRenderTool (const juce::StringArray& arguments, const std::atomic<bool>& 
             return exitSuccess;
 
         case RenderOptions::Command::listPresets:
-            print (listPresets());
-            return exitSuccess;
+            return listAllPresets();
+
+        case RenderOptions::Command::savePreset:
+            return savePreset (options);
 
         case RenderOptions::Command::dumpPreset:
             return dumpPreset (options.presetToDump);

@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "processor/ParameterIds.h"
+#include "processor/UserPreset.h"
 
 #include <cerrno>
 #include <cmath>
@@ -160,6 +161,33 @@ namespace
                             o.preset = v;
                     }
                 }
+                else if (argument == "--preset-file")
+                {
+                    if (value (v))
+                    {
+                        if (v.isEmpty())
+                            result.error = "--preset-file needs a file name";
+                        else
+                            o.presetFile = fileFromArgument (v);
+                    }
+                }
+                else if (argument == "--save-preset")
+                {
+                    if (value (v))
+                    {
+                        // The name is kept as given: a name with surrounding spaces
+                        // is refused rather than quietly saved as another.
+                        if (const auto check = UserPresetFile::checkName (v); check.failed())
+                        {
+                            result.error = "cannot save a preset as " + UserPresetFile::quoted (v) + ": " + check.getErrorMessage();
+                        }
+                        else
+                        {
+                            o.command = RenderOptions::Command::savePreset;
+                            o.nameToSave = v;
+                        }
+                    }
+                }
                 else if (argument == "--midi")
                 {
                     if (value (v))
@@ -264,6 +292,11 @@ namespace
                 }
             }
 
+            // Each sets the factory preset and the macros; two would leave
+            // which one counts to the order they were typed in.
+            if (result.ok() && o.preset.isNotEmpty() && o.presetFile != juce::File())
+                result.error = "--preset and --preset-file cannot be used together";
+
             return result;
         }
 
@@ -323,12 +356,15 @@ juce::String getUsageText()
     text << "Usage: gloomwick-render [options] --out FILE.wav\n"
             "       gloomwick-render --list-presets\n"
             "       gloomwick-render --dump-preset INDEX|NAME\n"
+            "       gloomwick-render [sound options] --save-preset NAME\n"
             "\n"
             "Renders a Standard MIDI File (or, without --midi, a short demo phrase)\n"
             "through Gloomwick into a WAV file.\n"
             "\n"
-            "  --preset INDEX|NAME   factory preset, 0 to 33 or its exact name (default:\n"
-            "                        the one in --state, else 0)\n"
+            "  --preset INDEX|NAME   factory preset, 0 to 33 or its exact name, or the\n"
+            "                        exact name of a user preset; a factory preset wins\n"
+            "                        a name clash (default: the one in --state, else 0)\n"
+            "  --preset-file FILE    a user preset file, in place of --preset\n"
             "  --midi FILE           type 0 or 1 MIDI file; its tempo map drives GROOVE\n"
             "                        and the echo\n"
             "  --out FILE            the WAV file to write\n"
@@ -350,13 +386,21 @@ juce::String getUsageText()
             "                        count (default -90)\n"
             "  --max-tail SECONDS    the longest tail after the last MIDI event, 0 to 60\n"
             "                        (default 10)\n"
-            "  --list-presets        print index, name and category of every preset\n"
+            "  --list-presets        print index, name and category of every factory preset,\n"
+            "                        then \"-\", name, category and [user] of every user preset\n"
+            "  --save-preset NAME    save the sound the other options set up (preset,\n"
+            "                        macros, volume, tempo sync) as a user preset; a name\n"
+            "                        in use gets a number, \"NAME (2)\"; nothing is rendered\n"
             "  --dump-preset N       print a preset's patch and macro positions as JSON\n"
             "  --help                this text\n"
             "  --version             print the program's version\n"
             "\n"
+            "\n"
+            "User presets live in $XDG_DATA_HOME/Gloomwick/Presets (by default\n"
+            "~/.local/share/Gloomwick/Presets), shared with the plug-ins and the app.\n"
+            "\n"
             "Exit codes: 0 done, 2 bad option or value, 3 unusable input file,\n"
-            "4 output cannot be written, 130 interrupted.\n";
+            "4 output (or a preset to save) cannot be written, 130 interrupted.\n";
     return text;
 }
 

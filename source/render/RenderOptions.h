@@ -14,8 +14,8 @@ enum ExitCode
 {
     exitSuccess = 0,
     exitUsageError = 2, ///< a bad option or value, an unknown preset
-    exitInputError = 3, ///< a MIDI or state file that cannot be read or used
-    exitOutputError = 4, ///< the output file cannot be written
+    exitInputError = 3, ///< a MIDI, state, tuning or preset file that cannot be read or used
+    exitOutputError = 4, ///< the output file, or a preset to save, cannot be written
     exitInterrupted = 130 ///< stopped by Ctrl+C
 };
 
@@ -30,6 +30,7 @@ struct RenderOptions
         render,
         listPresets,
         dumpPreset,
+        savePreset,
         help,
         version
     };
@@ -37,7 +38,9 @@ struct RenderOptions
     Command command = Command::render;
 
     juce::String preset; ///< index or exact name; empty keeps the state's or preset 0
+    juce::File presetFile; ///< a user preset file, instead of --preset
     juce::String presetToDump; ///< index or exact name for --dump-preset
+    juce::String nameToSave; ///< the user preset --save-preset stores the sound as
     juce::File midiFile; ///< the demo phrase plays when this is left unset
     juce::File outputFile;
     juce::File stateFile;

@@ -62,7 +62,7 @@ else
     give_up "dpkg cannot install $deb"
 fi
 dpkg -L gloomwick | sort >"$scratch/files"
-"$build_renderer" --list-presets >"$scratch/presets" || true
+factory_preset_lines "$build_renderer" >"$scratch/presets" || true
 
 #==============================================================================
 # 3. As hosts and users meet it.
@@ -98,7 +98,7 @@ check "gloomwick-render is on the PATH in /usr/bin" on_path gloomwick-render
 # The installed renderer lists the same presets, in the same order, as the build's.
 presets_listed() {
     [ -s "$scratch/presets" ] || { echo "the build's renderer $build_renderer lists no presets"; return 1; }
-    diff "$scratch/presets" <(gloomwick-render --list-presets)
+    diff "$scratch/presets" <(factory_preset_lines gloomwick-render)
 }
 check "gloomwick-render --list-presets lists the build's $(wc -l <"$scratch/presets") presets" presets_listed
 version_matches() { [ "$(gloomwick-render --version)" = "gloomwick-render $version" ]; }

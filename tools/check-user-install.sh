@@ -59,8 +59,8 @@ fi
 # It lists the same presets as the build's renderer.
 renders() {
     local expected
-    expected=$("$build_renderer" --list-presets) && [ -n "$expected" ] || { echo "no preset list from $build_renderer"; return 1; }
-    diff <(echo "$expected") <(PATH="$home/.local/bin:$PATH" gloomwick-render --list-presets)
+    expected=$(factory_preset_lines "$build_renderer") && [ -n "$expected" ] || { echo "no preset list from $build_renderer"; return 1; }
+    diff <(echo "$expected") <(PATH="$home/.local/bin:$PATH" factory_preset_lines gloomwick-render)
 }
 check "gloomwick-render runs from ~/.local/bin and lists the build's presets" renders
 

@@ -46,10 +46,11 @@ fi
 mkdir -p "$out"
 count=0
 
+# Factory presets only: the user's own (listed after them, without an index) are not demos.
 while IFS=$'\t' read -r number name category; do
     "$render" --preset "$number" --seed 1 "$@" --out "$(printf '%s/%02d.wav' "$out" "$number")" \
         > /dev/null 2> >(grep -v '^gloomwick-render: note:' >&2)
     count=$((count + 1))
-done < <("$render" --list-presets)
+done < <("$render" --list-presets 2>/dev/null | awk -F'\t' '$1 ~ /^[0-9]+$/')
 
 echo "render-all-presets: $count presets rendered into $out" >&2

@@ -50,7 +50,14 @@ die() {
 # programs and bundles are compared with, so the number of presets is written
 # nowhere but in the preset table.
 factory_presets() {
-    "$1" --list-presets | cut -f 2
+    factory_preset_lines "$1" | cut -f 2
+}
+
+# factory_preset_lines RENDERER: its --list-presets without the user's own
+# presets (listed after the factory ones, with "-" for an index), so that what
+# someone has saved never enters a comparison or a batch of renders.
+factory_preset_lines() {
+    "$1" --list-presets 2>/dev/null | awk -F'\t' '$1 ~ /^[0-9]+$/'
 }
 
 #==============================================================================

@@ -472,9 +472,10 @@ TEST_F (EditorTest, TabWalksTheControlsInLayoutOrder)
         return c->getTitle();
     };
 
-    const juce::StringArray expected { "<", ">", "THEME", "SYNC", "?", "Bass", "Stab", "Lead", "Pad", "Bell", "FX", "list", "Groove", "Fright", "Neon", "Punch", "Space", "Age", "Master Volume", "BYPASS", "<" };
+    // The preset name comes first: it opens the preset menu.
+    const juce::StringArray expected { "Preset", "<", ">", "THEME", "SYNC", "?", "Bass", "Stab", "Lead", "Pad", "Bell", "FX", "list", "Groove", "Fright", "Neon", "Punch", "Space", "Age", "Master Volume", "BYPASS", "Preset" };
 
-    button ("<").grabKeyboardFocus();
+    presetNameLabel().grabKeyboardFocus();
     juce::StringArray visited { describe (juce::Component::getCurrentlyFocusedComponent()) };
 
     for (int i = 1; i < expected.size(); ++i)

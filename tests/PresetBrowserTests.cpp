@@ -61,7 +61,9 @@ protected:
     float macro (const char* id) { return processor.getParameterValue (id); }
 
     GloomwickAudioProcessor processor;
-    PresetBrowser browser { processor };
+    // A folder that does not exist holds no user presets: the list is the factory one.
+    gloomwick::ui::UserPresetLibrary userPresets { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("gloomwick-browser-tests-no-presets") };
+    PresetBrowser browser { processor, userPresets };
 };
 
 juce::StringArray namesInCategory (const juce::String& category)

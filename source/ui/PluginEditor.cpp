@@ -21,6 +21,11 @@ namespace
 {
 constexpr int timerIntervalMs = 33;
 
+/** About once a second the presets folder's listing is compared with the one
+    the browser shows, to catch files added, changed or removed outside.
+*/
+constexpr int ticksPerFolderCheck = 30;
+
 constexpr int minimumWidth = 768, minimumHeight = 315, maximumWidth = 1536, maximumHeight = 631;
 
 /** The window height that keeps the panel's proportions at a width. */
@@ -50,7 +55,7 @@ juce::Image loadEmbeddedImage (const char* resourceName)
 GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit)
     , processor (processorToEdit)
-    , presetBrowser (processorToEdit)
+    , presetBrowser (processorToEdit, userPresets)
     , optionsBar (processorToEdit.parameters)
     , macroDeck (processorToEdit.parameters)
     , volumeSection (processorToEdit.parameters)
@@ -91,6 +96,19 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
 
     presetBar.onStep = [this] (bool forwards)
     { stepPreset (forwards); };
+    presetBar.onOpenMenu = [this]
+    { presetActions.showMenu (presetBar.nameLabel); };
+    presetBrowser.onShowMenu = [this] (juce::Component& clicked)
+    { presetActions.showMenu (clicked); };
+    presetActions.onChange = [this]
+    {
+        lastPresetChange = processor.presetSelection.getChangeCount();
+        presetBrowser.showCurrentPreset();
+        refreshLabels();
+    };
+
+    // The browser is shown with the editor: it lists what is in the folder now.
+    userPresets.rescan();
     optionsBar.onToggleTheme = [this]
     { toggleTheme(); };
     optionsBar.onHelp = [this]
@@ -147,7 +165,7 @@ void GloomwickAudioProcessorEditor::connectKeyboard()
     for (auto& knob : macroDeck.knobs)
         keyboard.listenTo (knob.slider);
 
-    for (auto* control : std::initializer_list<juce::Component*> { &volumeSection.volumeKnob, &presetBar.previousButton, &presetBar.nextButton, &optionsBar.themeButton, &optionsBar.syncButton, &volumeSection.bypassButton, &presetBrowser })
+    for (auto* control : std::initializer_list<juce::Component*> { &volumeSection.volumeKnob, &presetBar.nameLabel, &presetBar.previousButton, &presetBar.nextButton, &optionsBar.themeButton, &optionsBar.syncButton, &volumeSection.bypassButton, &presetBrowser })
         keyboard.listenTo (*control);
 
     keyboard.onStepPreset = [this] (bool forwards)
@@ -322,7 +340,7 @@ void GloomwickAudioProcessorEditor::toggleTheme()
 
 void GloomwickAudioProcessorEditor::refreshLabels()
 {
-    presetBar.showPreset (processor.presetSelection.getCurrentPreset().name);
+    presetBar.showPreset (presetActions.describeCurrentSound());
     macroDeck.refreshLabels();
     volumeSection.refreshLabels();
 }
@@ -345,6 +363,17 @@ void GloomwickAudioProcessorEditor::timerCallback()
     {
         lastPresetChange = presetChange;
         presetBrowser.showCurrentPreset();
+    }
+
+    if (++ticksSinceFolderCheck >= ticksPerFolderCheck)
+    {
+        ticksSinceFolderCheck = 0;
+
+        if (userPresets.rescanIfFolderChanged())
+        {
+            presetBrowser.rebuildList();
+            refreshLabels();
+        }
     }
 
     audioOutputNotice.update();
@@ -391,10 +420,9 @@ bool GloomwickAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 void GloomwickAudioProcessorEditor::stepPreset (bool forwards)
 {
-    if (forwards)
-        processor.nextPreset();
-    else
-        processor.previousPreset();
+    // The factory presets in their order, each category's user presets after
+    // its last one; host program changes still reach the factory presets only.
+    userPresets.choose (processor, userPresets.stepFrom (processor, forwards));
 
     presetBrowser.showCurrentPreset();
     refreshLabels();

@@ -12,6 +12,8 @@
 #include "PresetBar.h"
 #include "PresetBrowser.h"
 #include "ReadOutOverlay.h"
+#include "UserPresetActions.h"
+#include "UserPresetLibrary.h"
 #include "VolumeSection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -98,6 +100,12 @@ public:
     */
     void handleMidiLearnMenuResult (const juce::String& parameterID, int itemId);
 
+    /** The user presets folder as the browser shows it. */
+    gloomwick::ui::UserPresetLibrary& getUserPresets() noexcept { return userPresets; }
+
+    /** The preset menu and what its items do. */
+    gloomwick::ui::UserPresetActions& getPresetActions() noexcept { return presetActions; }
+
 private:
     //==============================================================================
     void connectKeyboard();
@@ -118,6 +126,9 @@ private:
 
     juce::Image backgroundDark, backgroundLight, logoLight, logoDark;
 
+    /** Read when the editor opens; the browser and the preset menu share it. */
+    gloomwick::ui::UserPresetLibrary userPresets;
+
     // The parts, in their drawing order.
     gloomwick::ui::Panel browserPanel { 6.0f };
     gloomwick::ui::PresetBrowser presetBrowser;
@@ -135,6 +146,7 @@ private:
     gloomwick::ui::KeyboardNavigation keyboard;
     gloomwick::ui::MidiLearnControls midiLearnControls;
     gloomwick::ui::HelpLauncher help;
+    gloomwick::ui::UserPresetActions presetActions { processor, userPresets };
 
     int lastThemeIndex = -1;
     float lastUiSize = -1.0f;
@@ -147,6 +159,9 @@ private:
 
     /** Change count of the current preset last shown. */
     juce::uint32 lastPresetChange = 0;
+
+    /** Timer ticks since the presets folder's listing was last compared. */
+    int ticksSinceFolderCheck = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessorEditor)
 };

@@ -2,6 +2,7 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
+#include "processor/UserPresetLoader.h"
 
 namespace gloomwick::ui
 {
@@ -25,11 +26,20 @@ namespace
 
     /** Tab height in the compact strip; the button text is then at its smallest size. */
     constexpr int compactTabHeight = 25;
+
+    /** Height of the line under the list that tells of unreadable preset files. */
+    constexpr int warningLineHeight = 16;
+
+    juce::String categoryOf (int factoryIndex)
+    {
+        return juce::isPositiveAndBelow (factoryIndex, numFactoryPresets()) ? getFactoryPresets()[static_cast<size_t> (factoryIndex)].category
+                                                                            : juce::String();
+    }
 } // namespace
 
 //==============================================================================
-PresetBrowser::PresetBrowser (GloomwickAudioProcessor& processorToControl)
-    : processor (processorToControl), presetList ("Factory Presets", this), selectedCategory ("Bass")
+PresetBrowser::PresetBrowser (GloomwickAudioProcessor& processorToControl, UserPresetLibrary& userPresetsToShow)
+    : processor (processorToControl), presetList ("Factory Presets", this), selectedCategory ("Bass"), userPresets (userPresetsToShow)
 {
     for (const auto& category : getPresetCategories())
     {
@@ -50,6 +60,11 @@ PresetBrowser::PresetBrowser (GloomwickAudioProcessor& processorToControl)
     presetList.setColour (juce::ListBox::outlineColourId, juce::Colour (0x00000000u));
     presetList.setTitle ("Factory Presets");
     addAndMakeVisible (presetList);
+
+    warningLine.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 10.0f, juce::Font::plain)));
+    warningLine.setJustificationType (juce::Justification::centredLeft);
+    warningLine.setColour (juce::Label::textColourId, juce::Colour (0xffd08a3cu));
+    addChildComponent (warningLine);
 
     rebuildList();
 }
@@ -76,10 +91,21 @@ void PresetBrowser::rebuildList()
     const auto& presets = getFactoryPresets();
 
     rows.clearQuick();
+    userRows.clearQuick();
 
     for (int i = 0; i < static_cast<int> (presets.size()); ++i)
         if (selectedCategory.isEmpty() || presets[static_cast<size_t> (i)].category == selectedCategory)
             rows.add (i);
+
+    for (const auto& category : getPresetCategories())
+        if (selectedCategory.isEmpty() || category == selectedCategory)
+            userRows.addArray (userPresets.getPresetsInCategory (category));
+
+    // A restored preset whose file has gone still shows, under its mark, where it would be.
+    if (const auto current = gloomwick::UserPresets::getCurrent (processor);
+        current.has_value() && userPresets.findByFileName (current->fileName) < 0
+        && (selectedCategory.isEmpty() || categoryOf (current->preset.factoryIndex) == selectedCategory))
+        userRows.add (showsCurrentOnly);
 
     // A shorter list can drop the selection inside updateContent(); that is the
     // browser's own doing too, so it must not count as the user choosing a row.
@@ -87,7 +113,7 @@ void PresetBrowser::rebuildList()
 
     presetList.updateContent();
 
-    const auto position = rows.indexOf (processor.presetSelection.getCurrentIndex());
+    const auto position = currentRow();
 
     if (position >= 0)
         presetList.selectRow (position);
@@ -104,6 +130,31 @@ void PresetBrowser::rebuildList()
 
     for (auto* button : categoryButtons)
         button->setToggleState (button->getButtonText() == selectedCategory, juce::dontSendNotification);
+
+    const auto& warnings = userPresets.getWarnings();
+    const auto warningText = warnings.isEmpty() ? juce::String()
+                                                : (warnings.size() == 1 ? juce::String ("1 preset file could not be read")
+                                                                        : juce::String (warnings.size()) + " preset files could not be read");
+
+    if (warningText != warningLine.getText() || warningLine.isVisible() == warnings.isEmpty())
+    {
+        warningLine.setText (warningText, juce::dontSendNotification);
+        warningLine.setTooltip (warnings.joinIntoString ("\n"));
+        warningLine.setVisible (! warnings.isEmpty());
+        resized();
+    }
+}
+
+int PresetBrowser::currentRow() const
+{
+    const auto current = gloomwick::UserPresets::getCurrent (processor);
+
+    if (! current.has_value())
+        return rows.indexOf (processor.presetSelection.getCurrentIndex());
+
+    const auto user = userPresets.findByFileName (current->fileName);
+    const auto position = userRows.indexOf (user >= 0 ? user : showsCurrentOnly);
+    return position >= 0 ? rows.size() + position : -1;
 }
 
 void PresetBrowser::focusList()
@@ -114,10 +165,24 @@ void PresetBrowser::focusList()
 
 void PresetBrowser::chooseRow (int row)
 {
-    if (! juce::isPositiveAndBelow (row, rows.size()))
-        return;
+    if (juce::isPositiveAndBelow (row, rows.size()))
+    {
+        processor.selectPreset (rows[row]);
+    }
+    else if (isUserRow (row))
+    {
+        const auto user = userRows[row - rows.size()];
 
-    processor.selectPreset (rows[row]);
+        if (user != showsCurrentOnly)
+            userPresets.choose (processor, { userPresets.getPresets()[static_cast<size_t> (user)].preset.factoryIndex, user });
+        else if (const auto current = gloomwick::UserPresets::getCurrent (processor))
+            gloomwick::UserPresets::load (processor, current->preset, current->fileName); // back to the values it was saved with
+    }
+    else
+    {
+        return;
+    }
+
     rebuildList();
 }
 
@@ -146,9 +211,9 @@ bool PresetBrowser::keyPressed (const juce::KeyPress& key)
 
     if (selected == 0)
     {
-        // Up from the first row carries on backwards through the whole factory
-        // table, into the previous preset's category.
-        processor.previousPreset();
+        // Up from the first row carries on backwards through all the presets,
+        // as "<" does, into the previous preset's category.
+        userPresets.choose (processor, userPresets.stepFrom (processor, false));
         showCurrentPreset();
         return true;
     }
@@ -200,7 +265,9 @@ void PresetBrowser::resized()
     }
 
     const auto gap = juce::jmin (rest, 12);
-    presetList.setBounds (10, stripHeight + gap + 4, juce::jmax (width - 20, 0), juce::jmax (rest - gap - 8, 0));
+    const auto warningSpace = warningLine.isVisible() ? warningLineHeight : 0;
+    presetList.setBounds (10, stripHeight + gap + 4, juce::jmax (width - 20, 0), juce::jmax (rest - gap - 8 - warningSpace, 0));
+    warningLine.setBounds (10, presetList.getBottom(), juce::jmax (width - 20, 0), warningSpace);
 
     // A smaller window shows fewer rows: the current one stays in sight.
     scrollToShowSelection();
@@ -226,16 +293,15 @@ void PresetBrowser::scrollToShowSelection()
 //==============================================================================
 int PresetBrowser::getNumRows()
 {
-    return rows.size();
+    return rows.size() + userRows.size();
 }
 
 void PresetBrowser::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
-    if (! juce::isPositiveAndBelow (rowNumber, rows.size()))
+    if (! juce::isPositiveAndBelow (rowNumber, getNumRows()))
         return;
 
-    const auto presetIndex = rows[rowNumber];
-    const auto& preset = getFactoryPresets()[static_cast<size_t> (presetIndex)];
+    const auto isUser = isUserRow (rowNumber);
 
     const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
     const auto rowBackground = juce::Colour (isDark ? 0xf0090b11u : 0xf0fbf4ecu);
@@ -248,7 +314,7 @@ void PresetBrowser::paintListBoxItem (int rowNumber, juce::Graphics& g, int widt
     g.setColour (rowBackground);
     g.fillRoundedRectangle (area, 3.0f);
 
-    if (rowIsSelected || presetIndex == processor.presetSelection.getCurrentIndex())
+    if (rowIsSelected || rowNumber == currentRow())
     {
         g.setColour (highlightFill);
         g.fillRoundedRectangle (area, 4.0f);
@@ -256,19 +322,61 @@ void PresetBrowser::paintListBoxItem (int rowNumber, juce::Graphics& g, int widt
         g.drawRoundedRectangle (area, 4.0f, 1.0f);
     }
 
-    g.setColour (rowIsSelected ? accent : nameColour);
+    auto textArea = juce::Rectangle<int> (8, 0, width - 14, height);
+
+    // The user's own presets: the name in the accent colour, after a small
+    // diamond, so they stand apart from the factory ones in either theme.
+    if (isUser)
+    {
+        const auto centre = juce::Point<float> (11.0f, static_cast<float> (height) * 0.5f);
+        juce::Path diamond;
+        diamond.addQuadrilateral (centre.x, centre.y - 3.5f, centre.x + 3.5f, centre.y, centre.x, centre.y + 3.5f, centre.x - 3.5f, centre.y);
+        g.setColour (accent);
+        g.fillPath (diamond);
+        textArea.removeFromLeft (10);
+    }
+
+    g.setColour (rowIsSelected || isUser ? accent : nameColour);
     g.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 11.0f, rowIsSelected ? juce::Font::bold : juce::Font::plain)));
-    g.drawFittedText (preset.name, juce::Rectangle<int> (8, 0, width - 14, height), juce::Justification::centredLeft, 1);
+    g.drawFittedText (getNameForRow (rowNumber), textArea, juce::Justification::centredLeft, 1);
 }
 
-void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
+void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu())
+    {
+        showMenuFrom (*e.eventComponent);
+        return;
+    }
+
     chooseRow (row);
+}
+
+void PresetBrowser::backgroundClicked (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showMenuFrom (presetList);
+}
+
+void PresetBrowser::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showMenuFrom (*this);
+}
+
+void PresetBrowser::showMenuFrom (juce::Component& clicked)
+{
+    // The menu acts on the sound playing now: the row keeps showing it.
+    rebuildList();
+
+    if (onShowMenu != nullptr)
+        onShowMenu (clicked);
 }
 
 void PresetBrowser::selectedRowsChanged (int lastRowSelected)
 {
-    if (! updatingSelection)
+    // A right-click on a row selects it on the way to the menu; it chooses nothing.
+    if (! updatingSelection && ! juce::ModifierKeys::currentModifiers.isPopupMenu())
         chooseRow (lastRowSelected);
 }
 
@@ -280,10 +388,20 @@ void PresetBrowser::returnKeyPressed (int lastRowSelected)
 juce::String PresetBrowser::getNameForRow (int rowNumber)
 {
     // Screen readers announce the preset's name rather than a row number.
-    if (! juce::isPositiveAndBelow (rowNumber, rows.size()))
+    if (juce::isPositiveAndBelow (rowNumber, rows.size()))
+        return getFactoryPresets()[static_cast<size_t> (rows[rowNumber])].name;
+
+    if (! isUserRow (rowNumber))
         return {};
 
-    return getFactoryPresets()[static_cast<size_t> (rows[rowNumber])].name;
+    const auto user = userRows[rowNumber - rows.size()];
+    const auto current = gloomwick::UserPresets::getCurrent (processor);
+    const auto isCurrent = current.has_value() && (user == showsCurrentOnly || userPresets.findByFileName (current->fileName) == user);
+
+    if (isCurrent)
+        return current->preset.name + userPresets.markFor (*current);
+
+    return user == showsCurrentOnly ? juce::String() : userPresets.getPresets()[static_cast<size_t> (user)].preset.name;
 }
 
 //==============================================================================

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "UserPresetLibrary.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 class GloomwickAudioProcessor;
 
@@ -9,7 +13,12 @@ namespace gloomwick::ui
 
 //==============================================================================
 /** The panel at the left of the editor: six category tabs above a list of the
-    factory presets in the chosen category.
+    factory presets in the chosen category, followed by the user's presets that
+    start from one of them, in the accent colour with a small mark. A line under
+    the list says when preset files could not be read; its tooltip says which.
+
+    A right-click anywhere in the list opens the preset menu, which acts on the
+    sound playing now (the right-click chooses nothing).
 
     Choosing a row makes that preset current through the processor. The browser
     keeps only its category filter and the table indices the filter yields. It
@@ -23,7 +32,7 @@ class PresetBrowser final : public juce::Component,
                             public juce::Button::Listener
 {
 public:
-    explicit PresetBrowser (GloomwickAudioProcessor& processorToControl);
+    PresetBrowser (GloomwickAudioProcessor& processorToControl, UserPresetLibrary& userPresetsToShow);
     ~PresetBrowser() override;
 
     //==============================================================================
@@ -53,6 +62,11 @@ public:
     juce::String getNameForRow (int rowNumber) override;
 
     void buttonClicked (juce::Button*) override;
+    void backgroundClicked (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    /** Called by a right-click in the browser, with the component clicked. */
+    std::function<void (juce::Component&)> onShowMenu;
 
     //==============================================================================
     GloomwickAudioProcessor& processor;
@@ -66,8 +80,20 @@ public:
     /** The category filter; empty would mean every preset. */
     juce::String selectedCategory;
 
+    UserPresetLibrary& userPresets;
+
     /** Factory table indices shown: row r shows preset rows[r]. */
     juce::Array<int> rows;
+
+    /** The user presets after them: row rows.size() + u shows the library's
+        preset userRows[u], or, for showsCurrentOnly, the current user preset,
+        whose file is no longer in the folder.
+    */
+    juce::Array<int> userRows;
+    static constexpr int showsCurrentOnly = -1;
+
+    /** Under the list while some preset files could not be read. */
+    juce::Label warningLine;
 
     /** Set while the browser itself moves the list's selection, so that moving
         it does not choose a preset a second time.
@@ -78,6 +104,13 @@ public:
     bool isDark = true;
 
 private:
+    /** The row of the sound playing now in this list, or -1. */
+    int currentRow() const;
+
+    bool isUserRow (int row) const noexcept { return row >= rows.size() && row < rows.size() + userRows.size(); }
+
+    void showMenuFrom (juce::Component& clicked);
+
     /** Scrolls as a freshly opened list would: to the top, or just far enough to
         show the selected row whole.
     */

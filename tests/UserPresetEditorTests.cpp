@@ -136,7 +136,10 @@ protected:
     /** Answers the one dialog open: the OK button (1) or Cancel (0), after
         typing into its name field when text is given. Returns its title.
     */
-    juce::String answerDialog (int result, const std::optional<juce::String>& typed = std::nullopt)
+    /** Waits for a dialog to open; the one open, or nothing (a failure) when
+        none or several are.
+    */
+    static juce::AlertWindow* theOneDialog()
     {
         pumpUntil ([]
                    { return ! alertWindowsOnDesktop().empty(); },
@@ -146,10 +149,19 @@ protected:
         if (windows.size() != 1)
         {
             ADD_FAILURE() << windows.size() << " dialogs open";
-            return {};
+            return nullptr;
         }
 
-        auto* window = windows.front();
+        return windows.front();
+    }
+
+    juce::String answerDialog (int result, const std::optional<juce::String>& typed = std::nullopt)
+    {
+        auto* window = theOneDialog();
+
+        if (window == nullptr)
+            return {};
+
         const auto title = window->getName();
 
         if (typed.has_value())
@@ -172,20 +184,14 @@ protected:
     /** The text of the one dialog open, then closes it. */
     juce::String takeErrorMessage()
     {
-        pumpUntil ([]
-                   { return ! alertWindowsOnDesktop().empty(); },
-                   2000);
-        const auto windows = alertWindowsOnDesktop();
+        auto* window = theOneDialog();
 
-        if (windows.size() != 1)
-        {
-            ADD_FAILURE() << windows.size() << " dialogs open";
+        if (window == nullptr)
             return {};
-        }
 
-        EXPECT_EQ (windows.front()->getName(), UserPresetActions::errorTitle);
+        EXPECT_EQ (window->getName(), UserPresetActions::errorTitle);
         // The window describes itself as "Title. Message" for screen readers.
-        const auto message = windows.front()->getDescription().fromFirstOccurrenceOf (windows.front()->getName() + ". ", false, false);
+        const auto message = window->getDescription().fromFirstOccurrenceOf (window->getName() + ". ", false, false);
         closeAllDialogs();
         return message;
     }

@@ -24,14 +24,11 @@ songs=("$@")
 
 [ -x "$build_renderer" ] || die "no $build_renderer: build it first (tools/build.sh build -- gloomwick-render)"
 
+set_dir=$(openmsx_songs)
 work=$build/bench-midi
-set_dir=$work/usr/share/games/openttd/baseset/openmsx
-if [ ! -d "$set_dir" ]; then
-    mkdir -p "$work"
-    (cd "$work" && apt-get download openttd-openmsx >/dev/null 2>&1) \
-        || die "apt-get download openttd-openmsx failed (run apt-get update first?)"
-    dpkg-deb -x "$work"/openttd-openmsx_*.deb "$work"
-fi
+for song in "${songs[@]}"; do
+    [ -f "$set_dir/$song" ] || die "no $song in the set: its songs are in $set_dir"
+done
 
 echo "renderer: $build_renderer ($(git -C "$root" log --oneline -1))"
 echo "songs: $(ls "$work"/openttd-openmsx_*.deb | xargs -n 1 basename), licence GPL-2 (see $work/usr/share/doc/openttd-openmsx/copyright)"

@@ -19,7 +19,6 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/worker/worker.h>
 
@@ -192,8 +191,8 @@ class Worker final
 public:
     Worker()
     {
-        requests.reserve (capacity);
-        responses.reserve (capacity);
+        for (auto* queue : { &requests, &pending, &responses })
+            queue->reserve (capacity);
         schedule.handle = this;
         schedule.schedule_work = [] (LV2_Worker_Schedule_Handle h, uint32_t size, const void* data)
         { return static_cast<Worker*> (h)->push (static_cast<Worker*> (h)->requests, size, data); };
@@ -581,7 +580,7 @@ int main (int argc, char** argv)
     {
         cpu_set_t set;
         CPU_ZERO (&set);
-        CPU_SET (options.cpu, &set);
+        CPU_SET ((size_t) options.cpu, &set);
 
         if (sched_setaffinity (0, sizeof (set), &set) != 0)
         {

@@ -103,9 +103,11 @@ Workload playedSequence (double seconds)
     const auto beat = (int64_t) (0.5 * sampleRate);
     const auto eighth = beat / 2;
 
-    const int bassLine[] = { 36, 36, 43, 41, 38, 38, 45, 43 };
+    const int bassLine[] = { 36, 36, 43, 41, 38, 38, 33, 43 };
     const int bassAccent[] = { 110, 84, 96, 84 };
-    const int chords[][4] = { { 48, 52, 55, 59 }, { 45, 48, 52, 55 }, { 41, 45, 48, 52 }, { 43, 47, 50, 53 } };
+    // Neighbouring chords share no note, and no part plays a note another holds: a
+    // note-off then never ends a note it was not meant for, whichever voice a synth releases.
+    const int chords[][4] = { { 48, 52, 55, 59 }, { 45, 50, 53, 57 }, { 47, 52, 55, 59 }, { 50, 53, 57, 60 } };
     const int melody[] = { 72, 74, 76, -1, 79, 76, 74, 72, 71, -1, 74, 79, 77, 76, 74, -1 }; // -1: a rest
     const int melodyVelocity[] = { 100, 64, 88, 72, 118, 56, 94, 80 };
     const int melodyEighths[] = { 1, 3, 1, 2 };
@@ -127,6 +129,22 @@ Workload playedSequence (double seconds)
                     w.events.end());
     sortEvents (w.events);
     return w;
+}
+
+/** "N notes, up to M held at once", for the header. */
+std::string describe (const Workload& w)
+{
+    int notes = 0, held = 0, mostHeld = 0;
+
+    for (const auto& e : w.events)
+    {
+        const auto isOn = (e.bytes[0] & 0xf0) == 0x90;
+        notes += isOn ? 1 : 0;
+        held += isOn ? 1 : -1;
+        mostHeld = std::max (mostHeld, held);
+    }
+
+    return std::to_string (notes) + " notes, up to " + std::to_string (mostHeld) + " held at once";
 }
 
 //==============================================================================
@@ -621,9 +639,11 @@ int main (int argc, char** argv)
     else if (! options.peerUri.empty())
         std::printf ("B: no plug-in <%s> on LV2_PATH: A's figures alone\n", options.peerUri.c_str());
 
-    std::fflush (stdout); // before anything the plug-ins print themselves
-
     const Workload workloads[] = { heldNotes (options.seconds), playedSequence (options.seconds) };
+
+    for (const auto& w : workloads)
+        std::printf ("workload \"%s\": %s\n", w.name, describe (w).c_str());
+
     std::vector<const LilvPlugin*> players { plugin };
 
     if (peer != nullptr)
@@ -634,6 +654,7 @@ int main (int argc, char** argv)
     std::vector<std::string> problems (players.size());
 
     std::printf ("\nshare of one core (CPU time / audio time) per round, run() / process\n");
+    std::fflush (stdout); // before anything the plug-ins print themselves
 
     for (int round = 1; round <= options.rounds; ++round)
     {

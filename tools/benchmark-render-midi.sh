@@ -10,7 +10,7 @@
 #
 #   tools/benchmark-render-midi.sh [rounds] [song.mid ...]
 #       (default: 3 rounds; run_for_your_life.mid, 4 min 6 s, and
-#        keep_on_rolling.mid, 3 min 16 s, the set's densest)
+#        keep_on_rolling.mid, 3 min 16 s, the most notes of the set)
 #
 # Needs the build's gloomwick-render (tools/build.sh build -- gloomwick-render)
 # and Debian's package lists (apt-get update) for the download.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints the README's benchmark table: the benchmarks and the offline renderer of
 # this tree ("after") and of an earlier commit ("before", built from a git
-# worktree), run alternately in one run on the same CPU.
+# worktree), run alternately in one run on the same CPU. The renderer also plays
+# a real song of the OpenMSX set (see openmsx_songs in lib/common.sh) when the
+# package can be fetched.
 # Usage: tools/benchmark-table.sh [before-commit] [rounds]   (default: 4c6a048, 3)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -24,4 +26,10 @@ bash "$before_src/tools/build.sh" "$before_build" -- "${targets[@]}" >&2
 
 echo "before: $(git -C "$before_src" log --oneline -1)" >&2
 echo "after:  $(git -C "$root" log --oneline -1)$(git -C "$root" diff --quiet HEAD || echo ' (with local changes)')" >&2
-python3 "$root/tools/benchmark_table.py" "$before_build" "$after_build" "$rounds"
+song=()
+if songs=$(openmsx_songs); then
+    song=("$songs/run_for_your_life.mid")
+else
+    echo "no real song to render: the table leaves that row out" >&2
+fi
+python3 "$root/tools/benchmark_table.py" "$before_build" "$after_build" "$rounds" "${song[@]}"

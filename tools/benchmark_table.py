@@ -2,11 +2,12 @@
 """Runs the benchmarks of two builds, before and after, interleaved in one run on
 the same CPU, and prints the README's benchmark table (Markdown).
 
-Usage: benchmark_table.py BEFORE_BUILD AFTER_BUILD [ROUNDS]
+Usage: benchmark_table.py BEFORE_BUILD AFTER_BUILD [ROUNDS [SONG.mid]]
 
 Each benchmark program already keeps the best of a few runs; this script runs
 each pair ROUNDS times (default 3), alternating before and after, and keeps the
-best figure of each. It prints figures only and never judges them.
+best figure of each. With SONG.mid (a real-world MIDI file), the renderer is
+timed on that song too. It prints figures only and never judges them.
 """
 import os
 import re
@@ -15,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import wave
 
 SECONDS = 60.0
 NOTES = 16
@@ -70,7 +72,8 @@ def write_held_notes(path):
         f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
 
 
-def renderer_speed(build, midi, out_dir):
+def renderer_speed(build, midi, out_dir, seconds=SECONDS):
+    """Seconds of audio per CPU second; seconds=None takes the length of the file written."""
     # The renderer's sources moved from tools/ to source/; older commits build it in tools/render.
     tool = os.path.join(build, "source", "render", "gloomwick-render")
     if not os.path.exists(tool):
@@ -80,12 +83,16 @@ def renderer_speed(build, midi, out_dir):
                     "--sample-rate", "48000", "--seed", "1"], check=True, capture_output=True)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return SECONDS / cpu
+    if seconds is None:
+        with wave.open(os.path.join(out_dir, "render.wav")) as w:
+            seconds = w.getnframes() / w.getframerate()
+    return seconds / cpu
 
 
 def main():
     before_build, after_build = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    song = sys.argv[4] if len(sys.argv) > 4 else None
     best = {}
 
     def keep(key, value, lower_is_better=True):
@@ -105,6 +112,8 @@ def main():
                 for preset, percent in processor_figures(build).items():
                     keep((side, "processor", preset), percent)
                 keep((side, "renderer"), renderer_speed(build, midi, tmp), lower_is_better=False)
+                if song:
+                    keep((side, "song"), renderer_speed(build, song, tmp, seconds=None), lower_is_better=False)
 
     def voice(side, patch, what):
         names = {"before": [f"{patch}, GrooveVoice", f"{patch}, one voice at a time"],
@@ -133,6 +142,9 @@ def main():
                      None, "{:.2f}"))
     rows.append((f"renderer, {NOTES} notes held {SECONDS:.0f} s, 48 kHz (x real time)", best[("before", "renderer")],
                  best[("after", "renderer")], None, "{:.0f}"))
+    if song:
+        rows.append((f"renderer, real song {os.path.basename(song)}, 48 kHz (x real time)", best[("before", "song")],
+                     best[("after", "song")], None, "{:.0f}"))
 
     print("| measure | before | after | after, 4-lane baseline |")
     print("|---|---|---|---|")

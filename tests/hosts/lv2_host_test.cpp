@@ -6,16 +6,14 @@
 //
 // Usage: lv2_host_test <directory containing Gloomwick.lv2> <plug-in URI>
 
+#include "Lv2HostSupport.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
-#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
-#include <lv2/options/options.h>
-#include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
-#include <lv2/urid/urid.h>
 
 #include <algorithm>
 #include <array>
@@ -25,7 +23,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,49 +47,6 @@ std::string format (const char* fmt, double a, double b = 0.0, double c = 0.0)
     std::snprintf (text, sizeof (text), fmt, a, b, c);
     return text;
 }
-
-//==============================================================================
-/** The host's URI <-> URID table. The plug-in may call it from its own message
-    thread as well as from ours, so it takes a lock.
-*/
-class UridTable final
-{
-public:
-    UridTable()
-    {
-        map.handle = this;
-        map.map = [] (LV2_URID_Map_Handle h, const char* uri)
-        { return static_cast<UridTable*> (h)->toUrid (uri); };
-        unmap.handle = this;
-        unmap.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID urid)
-        { return static_cast<UridTable*> (h)->toUri (urid); };
-    }
-
-    LV2_URID toUrid (const char* uri)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-
-        for (size_t i = 0; i < uris.size(); ++i)
-            if (*uris[i] == uri)
-                return static_cast<LV2_URID> (i + 1);
-
-        uris.push_back (std::make_unique<std::string> (uri));
-        return static_cast<LV2_URID> (uris.size());
-    }
-
-    const char* toUri (LV2_URID urid)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return urid >= 1 && urid <= uris.size() ? uris[urid - 1]->c_str() : nullptr;
-    }
-
-    LV2_URID_Map map {};
-    LV2_URID_Unmap unmap {};
-
-private:
-    std::mutex mutex;
-    std::vector<std::unique_ptr<std::string>> uris; // stable c_str() pointers
-};
 
 //==============================================================================
 /** One lilv world with the plug-in loaded and the features a host offers. */
@@ -128,44 +82,9 @@ struct Host
 
     LV2_URID parameterUrid (const std::string& id) { return urids.toUrid ((uriPrefix + id).c_str()); }
 
-    /** The features offered at instantiation, with block bounds and sample rate
-        passed as options the way hosts with a fixed buffer range do.
-    */
-    struct Features
-    {
-        Features (Host& host, double sampleRate, int32_t minBlock, int32_t maxBlock)
-            : rate (static_cast<float> (sampleRate)), minLength (minBlock), maxLength (maxBlock), nominalLength (maxBlock)
-        {
-            auto& u = host.urids;
-            const auto intType = u.toUrid (LV2_ATOM__Int);
-            const auto floatType = u.toUrid (LV2_ATOM__Float);
-
-            options = { { LV2_OPTIONS_INSTANCE, 0, u.toUrid (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minLength },
-                        { LV2_OPTIONS_INSTANCE, 0, u.toUrid (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxLength },
-                        { LV2_OPTIONS_INSTANCE, 0, u.toUrid (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &nominalLength },
-                        { LV2_OPTIONS_INSTANCE, 0, u.toUrid (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, &rate },
-                        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-
-            mapFeature = { LV2_URID__map, &u.map };
-            unmapFeature = { LV2_URID__unmap, &u.unmap };
-            optionsFeature = { LV2_OPTIONS__options, options.data() };
-            boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-            list = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
-        }
-
-        Features (const Features&) = delete;
-        Features& operator= (const Features&) = delete;
-
-        float rate;
-        int32_t minLength, maxLength, nominalLength;
-        std::vector<LV2_Options_Option> options;
-        LV2_Feature mapFeature {}, unmapFeature {}, optionsFeature {}, boundedFeature {};
-        std::vector<const LV2_Feature*> list;
-    };
-
     LilvWorld* world;
     const LilvPlugin* plugin = nullptr;
-    UridTable urids;
+    lv2host::UridTable urids;
     std::string uriPrefix;
     LV2_URID midiEvent {}, atomObject {}, atomFloat {}, atomUrid {}, patchSet {}, patchProperty {}, patchValue {};
 };
@@ -186,7 +105,7 @@ public:
     };
 
     Instance (Host& h, double sampleRate, int minBlock, int maxBlock)
-        : maxBlockSize (maxBlock), host (h), features (h, sampleRate, minBlock, maxBlock), left ((size_t) maxBlock), right ((size_t) maxBlock), atomIn (atomCapacity / sizeof (uint64_t)), atomOut (atomCapacity / sizeof (uint64_t))
+        : maxBlockSize (maxBlock), host (h), features (h.urids, sampleRate, minBlock, maxBlock), left ((size_t) maxBlock), right ((size_t) maxBlock), atomIn (atomCapacity / sizeof (uint64_t)), atomOut (atomCapacity / sizeof (uint64_t))
     {
         instance = lilv_plugin_instantiate (host.plugin, sampleRate, features.list.data());
 
@@ -286,7 +205,7 @@ public:
     void setEnabled (bool on) noexcept { enabled = on ? 1.0f : 0.0f; }
 
     LilvInstance* get() const noexcept { return instance; }
-    const Host::Features& getFeatures() const noexcept { return features; }
+    const lv2host::Features& getFeatures() const noexcept { return features; }
 
     const int maxBlockSize;
 
@@ -331,7 +250,7 @@ private:
     }
 
     Host& host;
-    Host::Features features;
+    lv2host::Features features;
     LilvInstance* instance = nullptr;
     bool allPortsConnected = true;
     std::vector<float> left, right;
@@ -417,22 +336,13 @@ PlayResult play (Instance& instance, double sampleRate, double seconds, std::mt1
 //==============================================================================
 void checkRequiredFeatures (Host& host)
 {
-    auto* required = lilv_plugin_get_required_features (host.plugin);
-    const std::vector<std::string> offered { LV2_URID__map, LV2_URID__unmap, LV2_OPTIONS__options, LV2_BUF_SIZE__boundedBlockLength };
-    bool allOffered = true;
+    const lv2host::Features offered (host.urids, 48000.0, 64, 512);
+    const auto missing = lv2host::missingFeatures (host.plugin, offered.uris());
 
-    LILV_FOREACH (nodes, i, required)
-    {
-        const std::string uri = lilv_node_as_uri (lilv_nodes_get (required, i));
+    for (const auto& uri : missing)
+        std::printf ("required feature not offered by this host: %s\n", uri.c_str());
 
-        if (std::find (offered.begin(), offered.end(), uri) == offered.end())
-        {
-            std::printf ("required feature not offered by this host: %s\n", uri.c_str());
-            allOffered = false;
-        }
-    }
-
-    lilv_nodes_free (required);
+    const auto allOffered = missing.empty();
     check (allOffered, "every required feature is one a plain host offers");
 
     auto* name = lilv_plugin_get_name (host.plugin);

@@ -60,6 +60,22 @@ factory_preset_lines() {
     "$1" --list-presets 2>/dev/null | awk -F'\t' '$1 ~ /^[0-9]+$/'
 }
 
+# openmsx_songs: the folder of real-world songs the renderer is timed on, the
+# OpenMSX music set (multi-track General MIDI, GPL-2) from Debian's
+# openttd-openmsx, fetched with `apt-get download` and unpacked into the build
+# folder the first time. Nothing of it goes into the clone.
+openmsx_songs() {
+    local work=$build/bench-midi
+    local dir=$work/usr/share/games/openttd/baseset/openmsx
+    if [ ! -d "$dir" ]; then
+        mkdir -p "$work"
+        (cd "$work" && apt-get download openttd-openmsx >/dev/null 2>&1) \
+            || die "apt-get download openttd-openmsx failed (run apt-get update first?)"
+        dpkg-deb -x "$work"/openttd-openmsx_*.deb "$work"
+    fi
+    echo "$dir"
+}
+
 #==============================================================================
 # Display
 

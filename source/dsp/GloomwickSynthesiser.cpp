@@ -28,6 +28,7 @@ void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, 
 void GloomwickSynthesiser::setTuning (const TuningTable& newTuning) noexcept
 {
     tuning = newTuning;
+    retunedByMidi.store (false, std::memory_order_relaxed);
     retuneVoices();
 }
 
@@ -42,7 +43,10 @@ void GloomwickSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
     if (message.isSysEx())
     {
         if (applyMidiTuningMessage (tuning, message.getSysExData(), message.getSysExDataSize()))
+        {
+            retunedByMidi.store (true, std::memory_order_relaxed);
             retuneVoices();
+        }
         return;
     }
 

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 
 namespace gloomwick::dsp
 {
@@ -41,6 +42,11 @@ public:
     /** The tuning as it stands, MIDI tuning messages included. */
     const TuningTable& getTuning() const noexcept { return tuning; }
 
+    /** True once a MIDI tuning message has changed the tuning set last by
+        setTuning(); any thread may ask, for example an editor saying what plays.
+    */
+    bool isRetunedByMidi() const noexcept { return retunedByMidi.load (std::memory_order_relaxed); }
+
     /** Keys the tuning leaves without a frequency play nothing. */
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
 
@@ -60,6 +66,7 @@ private:
     std::array<GrooveVoice*, VoiceBank::maxVoices> bankVoices {};
     VoiceBank bank;
     TuningTable tuning = TuningTable::standard();
+    std::atomic<bool> retunedByMidi { false };
 
     void retuneVoices() noexcept;
 

@@ -721,11 +721,15 @@ TEST_F (HelpMenuTest, TuningSubmenuWorksFromTheKeyboard)
     ASSERT_TRUE (processor.tuning.loadScale (justScale).wasOk());
     ASSERT_TRUE (grabFocusOnDesktop (*editor));
 
-    clickButton (*findButton (*editor, "?"));
+    // Return on the focused "?" opens the menu.
+    auto& helpButton = *findButton (*editor, "?");
+    helpButton.grabKeyboardFocus();
+    ASSERT_TRUE (helpButton.hasKeyboardFocus (false));
+    ASSERT_TRUE (pressKeyIn (*editor, juce::KeyPress (juce::KeyPress::returnKey)));
     ASSERT_NE (waitForMenu(), nullptr);
 
-    // Down to "Tuning", right into it (past the description line to "Load scale"),
-    // down twice to "Standard tuning", Return.
+    // Down to "Tuning", right into it (past the description line to "Load
+    // scale"), down twice to "Standard tuning", Return.
     const auto down = juce::KeyPress::downKey;
     for (const auto keyCode : { down, down, down, juce::KeyPress::rightKey, down, down, juce::KeyPress::returnKey })
     {

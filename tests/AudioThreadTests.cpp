@@ -5,6 +5,7 @@
 // a watched block, and remembers where the first few came from.
 
 #include "helpers/AllocationWatch.h"
+#include "helpers/MidiTuningFlood.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "processor/UserPresetLoader.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +102,12 @@ protected:
         }
 
         for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        {
             peak = juce::jmax (peak, block.getMagnitude (ch, 0, numSamples));
+
+            for (int i = 0; i < numSamples; ++i)
+                nonFiniteSamples += std::isfinite (block.getSample (ch, i)) ? 0 : 1;
+        }
 
         midi.clear();
         playHead.ppq += numSamples * playHead.bpm / (60.0 * GetParam().sampleRate);
@@ -155,6 +162,7 @@ protected:
     juce::MidiBuffer midi;
     std::mt19937 rng { 5489u };
     float peak = 0.0f;
+    int nonFiniteSamples = 0;
 };
 
 //==============================================================================
@@ -406,6 +414,72 @@ TEST_P (AudioThreadTest, BlocksAfterUserPresetLoadsDoNotAllocate)
 
     EXPECT_TRUE (noAllocations());
     EXPECT_GT (peak, 0.01f);
+}
+
+TEST_P (AudioThreadTest, MidiTuningFloodsNeitherAllocateNorLock)
+{
+    const auto addTuningFlood = [this] (int numSamples, int count)
+    {
+        std::uniform_int_distribution<int> position (0, numSamples - 1);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto body = gloomwick::test::randomMidiTuningMessage (rng);
+            midi.addEvent (juce::MidiMessage::createSysExMessage (body.data(), (int) body.size()), position (rng));
+        }
+    };
+
+    // Notes, the wheel and floods of every tuning message form, while the
+    // message thread loads scales and goes back to the standard tuning.
+    const juce::String scales[] = { "19 equal\n1\n63.157895\n1200.0\n", "just\n3\n5/4\n3/2\n2/1\n" };
+
+    for (int b = 0; b < 240; ++b)
+    {
+        if (b % 40 == 0)
+            EXPECT_TRUE (processor.tuning.loadScale (scales[(b / 40) % 2]).wasOk());
+        else if (b % 40 == 20)
+            processor.tuning.resetToStandard();
+
+        const auto n = randomLength();
+
+        if (b % 12 == 0)
+            addChord (36 + b % 24, 4, 1 + b % 16);
+        if (b % 12 == 11)
+            midi.addEvent (juce::MidiMessage::allNotesOff (1 + (b - 11) % 16), 0);
+        if (b % 3 == 0)
+            midi.addEvent (juce::MidiMessage::pitchWheel (1 + b % 16, (b * 977) % 16384), 0);
+
+        addTuningFlood (n, b % 20 == 7 ? 300 : 24);
+        processBlock (n);
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_EQ (nonFiniteSamples, 0);
+    EXPECT_GT (peak, 0.01f) << "the blocks never sounded, so the retuned voices were not exercised";
+    EXPECT_TRUE (processor.synth.isRetunedByMidi()) << "no message of the flood was applied";
+
+#if GLOOMWICK_WATCH_LOCKS
+    // The tuning messages themselves take no lock: a block of nothing but a
+    // flood takes exactly the locks of a block without MIDI (the synthesiser's
+    // own, once a block).
+    addChord (48, 4);
+    processBlock (GetParam().blockSize);
+
+    allocation_watch::reset();
+    processBlock (GetParam().blockSize);
+    const auto locksOfAQuietBlock = allocation_watch::locks.load();
+    EXPECT_GT (locksOfAQuietBlock, 0) << "the lock watch does not see the synthesiser's lock";
+
+    for (int b = 0; b < 20; ++b)
+    {
+        allocation_watch::reset();
+        addTuningFlood (GetParam().blockSize, 100);
+        processBlock (GetParam().blockSize);
+        EXPECT_EQ (allocation_watch::locks.load(), locksOfAQuietBlock) << "block " << b;
+    }
+
+    EXPECT_TRUE (noAllocations());
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P (Devices, AudioThreadTest, ::testing::Values (Setup { 44100.0, 512, false }, Setup { 48000.0, 64, false }, Setup { 22050.0, 32, false }, Setup { 96000.0, 1024, true }, Setup { 192000.0, 4096, false }));

@@ -528,7 +528,7 @@ TEST_F (EditorTest, ScreenReadersHearANameAndAValueForEveryControl)
 
     EXPECT_EQ (button ("THEME").getAccessibilityHandler()->getTitle(), "Theme");
     EXPECT_EQ (button ("THEME").getDescription(), "Dark");
-    EXPECT_EQ (button ("?").getAccessibilityHandler()->getHelp(), "Manual, donate, about");
+    EXPECT_EQ (button ("?").getAccessibilityHandler()->getHelp(), "Manual, donate, about\nTuning: Standard tuning (12-TET, A4 = 440 Hz)");
 }
 
 TEST_F (EditorTest, DoubleClickResetsKnobsToTheMiddleAndVolumeToZero)
@@ -832,7 +832,7 @@ TEST_F (EditorTest, TooltipsSayWhatEachControlDoesAndShowInsideTheEditor)
         { "SYNC", "SYNC: lock to your DAW tempo" },
         { "BYPASS", "BYPASS: A/B the whole thing" },
         { "THEME", "THEME: dark or light" },
-        { "?", "Manual, donate, about" },
+        { "?", "Manual, donate, about\nTuning: Standard tuning (12-TET, A4 = 440 Hz)" },
     };
 
     for (const auto& [name, tip] : tips)
@@ -852,7 +852,7 @@ TEST_F (EditorTest, TooltipsSayWhatEachControlDoesAndShowInsideTheEditor)
                             { return window->isVisible(); },
                             3000));
     EXPECT_TRUE (editor->getLocalBounds().intersects (window->getBounds()));
-    EXPECT_EQ (window->getTipFor (button ("?")), "Manual, donate, about");
+    EXPECT_EQ (window->getTipFor (button ("?")), "Manual, donate, about\nTuning: Standard tuning (12-TET, A4 = 440 Hz)");
 }
 
 TEST_F (EditorTest, FocusOutlineShowsWhenTheKeyboardMovesTheFocus)

@@ -110,6 +110,80 @@ juce::String messageOf (juce::AlertWindow& window)
     return window.getDescription().fromFirstOccurrenceOf (window.getName() + ". ", false, false);
 }
 
+/** A menu's entries in order: "ID text" with "(disabled)" and "(ticked)" marks,
+    "[header]", "---", and "text > (entries / ...)" for a submenu.
+*/
+juce::String describeMenu (const juce::PopupMenu& menu, const char* separator = " | ")
+{
+    juce::StringArray entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator)
+            entries.add ("---");
+        else if (item.isSectionHeader)
+            entries.add ("[" + item.text + "]");
+        else if (item.subMenu != nullptr)
+            entries.add (item.text + " > (" + describeMenu (*item.subMenu, " / ") + ")");
+        else
+            entries.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (disabled)") + (item.isTicked ? " (ticked)" : ""));
+    }
+
+    return entries.joinIntoString (separator);
+}
+
+/** The Tuning submenu of the "?" menu as the launcher would show it now, without the load items. */
+juce::String describeTuningMenu (const gloomwick::ui::HelpLauncher& launcher)
+{
+    auto entries = juce::StringArray::fromTokens (describeMenu (HelpMenu::createTuningMenu (launcher.getTuningSummary()), "\n"), "\n", {});
+    EXPECT_EQ (entries.size(), 4);
+    entries.removeRange (1, 2);
+    return entries.joinIntoString (" / ");
+}
+
+/** A file in a fresh temporary folder, holding a text. */
+struct TextFile
+{
+    TextFile (const juce::String& name, const juce::String& text)
+        : file (folder.getFile().getChildFile (name))
+    {
+        EXPECT_TRUE (folder.getFile().createDirectory().wasOk());
+        EXPECT_TRUE (file.replaceWithText (text));
+    }
+
+    ~TextFile() { folder.getFile().deleteRecursively(); }
+
+    juce::TemporaryFile folder;
+    juce::File file;
+};
+
+/** The file chooser dialog on the desktop, once it has opened. */
+juce::FileChooserDialogBox* fileChooserOnDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+            return box;
+
+    return nullptr;
+}
+
+juce::FileChooserDialogBox* waitForFileChooser()
+{
+    pumpUntil ([]
+               { return fileChooserOnDesktop() != nullptr; },
+               3000);
+    return fileChooserOnDesktop();
+}
+
+const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
+const juce::String standardLine = "Standard tuning (12-TET, A4 = 440 Hz)";
+const juce::String justScale = "! just.scl\nFive-limit just\n 3\n 5/4\n 3/2\n 2/1\n";
+const juce::String justLine = "Five-limit just (3 notes), key 60 = 261.626 Hz";
+
 } // namespace
 
 //==============================================================================
@@ -141,24 +215,22 @@ TEST (WebPagesTest, EveryPageIsAFixedAddressOnTheMakersHost)
 
 TEST (HelpMenuLayout, SectionsItemsAndIdsInOrder)
 {
-    juce::StringArray entries;
+    const HelpMenu::TuningSummary standard { "Standard tuning (12-TET, A4 = 440 Hz)", true };
 
-    const auto menu = HelpMenu::create();
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-
-        if (item.isSeparator)
-            entries.add ("---");
-        else if (item.isSectionHeader)
-            entries.add ("[" + item.text + "]");
-        else
-            entries.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (disabled)") + (item.isTicked ? " (ticked)" : ""));
-    }
-
-    const juce::StringArray expected { "[Help]", "14 Quick tour", "10 Open manual (browser)", "---", "[Support]", "11 Buy us a coffee or beer", "12 Visit kelvorin.audio", "---", "13 About Gloomwick" };
-    EXPECT_EQ (entries.joinIntoString (" | "), expected.joinIntoString (" | "));
+    const juce::StringArray expected {
+        "[Help]",
+        "14 Quick tour",
+        "10 Open manual (browser)",
+        "---",
+        "Tuning > (20 Standard tuning (12-TET, A4 = 440 Hz) (disabled) / 21 Load scale (.scl)" + ellipsis + " / 22 Load keyboard mapping (.kbm)" + ellipsis + " / 23 Standard tuning (ticked))",
+        "---",
+        "[Support]",
+        "11 Buy us a coffee or beer",
+        "12 Visit kelvorin.audio",
+        "---",
+        "13 About Gloomwick",
+    };
+    EXPECT_EQ (describeMenu (HelpMenu::create (standard)), expected.joinIntoString (" | "));
 }
 
 //==============================================================================
@@ -482,4 +554,194 @@ TEST (HelpDialogTexts, AboutBoxHasFourParagraphsEndingWithHostAndAddress)
     EXPECT_TRUE (blocks[1].startsWith ("A free plugin from Kelvorin."));
     EXPECT_TRUE (blocks[2].endsWith (". If this plugin\nhelped you finish something, buying us a coffee keeps\nthe lab humming.")) << blocks[2];
     EXPECT_EQ (blocks[3], "kelvorin.audio  |  hello@kelvorin.audio");
+}
+
+//==============================================================================
+TEST (TuningMenu, SaysWhatPlaysAndTicksOnlyTheUntouchedStandardTuning)
+{
+    GloomwickAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    gloomwick::ui::HelpLauncher launcher (processor);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto playBlock = [&] (juce::MidiBuffer midi)
+    { processor.processBlock (buffer, midi); };
+
+    EXPECT_EQ (describeTuningMenu (launcher), "20 " + standardLine + " (disabled) / 23 Standard tuning (ticked)");
+
+    ASSERT_TRUE (processor.tuning.loadScale (justScale).wasOk());
+    EXPECT_EQ (describeTuningMenu (launcher), "20 " + justLine + " (disabled) / 23 Standard tuning");
+
+    // A MIDI tuning message retunes what plays while the loaded tuning stays
+    // standard: the menu must not claim plain 12-TET then.
+    launcher.handleHelpMenuResult (HelpMenu::standardTuning);
+    playBlock ({});
+    EXPECT_EQ (describeTuningMenu (launcher), "20 " + standardLine + " (disabled) / 23 Standard tuning (ticked)");
+
+    const juce::uint8 retuneA4[] = { 0x7f, 0x7f, 0x08, 0x02, 0x00, 0x01, 69, 70, 0x20, 0x00 };
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::createSysExMessage (retuneA4, (int) sizeof (retuneA4)), 10);
+    playBlock (midi);
+    EXPECT_EQ (describeTuningMenu (launcher), "20 " + standardLine + "; changed by MIDI tuning messages (disabled) / 23 Standard tuning");
+
+    // "Standard tuning" drops the MIDI changes too, from the next block on.
+    launcher.handleHelpMenuResult (HelpMenu::standardTuning);
+    playBlock ({});
+    EXPECT_EQ (describeTuningMenu (launcher), "20 " + standardLine + " (disabled) / 23 Standard tuning (ticked)");
+    EXPECT_DOUBLE_EQ (processor.synth.getTuning().hz[69], 440.0);
+}
+
+TEST_F (HelpMenuTest, TuningFilesLoadOrAreRefusedWithTheLineAndReasonAndTheTooltipFollows)
+{
+    using Kind = gloomwick::ui::HelpLauncher::TuningFile;
+    auto& launcher = editor->getHelpLauncher();
+    auto& helpButton = *findButton (*editor, "?");
+
+    const auto tooltipSays = [&helpButton] (const juce::String& line)
+    {
+        return pumpUntil ([&]
+                          { return helpButton.getTooltip() == "Manual, donate, about\nTuning: " + line; },
+                          2000);
+    };
+
+    ASSERT_TRUE (tooltipSays (standardLine)) << helpButton.getTooltip();
+
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        const char* fileName;
+        const char* text; // nullptr: no such file
+        juce::String reason; // empty: loads
+        juce::String playsAfter;
+    };
+
+    const juce::String justAt432 = "Five-limit just (3 notes), key 69 = 432 Hz";
+
+    // One after another: a refusal leaves whatever the case before loaded.
+    const Case cases[] = {
+        { "scale with a word for a pitch", Kind::scale, "broken.scl", "desc\n2\nfifth\n2/1\n", "line 3: ", standardLine },
+        { "missing file", Kind::scale, "missing.scl", nullptr, "no such file", standardLine },
+        { "good scale", Kind::scale, "just.scl", justScale.toRawUTF8(), {}, justLine },
+        { "mapping at 0 Hz", Kind::mapping, "zero.kbm", "0\n0\n127\n60\n69\n0.0\n0\n", "line 6: ", justLine },
+        { "scale read as a mapping", Kind::mapping, "just.kbm", justScale.toRawUTF8(), "line 2: ", justLine },
+        { "good mapping", Kind::mapping, "a432.kbm", "0\n0\n127\n60\n69\n432.0\n0\n", {}, justAt432 },
+    };
+
+    for (const auto& c : cases)
+    {
+        TextFile file (c.fileName, c.text != nullptr ? c.text : "");
+        if (c.text == nullptr)
+            file.file.deleteFile();
+
+        EXPECT_EQ (launcher.loadTuningFile (c.kind, file.file), c.reason.isEmpty()) << c.name;
+        pumpMessages (40);
+
+        if (c.reason.isEmpty())
+        {
+            EXPECT_TRUE (alertWindowsOnDesktop().empty()) << c.name;
+        }
+        else
+        {
+            ASSERT_EQ (alertTitlesOnDesktop(), HelpDialogs::tuningRefusedTitle) << c.name;
+            const auto message = messageOf (*alertWindowsOnDesktop().front());
+            EXPECT_TRUE (message.startsWith (file.file.getFullPathName() + "\n")) << c.name << ": " << message;
+            EXPECT_TRUE (message.contains (c.reason)) << c.name << ": " << message;
+            EXPECT_TRUE (pressKeyIn (*alertWindowsOnDesktop().front(), juce::KeyPress (juce::KeyPress::returnKey))) << c.name;
+            EXPECT_TRUE (pumpUntil ([]
+                                    { return alertWindowsOnDesktop().empty(); }))
+                << c.name;
+        }
+
+        EXPECT_EQ (launcher.getTuningSummary().description, c.playsAfter) << c.name;
+        EXPECT_TRUE (tooltipSays (c.playsAfter)) << c.name << ": " << helpButton.getTooltip();
+    }
+
+    // A host restoring an earlier state is shown too, as is "Standard tuning".
+    juce::MemoryBlock tunedState;
+    processor.getStateInformation (tunedState);
+
+    editor->handleHelpMenuResult (HelpMenu::standardTuning);
+    EXPECT_TRUE (tooltipSays (standardLine)) << helpButton.getTooltip();
+
+    processor.setStateInformation (tunedState.getData(), (int) tunedState.getSize());
+    EXPECT_TRUE (tooltipSays (justAt432)) << helpButton.getTooltip();
+}
+
+TEST_F (HelpMenuTest, LoadItemsOpenAChooserForTheirKindInTheLastFolderUsed)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own file dialog would open, which a test cannot drive";
+
+    TextFile scale ("just.scl", justScale);
+    const auto mappingNextToIt = scale.file.getSiblingFile ("d.kbm");
+
+    // The first chooser starts at home and shows scales only; choosing one loads it.
+    editor->handleHelpMenuResult (HelpMenu::loadScale);
+    auto* box = waitForFileChooser();
+    ASSERT_NE (box, nullptr);
+    auto* browser = gloomwick::test::findChild<juce::FileBrowserComponent> (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    EXPECT_TRUE (browser->isFileSuitable (scale.file));
+    EXPECT_FALSE (browser->isFileSuitable (mappingNextToIt));
+
+    browser->setFileName (scale.file.getFullPathName());
+    findButton (*box, "Open")->triggerClick();
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return processor.tuning.getDescription() == justLine; },
+                            3000))
+        << processor.tuning.getDescription();
+    ASSERT_TRUE (pumpUntil ([]
+                            { return fileChooserOnDesktop() == nullptr; },
+                            3000));
+
+    // The next starts where that file was, and shows mappings only; cancelling changes nothing.
+    editor->handleHelpMenuResult (HelpMenu::loadMapping);
+    box = waitForFileChooser();
+    ASSERT_NE (box, nullptr);
+    browser = gloomwick::test::findChild<juce::FileBrowserComponent> (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), scale.file.getParentDirectory());
+    EXPECT_TRUE (browser->isFileSuitable (mappingNextToIt));
+    EXPECT_FALSE (browser->isFileSuitable (scale.file));
+
+    findButton (*box, "Cancel")->triggerClick();
+    EXPECT_TRUE (pumpUntil ([]
+                            { return fileChooserOnDesktop() == nullptr; },
+                            3000));
+    pumpMessages (60);
+    EXPECT_EQ (processor.tuning.getDescription(), justLine);
+    EXPECT_TRUE (alertWindowsOnDesktop().empty());
+}
+
+TEST_F (HelpMenuTest, TuningSubmenuWorksFromTheKeyboard)
+{
+    putOnDesktop (*editor);
+    ASSERT_TRUE (processor.tuning.loadScale (justScale).wasOk());
+    ASSERT_TRUE (grabFocusOnDesktop (*editor));
+
+    // Return on the focused "?" opens the menu.
+    auto& helpButton = *findButton (*editor, "?");
+    helpButton.grabKeyboardFocus();
+    ASSERT_TRUE (helpButton.hasKeyboardFocus (false));
+    ASSERT_TRUE (pressKeyIn (*editor, juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_NE (waitForMenu(), nullptr);
+
+    // Down to "Tuning", right into it (past the description line to "Load
+    // scale"), down twice to "Standard tuning", Return.
+    const auto down = juce::KeyPress::downKey;
+    for (const auto keyCode : { down, down, down, juce::KeyPress::rightKey, down, down, juce::KeyPress::returnKey })
+    {
+        auto* menu = currentMenu();
+        ASSERT_NE (menu, nullptr);
+        pressKeyIn (*menu, juce::KeyPress (keyCode));
+        pumpMessages (20);
+    }
+
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return processor.tuning.isStandard(); },
+                            3000));
+    EXPECT_EQ (currentMenu(), nullptr);
+    EXPECT_TRUE (alertWindowsOnDesktop().empty());
 }

@@ -28,6 +28,7 @@ void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, 
 void GloomwickSynthesiser::setTuning (const TuningTable& newTuning) noexcept
 {
     tuning = newTuning;
+    retunedByMidi.store (false, std::memory_order_relaxed);
     retuneVoices();
 }
 
@@ -37,16 +38,83 @@ void GloomwickSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float ve
         juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
 }
 
+void GloomwickSynthesiser::setMinimumRenderingSubdivisionSize (int numSamples, bool shouldBeStrict) noexcept
+{
+    juce::Synthesiser::setMinimumRenderingSubdivisionSize (numSamples, shouldBeStrict);
+    minimumSubBlockSize = numSamples;
+    subBlockSubdivisionIsStrict = shouldBeStrict;
+}
+
+void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudio, const juce::MidiBuffer& inputMidi, int startSample, int numSamples)
+{
+    jassert (getSampleRate() > 0.0);
+    const auto render = outputAudio.getNumChannels() > 0;
+    auto event = inputMidi.findNextSamplePosition (startSample);
+    bool firstEvent = true;
+
+    const juce::ScopedLock sl (lock);
+
+    for (; numSamples > 0 && event != inputMidi.cend(); ++event)
+    {
+        const auto metadata = *event;
+        const auto samplesToEvent = metadata.samplePosition - startSample;
+
+        if (samplesToEvent >= numSamples)
+            break;
+
+        // Events closer than the smallest piece apply where the piece starts.
+        if (samplesToEvent >= ((firstEvent && ! subBlockSubdivisionIsStrict) ? 1 : minimumSubBlockSize))
+        {
+            firstEvent = false;
+
+            if (render)
+                renderVoices (outputAudio, startSample, samplesToEvent);
+
+            startSample += samplesToEvent;
+            numSamples -= samplesToEvent;
+        }
+
+        handleEventInPlace (metadata);
+    }
+
+    if (numSamples > 0 && render)
+        renderVoices (outputAudio, startSample, numSamples);
+
+    for (; event != inputMidi.cend(); ++event)
+        handleEventInPlace (*event);
+}
+
+void GloomwickSynthesiser::handleEventInPlace (const juce::MidiMessageMetadata& metadata)
+{
+    if (metadata.numBytes > 0 && metadata.data[0] == 0xf0)
+    {
+        // F0, the body, and F7 when the sender ended the message properly.
+        const auto ended = metadata.numBytes > 1 && metadata.data[metadata.numBytes - 1] == 0xf7;
+        handleSysExBody (metadata.data + 1, metadata.numBytes - (ended ? 2 : 1));
+        return;
+    }
+
+    handleMidiEvent (metadata.getMessage());
+}
+
 void GloomwickSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
 {
     if (message.isSysEx())
     {
-        if (applyMidiTuningMessage (tuning, message.getSysExData(), message.getSysExDataSize()))
-            retuneVoices();
+        handleSysExBody (message.getSysExData(), message.getSysExDataSize());
         return;
     }
 
     juce::Synthesiser::handleMidiEvent (message);
+}
+
+void GloomwickSynthesiser::handleSysExBody (const juce::uint8* body, int size) noexcept
+{
+    if (applyMidiTuningMessage (tuning, body, size))
+    {
+        retunedByMidi.store (true, std::memory_order_relaxed);
+        retuneVoices();
+    }
 }
 
 void GloomwickSynthesiser::retuneVoices() noexcept

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 
 namespace gloomwick::dsp
 {
@@ -41,8 +42,26 @@ public:
     /** The tuning as it stands, MIDI tuning messages included. */
     const TuningTable& getTuning() const noexcept { return tuning; }
 
+    /** True once a MIDI tuning message has changed the tuning set last by
+        setTuning(); any thread may ask, for example an editor saying what plays.
+    */
+    bool isRetunedByMidi() const noexcept { return retunedByMidi.load (std::memory_order_relaxed); }
+
     /** Keys the tuning leaves without a frequency play nothing. */
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+
+    /** Renders a block as the framework does, split at the MIDI events into
+        pieces of at least the minimum rendering subdivision, except that
+        system-exclusive messages (MIDI tuning messages among them) are read in
+        place: the framework copies every event into a juce::MidiMessage, which
+        allocates for any message longer than 8 bytes, on the audio thread. An
+        event past the block's end is handled once, after the block.
+    */
+    void renderNextBlock (juce::AudioBuffer<float>& outputAudio, const juce::MidiBuffer& inputMidi, int startSample, int numSamples);
+    using juce::Synthesiser::renderNextBlock;
+
+    /** As the framework's, and kept here too for renderNextBlock(). */
+    void setMinimumRenderingSubdivisionSize (int numSamples, bool shouldBeStrict = false) noexcept;
 
 protected:
     /** MIDI tuning messages retune at their place in the block. */
@@ -60,8 +79,14 @@ private:
     std::array<GrooveVoice*, VoiceBank::maxVoices> bankVoices {};
     VoiceBank bank;
     TuningTable tuning = TuningTable::standard();
+    std::atomic<bool> retunedByMidi { false };
+
+    int minimumSubBlockSize = 32;
+    bool subBlockSubdivisionIsStrict = false;
 
     void retuneVoices() noexcept;
+    void handleEventInPlace (const juce::MidiMessageMetadata&);
+    void handleSysExBody (const juce::uint8* body, int size) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickSynthesiser)
 };

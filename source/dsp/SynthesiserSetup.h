@@ -14,10 +14,11 @@ namespace gloomwick::dsp
     samples, with note stealing. onVoice (voice, index) sees each voice after its
     preparation and before the synthesiser takes it (to keep a pointer to it, or
     to seed it). The processor, the tests and the benchmarks all build their
-    synthesisers here, so that what they measure is what plays.
+    synthesisers here, so that what they measure is what plays. The type is the
+    synthesiser's own, so that one that keeps its subdivision itself hears it.
 */
-template <typename Voice, typename OnVoice>
-void setUpSynthesiser (juce::Synthesiser& synth, double sampleRate, int numVoices, OnVoice&& onVoice)
+template <typename Voice, typename Synthesiser, typename OnVoice>
+void setUpSynthesiser (Synthesiser& synth, double sampleRate, int numVoices, OnVoice&& onVoice)
 {
     synth.clearVoices();
     synth.clearSounds();

@@ -149,6 +149,7 @@ juce::Result TuningState::apply (const juce::String& newScaleText, const juce::S
         table = dsp::makeTuningTable (scale.has_value() ? *scale : dsp::Scale::twelveToneEqual(),
                                       mapping.has_value() ? *mapping : dsp::KeyboardMapping::linearFromMiddleC());
     handover.publish();
+    changeCount.fetch_add (1, std::memory_order_release);
     return juce::Result::ok();
 }
 

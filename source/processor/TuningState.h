@@ -6,6 +6,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+
 namespace gloomwick
 {
 
@@ -51,6 +53,11 @@ public:
     */
     juce::String getDescription() const;
 
+    /** Goes up with every tuning made (a load, a reset, a restored state), so
+        that a window can tell cheaply when to say again what plays.
+    */
+    juce::uint32 getChangeCount() const noexcept { return changeCount.load (std::memory_order_acquire); }
+
     //==============================================================================
     /** Type of the saved element. */
     static constexpr const char* stateType = "Tuning";
@@ -80,6 +87,7 @@ private:
     std::optional<dsp::Scale> scale;
     std::optional<dsp::KeyboardMapping> mapping;
     dsp::LatestValue<dsp::TuningTable> handover;
+    std::atomic<juce::uint32> changeCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (TuningState)
 };

@@ -150,6 +150,16 @@ juce::Component* HelpDialogs::showManualElsewhere (const juce::File& userGuide)
                       onResult);
 }
 
+juce::String HelpDialogs::tuningRefusedMessage (const juce::File& file, const juce::String& reason)
+{
+    return file.getFullPathName() + "\n" + reason + "\n\nThe tuning stays as it was.";
+}
+
+juce::Component* HelpDialogs::showTuningRefused (const juce::File& file, const juce::String& reason)
+{
+    return showAlert (tuningRefusedTitle, tuningRefusedMessage (file, reason), { { "Close", 0, returnKey } }, [] (int) {});
+}
+
 juce::Component* HelpDialogs::showDonationPrompt()
 {
     return showAlert (donationPromptTitle,

@@ -8,8 +8,9 @@ namespace gloomwick::ui
 {
 
 //==============================================================================
-/** The three support dialogs: the quick tour, the donation prompt and the About
-    box.
+/** The three support dialogs (the quick tour, the donation prompt and the About
+    box) and the notices of the help menu's items: a manual that has to be read
+    elsewhere, a tuning file that was refused.
 
     Each is a non-blocking alert window of its own (no icon, not tied to the
     editor): it takes the keyboard focus, deletes itself when dismissed and
@@ -37,6 +38,7 @@ struct HelpDialogs final
     static constexpr const char* donationPromptTitle = "Enjoying Gloomwick?";
     static constexpr const char* aboutBoxTitle = "About Gloomwick";
     static constexpr const char* manualElsewhereTitle = "Gloomwick manual";
+    static constexpr const char* tuningRefusedTitle = "Tuning not loaded";
 
     /** The release, as "1.2.3": the project's version, the one gloomwick-render --version prints. */
     static juce::String versionText();
@@ -67,6 +69,13 @@ struct HelpDialogs final
     */
     static juce::Component* showManualElsewhere (const juce::File& userGuide);
     static juce::String manualElsewhereMessage (const juce::File& userGuide);
+
+    /** Says that a scale or keyboard mapping file was refused, and why: the
+        file, then the reason as the reader gave it ("line N: reason"). "Close"
+        (Return).
+    */
+    static juce::Component* showTuningRefused (const juce::File& file, const juce::String& reason);
+    static juce::String tuningRefusedMessage (const juce::File& file, const juce::String& reason);
 
     /** What a dialog's button does: opens the page it stands for, if any. */
     static void handleQuickTourResult (int result, const std::function<void()>& openManual);

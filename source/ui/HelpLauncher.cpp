@@ -5,10 +5,17 @@
 #include "HelpMenu.h"
 #include "WebPages.h"
 
+#include "processor/PluginProcessor.h"
+
 #include <utility>
 
 namespace gloomwick::ui
 {
+
+HelpLauncher::HelpLauncher (GloomwickAudioProcessor& processorToUse)
+    : processor (processorToUse)
+{
+}
 
 HelpLauncher::~HelpLauncher()
 {
@@ -47,7 +54,7 @@ void HelpLauncher::showHelpMenu (juce::Component& button)
             safeThis->handleHelpMenuResult (itemId);
     };
 
-    HelpMenu::create().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), std::move (onChoice));
+    HelpMenu::create (getTuningSummary()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), std::move (onChoice));
 }
 
 void HelpLauncher::handleHelpMenuResult (int itemId)
@@ -69,11 +76,76 @@ void HelpLauncher::handleHelpMenuResult (int itemId)
         case HelpMenu::about:
             showAboutBox();
             break;
+        case HelpMenu::loadScale:
+            chooseTuningFile (TuningFile::scale);
+            break;
+        case HelpMenu::loadMapping:
+            chooseTuningFile (TuningFile::mapping);
+            break;
+        case HelpMenu::standardTuning:
+            processor.tuning.resetToStandard();
+            break;
         default:
             break;
     }
 }
 
+//==============================================================================
+HelpMenu::TuningSummary HelpLauncher::getTuningSummary() const
+{
+    // MIDI tuning messages change only what the audio thread plays, until the
+    // next tuning is set; say so, or the line would claim a tuning no longer heard.
+    const auto retunedByMidi = processor.synth.isRetunedByMidi();
+    auto description = processor.tuning.getDescription();
+
+    if (retunedByMidi)
+        description << "; changed by MIDI tuning messages";
+
+    return { description, processor.tuning.isStandard() && ! retunedByMidi };
+}
+
+juce::File HelpLauncher::getTuningFolder() const
+{
+    const juce::File folder (processor.parameters.state.getProperty (tuningFolderKey).toString());
+    return folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+void HelpLauncher::chooseTuningFile (TuningFile kind)
+{
+    const auto isScale = kind == TuningFile::scale;
+
+    tuningChooser = std::make_unique<juce::FileChooser> (isScale ? "Load scale" : "Load keyboard mapping",
+                                                         getTuningFolder(),
+                                                         isScale ? "*.scl" : "*.kbm");
+
+    auto onChosen = [safeThis = juce::WeakReference<HelpLauncher> (this), kind] (const juce::FileChooser& chooser)
+    {
+        if (safeThis == nullptr)
+            return;
+
+        if (const auto file = chooser.getResult(); file != juce::File())
+            safeThis->loadTuningFile (kind, file);
+    };
+
+    tuningChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (onChosen));
+}
+
+bool HelpLauncher::loadTuningFile (TuningFile kind, const juce::File& file)
+{
+    // The folder is remembered even for a refused file: the next try is likely a neighbour.
+    if (file.getParentDirectory().isDirectory())
+        processor.parameters.state.setProperty (tuningFolderKey, file.getParentDirectory().getFullPathName(), nullptr);
+
+    const auto result = kind == TuningFile::scale ? processor.tuning.loadScaleFile (file)
+                                                  : processor.tuning.loadMappingFile (file);
+
+    if (result.failed())
+        keepTrackOf (HelpDialogs::showTuningRefused (file, result.getErrorMessage()));
+
+    return result.wasOk();
+}
+
+//==============================================================================
 void HelpLauncher::keepTrackOf (juce::Component* dialog)
 {
     // Dialogs the user has closed leave empty pointers behind; drop them first.

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "HelpMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class GloomwickAudioProcessor;
 
 namespace gloomwick::ui
 {
@@ -8,7 +14,9 @@ namespace gloomwick::ui
 //==============================================================================
 /** The editor's support layer: the "?" button's help menu and what its items
     do, and the first-launch dialogs (the quick tour at the very first opening,
-    the donation prompt at the fifth).
+    the donation prompt at the fifth). The help menu's Tuning submenu loads
+    scales and keyboard mappings into the processor's tuning, or goes back to
+    the standard one.
 
     Everything it opens is shown asynchronously, after the caller has returned;
     the posted calls hold a weak reference, so they do nothing once the editor
@@ -18,8 +26,18 @@ namespace gloomwick::ui
 class HelpLauncher final
 {
 public:
-    HelpLauncher() = default;
+    explicit HelpLauncher (GloomwickAudioProcessor&);
     ~HelpLauncher();
+
+    /** The two kinds of tuning file. */
+    enum class TuningFile
+    {
+        scale, ///< Scala scale, .scl
+        mapping ///< Scala keyboard mapping, .kbm
+    };
+
+    /** Parameter-state key of the folder the last tuning file came from. */
+    static constexpr const char* tuningFolderKey = "gwTuningFolder";
 
     /** Counts an editor opening in the saved state and, once the caller has
         returned, shows the dialog that opening gets, if any.
@@ -31,6 +49,27 @@ public:
 
     /** Acts on a help menu item ID; 0 (a dismissed menu) and unknown IDs do nothing. */
     void handleHelpMenuResult (int itemId);
+
+    /** What plays, as the menu and the "?" button's tooltip say it: the
+        tuning's description, and whether MIDI tuning messages have changed it
+        since it was set.
+    */
+    HelpMenu::TuningSummary getTuningSummary() const;
+
+    /** Opens a file chooser for a scale or a mapping, in the folder of the last
+        tuning file (the home folder at first); the chosen file goes to
+        loadTuningFile().
+    */
+    void chooseTuningFile (TuningFile kind);
+
+    /** Loads a scale or mapping file into the tuning. A file that is refused
+        leaves the tuning as it was and opens a dialog naming the file, the
+        line and the reason. Returns whether the file was loaded.
+    */
+    bool loadTuningFile (TuningFile kind, const juce::File& file);
+
+    /** The folder a tuning file chooser starts in. */
+    juce::File getTuningFolder() const;
 
     /** Opens the quick tour, whatever the first-launch keys say. */
     void showQuickTour();
@@ -48,6 +87,11 @@ public:
 
 private:
     void keepTrackOf (juce::Component* dialog);
+
+    GloomwickAudioProcessor& processor;
+
+    /** The open file chooser, if any; it closes with this. */
+    std::unique_ptr<juce::FileChooser> tuningChooser;
 
     /** The dialogs this opened; those still open close with it. */
     juce::Array<juce::Component::SafePointer<juce::Component>> openDialogs;

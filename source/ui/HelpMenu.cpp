@@ -5,13 +5,17 @@
 namespace gloomwick::ui
 {
 
-juce::PopupMenu HelpMenu::create()
+juce::PopupMenu HelpMenu::create (const TuningSummary& tuning)
 {
     juce::PopupMenu menu;
 
     menu.addSectionHeader ("Help");
     menu.addItem (quickTour, "Quick tour");
     menu.addItem (openManual, "Open manual (browser)");
+    menu.addSeparator();
+
+    // A submenu keeps the tuning two clicks from the window: "?", then an item.
+    menu.addSubMenu ("Tuning", createTuningMenu (tuning));
     menu.addSeparator();
 
     menu.addSectionHeader ("Support");
@@ -22,6 +26,27 @@ juce::PopupMenu HelpMenu::create()
     menu.addItem (about, "About Gloomwick");
 
     return menu;
+}
+
+juce::PopupMenu HelpMenu::createTuningMenu (const TuningSummary& tuning)
+{
+    juce::PopupMenu menu;
+
+    // Disabled, so the arrow keys pass over it to the first thing to do.
+    menu.addItem (tuningDescription, tuning.description, false);
+    menu.addItem (loadScale, juce::String::fromUTF8 ("Load scale (.scl)\xe2\x80\xa6"));
+    menu.addItem (loadMapping, juce::String::fromUTF8 ("Load keyboard mapping (.kbm)\xe2\x80\xa6"));
+
+    // Left enabled when ticked: choosing it then also drops what MIDI tuning
+    // messages changed, which the tick cannot show.
+    menu.addItem (standardTuning, "Standard tuning", true, tuning.isStandard);
+
+    return menu;
+}
+
+juce::String HelpMenu::buttonTooltip (const juce::String& tuningDescription)
+{
+    return "Manual, donate, about\nTuning: " + tuningDescription;
 }
 
 } // namespace gloomwick::ui

@@ -60,6 +60,7 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     , macroDeck (processorToEdit.parameters)
     , volumeSection (processorToEdit.parameters)
     , midiLearnControls (processorToEdit.midiLearn)
+    , help (processorToEdit)
 {
 #if GLOOMWICK_HAS_BINARY_DATA
     backgroundDark = loadEmbeddedImage ("gloomwick_dark_full_png");
@@ -133,6 +134,7 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     presetBrowser.showCurrentPreset();
 
     midiLearnControls.refreshTooltips();
+    refreshTuningTooltip();
 
     // Once the host has shown the window, the editor takes the keys; by then it may
     // already be gone, which the safe pointer notices.
@@ -378,9 +380,25 @@ void GloomwickAudioProcessorEditor::timerCallback()
 
     audioOutputNotice.update();
     midiLearnControls.refreshTooltipsIfChanged();
+    refreshTuningTooltip();
 
     readOutOverlay.updateReadOut();
     readOutOverlay.updateFocusRing();
+}
+
+void GloomwickAudioProcessorEditor::refreshTuningTooltip()
+{
+    // Two atomic reads per tick; the description is only built when they move.
+    const auto change = processor.tuning.getChangeCount();
+    const auto retunedByMidi = processor.synth.isRetunedByMidi();
+
+    if (tuningShown && change == lastTuningChange && retunedByMidi == lastRetunedByMidi)
+        return;
+
+    tuningShown = true;
+    lastTuningChange = change;
+    lastRetunedByMidi = retunedByMidi;
+    optionsBar.helpButton.setTooltip (gloomwick::ui::HelpMenu::buttonTooltip (help.getTuningSummary().description));
 }
 
 //==============================================================================

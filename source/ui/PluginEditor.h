@@ -30,8 +30,8 @@ class GloomwickAudioProcessor;
     of a silent audio output, with the read-out layer over them all. The editor
     paints the panel art behind them, steps presets, follows the theme and
     window-size parameters (keeping a size dragged outside the "ui_size" steps
-    for the next opening), and on a 33 ms timer refreshes the labels and copies
-    the meter levels.
+    for the next opening), and on a 33 ms timer refreshes the labels, copies
+    the meter levels and keeps the active tuning in the "?" button's tooltip.
 */
 class GloomwickAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                             public juce::Timer
@@ -68,6 +68,11 @@ public:
     /** Refreshes the preset name and the value texts, without change notifications. */
     void refreshLabels();
 
+    /** Says the active tuning in the "?" button's tooltip again if it has
+        changed: a file loaded, a state restored, a MIDI tuning message.
+    */
+    void refreshTuningTooltip();
+
     /** Maps a rectangle of the 1024 x 421 design space to pixels of the current
         window; each of the four values is scaled and rounded on its own.
     */
@@ -84,6 +89,9 @@ public:
 
     /** Acts on a help menu item ID; 0 (a dismissed menu) and unknown IDs do nothing. */
     void handleHelpMenuResult (int itemId);
+
+    /** The help menu's launcher, which also loads tuning files. */
+    gloomwick::ui::HelpLauncher& getHelpLauncher() noexcept { return help; }
 
     /** Opens the quick tour, whatever the first-launch keys say. */
     void showQuickTour();
@@ -162,6 +170,11 @@ private:
 
     /** Timer ticks since the presets folder's listing was last compared. */
     int ticksSinceFolderCheck = 0;
+
+    /** The tuning last shown in the "?" button's tooltip. */
+    juce::uint32 lastTuningChange = 0;
+    bool lastRetunedByMidi = false;
+    bool tuningShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessorEditor)
 };

@@ -35,6 +35,7 @@ thread_local bool watching = false;
 thread_local bool inside = false; // the recording itself must not be counted
 std::atomic<int> allocations { 0 };
 std::atomic<int> releases { 0 };
+std::atomic<int> locks { 0 };
 
 // Distinct call stacks of the recorded events, with how often each was seen.
 constexpr int maxTraces = 8, maxFrames = 40, framesCompared = 12;
@@ -149,6 +150,7 @@ void reset() noexcept
 {
     allocations = 0;
     releases = 0;
+    locks = 0;
     traceCount = 0;
 }
 
@@ -319,6 +321,53 @@ extern "C"
             watch::note (false);
 
         __libc_free (p);
+    }
+}
+#endif
+
+#if GLOOMWICK_WATCH_LOCKS
+#include <dlfcn.h>
+#include <pthread.h>
+
+namespace
+{
+using MutexFunction = int (*) (pthread_mutex_t*);
+
+/** The C library's own function of that name, found once on first use. */
+MutexFunction libraryFunction (std::atomic<MutexFunction>& cached, const char* name) noexcept
+{
+    auto function = cached.load (std::memory_order_acquire);
+
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name));
+        cached.store (function, std::memory_order_release);
+    }
+
+    return function;
+}
+
+std::atomic<MutexFunction> libraryLock { nullptr }, libraryTryLock { nullptr };
+
+void noteLock() noexcept
+{
+    if (watch::watching && ! watch::inside)
+        watch::locks.fetch_add (1);
+}
+} // namespace
+
+extern "C"
+{
+    int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+    {
+        noteLock();
+        return libraryFunction (libraryLock, "pthread_mutex_lock") (mutex);
+    }
+
+    int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
+    {
+        noteLock();
+        return libraryFunction (libraryTryLock, "pthread_mutex_trylock") (mutex);
     }
 }
 #endif

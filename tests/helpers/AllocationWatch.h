@@ -28,11 +28,24 @@
 #define GLOOMWICK_WATCH_MALLOC 0
 #endif
 
+// Mutex locks are counted the same way where the C library's pthread_mutex_lock
+// can be replaced, which ThreadSanitizer keeps for itself.
+#if defined(__GLIBC__) && ! GLOOMWICK_SANITIZED
+#define GLOOMWICK_WATCH_LOCKS 1
+#else
+#define GLOOMWICK_WATCH_LOCKS 0
+#endif
+
 namespace gloomwick::test::allocation_watch
 {
 /** Allocations and releases seen inside watched scopes since the last reset(). */
 extern std::atomic<int> allocations;
 extern std::atomic<int> releases;
+
+/** Mutexes locked (or tried) inside watched scopes since the last reset();
+    always 0 where GLOOMWICK_WATCH_LOCKS is 0.
+*/
+extern std::atomic<int> locks;
 
 /** Watches the calling thread for as long as it lives. */
 struct Scope

@@ -4,16 +4,19 @@
 // Three threads, as in a host:
 //  - audio: prepares at a random sample rate (22.05 to 192 kHz), block size and
 //    channel count, then processes blocks of 0 to 4 times the prepared size with
-//    floods of random MIDI on all channels, parameter automation across and
+//    floods of random MIDI on all channels (MIDI tuning messages of every form
+//    among them, well formed or not), parameter automation across and
 //    beyond the ranges every block, a wild play head, garbage in the buffer, and
 //    both bypass paths; after every block all output must be finite and within
 //    +/-0.86 and the meter between -90 dB and the clipper's ceiling;
 //  - host: program changes, preset steps, state saves and restores (good,
-//    truncated and corrupted), as a host does from a thread of its choosing;
+//    truncated and corrupted), scales and keyboard mappings loaded and
+//    dropped, as a host does from a thread of its choosing;
 //  - message (main): the framework's message loop, and what the editor reads.
 //
 // Usage: gloomwick_stress [--seconds N] [--seed S] [--non-finite-automation] [--audio-only]
 
+#include "../helpers/MidiTuningFlood.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -127,8 +130,10 @@ private:
 };
 
 //==============================================================================
-/** Fills a block's MIDI: anything a keyboard, a sequencer or a broken cable sends. */
-void fillRandomMidi (juce::MidiBuffer& midi, int numSamples, std::mt19937& rng)
+/** Fills a block's MIDI: anything a keyboard, a sequencer or a broken cable
+    sends; returns how many MIDI tuning messages it holds.
+*/
+int fillRandomMidi (juce::MidiBuffer& midi, int numSamples, std::mt19937& rng)
 {
     midi.clear();
     std::uniform_int_distribution<int> pick (0, 99), byte (0, 127), channel (1, 16);
@@ -177,6 +182,17 @@ void fillRandomMidi (juce::MidiBuffer& midi, int numSamples, std::mt19937& rng)
 
         midi.addEvent (m, position (rng));
     }
+
+    // Now and then a tuning program retunes the keyboard while it plays, at times a whole flood.
+    const auto tuningMessages = pick (rng) < 15 ? (pick (rng) < 10 ? 300 : std::uniform_int_distribution<int> (1, 20) (rng)) : 0;
+
+    for (int i = 0; i < tuningMessages; ++i)
+    {
+        const auto body = gloomwick::test::randomMidiTuningMessage (rng);
+        midi.addEvent (juce::MidiMessage::createSysExMessage (body.data(), (int) body.size()), position (rng));
+    }
+
+    return tuningMessages;
 }
 
 //==============================================================================
@@ -185,6 +201,7 @@ struct Statistics
     std::atomic<long long> blocks { 0 }, emptyBlocks { 0 }, oversizedBlocks { 0 }, soundingBlocks { 0 };
     std::atomic<long long> samples { 0 }, runs { 0 }, hostBypassBlocks { 0 };
     std::atomic<long long> presetChanges { 0 }, stateSaves { 0 }, stateRestores { 0 }, badRestores { 0 };
+    std::atomic<long long> tuningMessages { 0 }, tuningLoads { 0 };
     std::atomic<float> peak { 0.0f };
 };
 
@@ -303,7 +320,7 @@ private:
 
         juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), numChannels, n);
 
-        fillRandomMidi (midi, n, rng);
+        stats.tuningMessages += fillRandomMidi (midi, n, rng);
         automateParameters();
         playHead.shuffle (rng);
 
@@ -483,6 +500,27 @@ void runHostThread (GloomwickAudioProcessor& processor, unsigned seed, Verdict& 
             else
                 processor.midiLearn.forget (target);
         }
+        else if (action < 95)
+        {
+            // The editor loads scales and mappings (good and bad) or goes back to
+            // the standard tuning, on whichever thread; the audio thread takes
+            // each new table whole while tuning messages change its own copy.
+            const char* const scales[] = { "19 equal\n1\n63.157895\n", "just\n3\n5/4\n3/2\n2/1\n", "broken\n2\nfifth\n2/1\n" };
+            const char* const mappings[] = { "0\n0\n127\n60\n69\n432.0\n0\n", "4\n10\n100\n60\n60\n261.6\n4\n0\nx\n2\nx\n", "0\n0\n127\n60\n69\n0.0\n0\n" };
+            const auto what = pick (rng);
+
+            if (what < 40)
+                processor.tuning.loadScale (scales[(size_t) pick (rng) % std::size (scales)]);
+            else if (what < 80)
+                processor.tuning.loadMapping (mappings[(size_t) pick (rng) % std::size (mappings)]);
+            else
+                processor.tuning.resetToStandard();
+
+            if (processor.tuning.getDescription().isEmpty())
+                return verdict.fail ("the tuning has no description");
+
+            ++stats.tuningLoads;
+        }
         else
         {
             // What a host's program menu and the editor's labels ask.
@@ -612,6 +650,7 @@ int main (int argc, char** argv)
                  stats.stateSaves.load(),
                  stats.stateRestores.load(),
                  stats.badRestores.load());
+    std::printf ("MIDI tuning messages %lld, tunings loaded %lld\n", stats.tuningMessages.load(), stats.tuningLoads.load());
     std::printf ("blocks with sound %lld, loudest sample %.4f\n", stats.soundingBlocks.load(), (double) stats.peak.load());
 
     if (verdict.hasFailed())
@@ -619,8 +658,8 @@ int main (int argc, char** argv)
         std::printf ("FAIL: %s (seed %u)\n", verdict.getMessage().c_str(), options.seed);
         result = 1;
     }
-    else if (stats.blocks.load() < 100 || stats.soundingBlocks.load() == 0
-             || (! options.audioOnly && (stats.presetChanges.load() == 0 || stats.stateRestores.load() == 0)))
+    else if (stats.blocks.load() < 100 || stats.soundingBlocks.load() == 0 || stats.tuningMessages.load() == 0
+             || (! options.audioOnly && (stats.presetChanges.load() == 0 || stats.stateRestores.load() == 0 || stats.tuningLoads.load() == 0)))
     {
         // A run that exercised nothing, or produced no sound at all, proves nothing.
         std::printf ("FAIL: the run did too little to count (seed %u)\n", options.seed);

@@ -43,6 +43,12 @@ public:
     juce::Result loadScaleFile (const juce::File& file);
     juce::Result loadMappingFile (const juce::File& file);
 
+    /** The folder a tuning file was last chosen from, for the next file chooser
+        to open in. Message thread; kept while the program runs, never saved, so
+        a project does not carry the path of somebody's home folder.
+    */
+    juce::File lastFileFolder;
+
     /** Back to 12-tone equal temperament, A4 = 440 Hz. */
     void resetToStandard();
 

@@ -106,7 +106,7 @@ HelpMenu::TuningSummary HelpLauncher::getTuningSummary() const
 
 juce::File HelpLauncher::getTuningFolder() const
 {
-    const juce::File folder (processor.parameters.state.getProperty (tuningFolderKey).toString());
+    const auto& folder = processor.tuning.lastFileFolder;
     return folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
@@ -134,7 +134,7 @@ bool HelpLauncher::loadTuningFile (TuningFile kind, const juce::File& file)
 {
     // The folder is remembered even for a refused file: the next try is likely a neighbour.
     if (file.getParentDirectory().isDirectory())
-        processor.parameters.state.setProperty (tuningFolderKey, file.getParentDirectory().getFullPathName(), nullptr);
+        processor.tuning.lastFileFolder = file.getParentDirectory();
 
     const auto result = kind == TuningFile::scale ? processor.tuning.loadScaleFile (file)
                                                   : processor.tuning.loadMappingFile (file);

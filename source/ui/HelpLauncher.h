@@ -36,9 +36,6 @@ public:
         mapping ///< Scala keyboard mapping, .kbm
     };
 
-    /** Parameter-state key of the folder the last tuning file came from. */
-    static constexpr const char* tuningFolderKey = "gwTuningFolder";
-
     /** Counts an editor opening in the saved state and, once the caller has
         returned, shows the dialog that opening gets, if any.
     */

@@ -1,0 +1,100 @@
+#include "CompressorStage.h"
+
+#include "DynamicsKernels.h"
+#include "EnvelopeFollower.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+
+namespace gloomwick::dsp
+{
+
+namespace
+{
+    // The envelopes of one stretch live on the stack: any block length goes
+    // through in stretches of this size.
+    constexpr int stretch = 256;
+} // namespace
+
+CompressorStage::CompressorStage()
+    : timeFactor (EnvelopeFollower::unpreparedTimeFactor)
+{
+    update();
+}
+
+void CompressorStage::setThreshold (float newThresholdDb) noexcept
+{
+    thresholdDb = newThresholdDb;
+    update();
+}
+
+void CompressorStage::setRatio (float newRatio) noexcept
+{
+    ratio = newRatio;
+    update();
+}
+
+void CompressorStage::setAttack (float newAttackMs) noexcept
+{
+    attackMs = newAttackMs;
+    update();
+}
+
+void CompressorStage::setRelease (float newReleaseMs) noexcept
+{
+    releaseMs = newReleaseMs;
+    update();
+}
+
+void CompressorStage::prepare (double sampleRate, int numChannels)
+{
+    timeFactor = EnvelopeFollower::timeFactorFor (sampleRate);
+    envelopes.assign (static_cast<size_t> (std::max (numChannels, 1)), 0.0f);
+    update();
+    reset();
+}
+
+void CompressorStage::reset() noexcept
+{
+    std::fill (envelopes.begin(), envelopes.end(), 0.0f);
+}
+
+void CompressorStage::update() noexcept
+{
+    threshold = juce::Decibels::decibelsToGain (thresholdDb, -200.0f);
+    thresholdInverse = 1.0f / threshold;
+    exponent = 1.0f / ratio - 1.0f;
+    attackCoefficient = EnvelopeFollower::coefficientFor (timeFactor, attackMs);
+    releaseCoefficient = EnvelopeFollower::coefficientFor (timeFactor, releaseMs);
+}
+
+void CompressorStage::process (float* const* channels, int numChannels, int start, int numSamples) noexcept
+{
+    numChannels = std::min (numChannels, static_cast<int> (envelopes.size()));
+    float envelopeA[stretch], envelopeB[stretch];
+
+    for (int done = 0; done < numSamples; done += stretch)
+    {
+        const auto n = std::min (stretch, numSamples - done);
+        int ch = 0;
+
+        for (; ch + 1 < numChannels; ch += 2)
+        {
+            auto* a = channels[ch] + start + done;
+            auto* b = channels[ch + 1] + start + done;
+            EnvelopeFollower::runPair (a, b, envelopeA, envelopeB, n, envelopes[(size_t) ch], envelopes[(size_t) ch + 1], attackCoefficient, releaseCoefficient);
+            effects::applyCompressorGain (a, envelopeA, n, threshold, thresholdInverse, exponent);
+            effects::applyCompressorGain (b, envelopeB, n, threshold, thresholdInverse, exponent);
+        }
+
+        if (ch < numChannels)
+        {
+            auto* a = channels[ch] + start + done;
+            EnvelopeFollower::run (a, envelopeA, n, envelopes[(size_t) ch], attackCoefficient, releaseCoefficient);
+            effects::applyCompressorGain (a, envelopeA, n, threshold, thresholdInverse, exponent);
+        }
+    }
+}
+
+} // namespace gloomwick::dsp

@@ -13,9 +13,9 @@ namespace gloomwick::dsp::effects
     (envelope / threshold)^exponent, exponent = 1 / ratio - 1 (never positive).
 
     The power is formed as exp2 (exponent * log2 (envelope / threshold)) from
-    fast::log2 and fast::exp2: for the exponents of a ratio of 1 up to 1000
-    and envelopes up to 2^20 times the threshold, its relative error stays
-    below 1e-6 (against 1 ulp, 6e-8, for the library's powf); gains below
+    fast::log2 and fast::exp2. Its relative error is below 2e-7 + 1e-7 times
+    the envelope's distance from the threshold in octaves: under 1e-6 up to
+    60 dB above it, for any ratio (the library's powf: 6e-8). Gains below
     2^-126 are held there.
 */
 void applyCompressorGain (float* samples, const float* envelope, int numSamples, float threshold, float thresholdInverse, float exponent) noexcept;

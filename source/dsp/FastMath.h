@@ -87,8 +87,8 @@ inline float exp2 (float x) noexcept
     return detail::floatOf (detail::bitsOf (poly) + exponent);
 }
 
-/** log2 (x) for positive normal x, absolute error below 2e-7 (about one unit
-    in the last place of the result beyond |log2 x| = 1).
+/** log2 (x) for positive normal x, absolute error below 1e-7 (1 + |log2 x|):
+    within about one unit in the last place of the result.
 
     The mantissa is brought into sqrt(1/2)..sqrt(2), where ln m = 2 atanh (s)
     with s = (m - 1) / (m + 1), |s| <= 0.1716; the series up to s^9 leaves out

@@ -25,24 +25,36 @@ CompressorStage::CompressorStage()
 
 void CompressorStage::setThreshold (float newThresholdDb) noexcept
 {
+    if (juce::exactlyEqual (thresholdDb, newThresholdDb))
+        return;
+
     thresholdDb = newThresholdDb;
     update();
 }
 
 void CompressorStage::setRatio (float newRatio) noexcept
 {
+    if (juce::exactlyEqual (ratio, newRatio))
+        return;
+
     ratio = newRatio;
     update();
 }
 
 void CompressorStage::setAttack (float newAttackMs) noexcept
 {
+    if (juce::exactlyEqual (attackMs, newAttackMs))
+        return;
+
     attackMs = newAttackMs;
     update();
 }
 
 void CompressorStage::setRelease (float newReleaseMs) noexcept
 {
+    if (juce::exactlyEqual (releaseMs, newReleaseMs))
+        return;
+
     releaseMs = newReleaseMs;
     update();
 }
@@ -83,7 +95,7 @@ void CompressorStage::process (float* const* channels, int numChannels, int star
         {
             auto* a = channels[ch] + start + done;
             auto* b = channels[ch + 1] + start + done;
-            EnvelopeFollower::runPair (a, b, envelopeA, envelopeB, n, envelopes[(size_t) ch], envelopes[(size_t) ch + 1], attackCoefficient, releaseCoefficient);
+            effects::followPeakPair (a, b, envelopeA, envelopeB, n, envelopes[(size_t) ch], envelopes[(size_t) ch + 1], attackCoefficient, releaseCoefficient);
             effects::applyCompressorGain (a, envelopeA, n, threshold, thresholdInverse, exponent);
             effects::applyCompressorGain (b, envelopeB, n, threshold, thresholdInverse, exponent);
         }
@@ -91,7 +103,7 @@ void CompressorStage::process (float* const* channels, int numChannels, int star
         if (ch < numChannels)
         {
             auto* a = channels[ch] + start + done;
-            EnvelopeFollower::run (a, envelopeA, n, envelopes[(size_t) ch], attackCoefficient, releaseCoefficient);
+            effects::followPeaks (a, envelopeA, n, envelopes[(size_t) ch], attackCoefficient, releaseCoefficient);
             effects::applyCompressorGain (a, envelopeA, n, threshold, thresholdInverse, exponent);
         }
     }

@@ -10,9 +10,12 @@ namespace gloomwick::dsp
     envelope with attack and release ballistics and its gain law, a threshold
     in decibels and a ratio, as our own loops.
 
-    Each channel's envelope runs sample by sample; the gain law and its
-    application run as a vector loop over what the envelope produced, with the
+    Each channel's envelope runs sample by sample (two channels side by side);
+    the gain law and its application run as a vector loop over what the envelope produced, with the
     power formed from exp2/log2 approximations (see applyCompressorGain).
+
+    The chain hands every setting over at every block; a value the stage
+    already has changes nothing and costs nothing.
 
     prepare() allocates; the rest is for the audio thread.
 */

@@ -4,12 +4,57 @@
 #include "VectorTargets.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gloomwick::dsp::effects
 {
 
 namespace
 {
+    struct PeakStep
+    {
+        float attack, attackRest, release, releaseRest;
+
+        float operator() (float y, float x) const noexcept
+        {
+            const auto rising = attack * y + attackRest * x;
+            const auto falling = release * y + releaseRest * x;
+            return x > y ? rising : falling;
+        }
+    };
+
+    GLOOMWICK_KERNEL_BODY void followPeaksBody (const float* input, float* envelope, int numSamples, float& state, float attack, float release) noexcept
+    {
+        const PeakStep step { attack, 1.0f - attack, release, 1.0f - release };
+        auto y = state;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            y = step (y, std::abs (input[i]));
+            envelope[i] = y;
+        }
+
+        state = y;
+    }
+
+    GLOOMWICK_KERNEL_BODY void followPeakPairBody (const float* inputA, const float* inputB, float* envelopeA, float* envelopeB, int numSamples, float& stateA, float& stateB, float attack, float release) noexcept
+    {
+        const PeakStep step { attack, 1.0f - attack, release, 1.0f - release };
+        auto a = stateA;
+        auto b = stateB;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            a = step (a, std::abs (inputA[i]));
+            b = step (b, std::abs (inputB[i]));
+            envelopeA[i] = a;
+            envelopeB[i] = b;
+        }
+
+        stateA = a;
+        stateB = b;
+    }
+
     GLOOMWICK_KERNEL_BODY void applyCompressorGainBody (float* samples, const float* envelope, int numSamples, float threshold, float thresholdInverse, float exponent) noexcept
     {
         auto* __restrict x = samples;
@@ -31,6 +76,14 @@ namespace
             x[i] = std::min (std::max (x[i] * gain, -1.0f), 1.0f);
     }
 } // namespace
+
+GLOOMWICK_KERNEL_FORMS (followPeaks,
+                        (const float* input, float* envelope, int numSamples, float& state, float attack, float release),
+                        (input, envelope, numSamples, state, attack, release))
+
+GLOOMWICK_KERNEL_FORMS (followPeakPair,
+                        (const float* inputA, const float* inputB, float* envelopeA, float* envelopeB, int numSamples, float& stateA, float& stateB, float attack, float release),
+                        (inputA, inputB, envelopeA, envelopeB, numSamples, stateA, stateB, attack, release))
 
 GLOOMWICK_KERNEL_FORMS (applyCompressorGain,
                         (float* samples, const float* envelope, int numSamples, float threshold, float thresholdInverse, float exponent),

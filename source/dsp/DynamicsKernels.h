@@ -8,6 +8,21 @@ namespace gloomwick::dsp::effects
    does not depend on the sample before.
 */
 
+/** Peak ballistics over one channel: envelope[i] is the follower's value
+    after input[i], starting from state, which is left at the last value.
+    Each step is y = c y + (1 - c) |x| with c the attack coefficient while |x|
+    is above y, the release coefficient otherwise: the framework's
+    |x| + c (y - |x|) with both candidates formed before the choice, so that a
+    step waits for one multiply-add and a blend only. It rounds differently in
+    the last place.
+*/
+void followPeaks (const float* input, float* envelope, int numSamples, float& state, float attack, float release) noexcept;
+
+/** followPeaks for two channels in the same loop, so that the two serial
+    chains overlap.
+*/
+void followPeakPair (const float* inputA, const float* inputB, float* envelopeA, float* envelopeB, int numSamples, float& stateA, float& stateB, float attack, float release) noexcept;
+
 /** The framework compressor's gain law, applied in place: a sample whose
     envelope is below the threshold passes as it is; above, it is multiplied by
     (envelope / threshold)^exponent, exponent = 1 / ratio - 1 (never positive).

@@ -9,12 +9,18 @@ namespace gloomwick::dsp
 
 void LimiterStage::setThreshold (float newThresholdDb) noexcept
 {
+    if (juce::exactlyEqual (thresholdDb, newThresholdDb))
+        return;
+
     thresholdDb = newThresholdDb;
     update();
 }
 
 void LimiterStage::setRelease (float newReleaseMs) noexcept
 {
+    if (juce::exactlyEqual (releaseMs, newReleaseMs))
+        return;
+
     releaseMs = newReleaseMs;
     update();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace gloomwick::dsp::effects
 {
@@ -37,22 +38,32 @@ namespace
         state = y;
     }
 
+    // Two channels in the lanes of one register (the other two lanes idle):
+    // the choice between the candidates is a blend, where plain code would
+    // branch on every crossing of the envelope and mispredict.
+    typedef float PairLanes __attribute__ ((vector_size (16)));
+    typedef std::int32_t PairMask __attribute__ ((vector_size (16)));
+
     GLOOMWICK_KERNEL_BODY void followPeakPairBody (const float* inputA, const float* inputB, float* envelopeA, float* envelopeB, int numSamples, float& stateA, float& stateB, float attack, float release) noexcept
     {
-        const PeakStep step { attack, 1.0f - attack, release, 1.0f - release };
-        auto a = stateA;
-        auto b = stateB;
+        const auto attackRest = 1.0f - attack;
+        const auto releaseRest = 1.0f - release;
+        const PairMask magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        PairLanes y = { stateA, stateB, 0.0f, 0.0f };
 
         for (int i = 0; i < numSamples; ++i)
         {
-            a = step (a, std::abs (inputA[i]));
-            b = step (b, std::abs (inputB[i]));
-            envelopeA[i] = a;
-            envelopeB[i] = b;
+            const PairLanes signedInput = { inputA[i], inputB[i], 0.0f, 0.0f };
+            const auto x = (PairLanes) ((PairMask) signedInput & magnitudeBits);
+            const auto rising = attack * y + attackRest * x;
+            const auto falling = release * y + releaseRest * x;
+            y = x > y ? rising : falling;
+            envelopeA[i] = y[0];
+            envelopeB[i] = y[1];
         }
 
-        stateA = a;
-        stateB = b;
+        stateA = y[0];
+        stateB = y[1];
     }
 
     GLOOMWICK_KERNEL_BODY void applyCompressorGainBody (float* samples, const float* envelope, int numSamples, float threshold, float thresholdInverse, float exponent) noexcept

@@ -18,8 +18,9 @@ namespace gloomwick::dsp::effects
 */
 void followPeaks (const float* input, float* envelope, int numSamples, float& state, float attack, float release) noexcept;
 
-/** followPeaks for two channels in the same loop, so that the two serial
-    chains overlap.
+/** followPeaks for two channels at once, in two lanes of one register: one
+    serial chain for both, and a blend where plain code would branch (and
+    mispredict) at every crossing of the envelope.
 */
 void followPeakPair (const float* inputA, const float* inputB, float* envelopeA, float* envelopeB, int numSamples, float& stateA, float& stateB, float attack, float release) noexcept;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -257,14 +258,6 @@ TEST (EffectsStages, ResetStagesSoundLikeFreshOnesAndSilenceStaysSilent)
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 157;
     constexpr int numBlocks = 200;
-
-    struct Stage
-    {
-        const char* name;
-        std::function<void()> prepareAndSet;
-        std::function<void()> reset;
-        std::function<void (juce::AudioBuffer<float>&)> process;
-    };
 
     gloomwick::dsp::ChorusStage chorus, freshChorus;
     gloomwick::dsp::CompressorStage compressor, freshCompressor;

@@ -81,6 +81,16 @@ void CompressorStage::update() noexcept
     releaseCoefficient = EnvelopeFollower::coefficientFor (timeFactor, releaseMs);
 }
 
+void CompressorStage::applyGain (float* samples, const float* envelope, int numSamples) const noexcept
+{
+    // A stretch whose envelope stays below the threshold keeps a gain of
+    // exactly 1: the limiter's second stage mostly has nothing to do.
+    if (juce::FloatVectorOperations::findMaximum (envelope, numSamples) < threshold)
+        return;
+
+    effects::applyCompressorGain (samples, envelope, numSamples, threshold, thresholdInverse, exponent);
+}
+
 void CompressorStage::process (float* const* channels, int numChannels, int start, int numSamples) noexcept
 {
     numChannels = std::min (numChannels, static_cast<int> (envelopes.size()));
@@ -96,15 +106,15 @@ void CompressorStage::process (float* const* channels, int numChannels, int star
             auto* a = channels[ch] + start + done;
             auto* b = channels[ch + 1] + start + done;
             effects::followPeakPair (a, b, envelopeA, envelopeB, n, envelopes[(size_t) ch], envelopes[(size_t) ch + 1], attackCoefficient, releaseCoefficient);
-            effects::applyCompressorGain (a, envelopeA, n, threshold, thresholdInverse, exponent);
-            effects::applyCompressorGain (b, envelopeB, n, threshold, thresholdInverse, exponent);
+            applyGain (a, envelopeA, n);
+            applyGain (b, envelopeB, n);
         }
 
         if (ch < numChannels)
         {
             auto* a = channels[ch] + start + done;
             effects::followPeaks (a, envelopeA, n, envelopes[(size_t) ch], attackCoefficient, releaseCoefficient);
-            effects::applyCompressorGain (a, envelopeA, n, threshold, thresholdInverse, exponent);
+            applyGain (a, envelopeA, n);
         }
     }
 }

@@ -49,6 +49,7 @@ public:
 
 private:
     void update() noexcept;
+    void applyGain (float* samples, const float* envelope, int numSamples) const noexcept;
 
     float thresholdDb = 0.0f, ratio = 1.0f, attackMs = 1.0f, releaseMs = 100.0f;
     float threshold = 1.0f, thresholdInverse = 1.0f, exponent = 0.0f;

@@ -117,6 +117,8 @@ if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/OscillatorKernels.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/VoiceBank.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/EffectsKernels.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/DynamicsKernels.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/ChorusStage.cpp
         PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
 endif()
 

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -281,6 +283,17 @@ TEST (FastMath, ErrorsStayWithinTheirStatedBounds)
         exp2Error = std::max (exp2Error, std::abs (fast::exp2 (x) / std::exp2 ((double) x) - 1.0));
     }
 
+    // log2 over every 97th positive normal float: within 1e-7 (1 + |log2 x|).
+    double log2Excess = 0.0;
+
+    for (std::uint32_t bits = 0x00800000u; bits < 0x7f800000u; bits += 97)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof (x));
+        const auto exact = std::log2 ((double) x);
+        log2Excess = std::max (log2Excess, std::abs (fast::log2 (x) - exact) / (1.0 + std::abs (exact)));
+    }
+
     for (int i = -2000000; i <= 2000000; ++i)
     {
         const auto x = (float) i * 5.0e-3f; // -10000..10000 radians
@@ -298,6 +311,7 @@ TEST (FastMath, ErrorsStayWithinTheirStatedBounds)
     EXPECT_LT (exp2Error, 1.5e-7);
     EXPECT_LT (sinError, 5.0e-7);
     EXPECT_LT (cycleError, 3.0e-7);
+    EXPECT_LT (log2Excess, 1.0e-7);
 
     EXPECT_EQ (fast::tanh (1000.0f), fast::tanh (fast::TanhRational::limit));
     EXPECT_FLOAT_EQ (fast::exp2 (-1000.0f), std::exp2 (-126.0f));

@@ -58,16 +58,15 @@ void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numC
     scratch.clear();
 
     // Every stage is given the first block's settings before it is prepared:
-    // preparing a framework stage starts its smoothed values at their targets,
-    // where they would otherwise glide in from the framework's defaults (a chorus
-    // mix of one half, a reverb dry level of 0.8, the limiter's -10 dB threshold)
-    // and the first blocks after every preparation would swell.
+    // preparing a stage starts its gliding settings at their targets, where they
+    // would otherwise glide in from the defaults (a chorus mix of one half, a
+    // reverb dry level of 0.8, the limiter's -10 dB threshold) and the first
+    // blocks after every preparation would swell.
     applySettingsAtOnce (makeEffectsSettings (settings, masterVolumeDb, sr, echoLength));
 
-    const juce::dsp::ProcessSpec spec { sr, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (nc) };
-    chorus.prepare (spec);
-    compressor.prepare (spec);
-    limiter.prepare (spec);
+    chorus.prepare (sr, nc);
+    compressor.prepare (sr, nc);
+    limiter.prepare (sr, nc);
 
     reverb.setSampleRate (std::max (sr, lowestReverbRate));
 
@@ -145,15 +144,15 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, const RenderSettin
     if (numSamples <= 0 || buffer.getNumChannels() <= 0)
         return;
 
-    // The framework effects are unusable unprepared; a chain used without
-    // preparation sizes itself once for the block it was given.
+    // The stages are unusable unprepared; a chain used without preparation
+    // sizes itself once for the block it was given.
     if (preparedBlockSize <= 0)
         prepare (sampleRate, numSamples, buffer.getNumChannels(), settings, masterVolumeDb);
 
     const auto stageSettings = makeEffectsSettings (settings, masterVolumeDb, sampleRate, echoLength);
     levelBeforeNoise = 0.0f;
 
-    // The chorus keeps internal buffers of the prepared size, so a longer host
+    // The reverb's copy is sized for the prepared block, so a longer host
     // block goes through in pieces. Every stage carries its state from piece to
     // piece as it does from block to block, so a long block sounds exactly like
     // the same audio in blocks of the prepared size.
@@ -166,22 +165,20 @@ void EffectsChain::processPiece (juce::AudioBuffer<float>& buffer, int start, in
     const auto numBufferChannels = buffer.getNumChannels();
     auto* const* data = buffer.getArrayOfWritePointers();
 
-    // The framework effects keep per-channel state for the prepared channel count
-    // only; channels beyond it pass them untouched rather than overrun that state.
-    auto block = juce::dsp::AudioBlock<float> (buffer)
-                     .getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length))
-                     .getSubsetChannelBlock (0, static_cast<size_t> (std::min (numBufferChannels, numChannels)));
+    // The chorus, compressor and limiter keep per-channel state for the prepared
+    // channel count only; channels beyond it pass them untouched.
+    const auto numStageChannels = std::min (numBufferChannels, numChannels);
 
     ensureScratchCapacity (numBufferChannels >= 2 ? 2 : 1, length);
 
-    processChorus (block, s);
+    processChorus (data, numStageChannels, start, length, s);
     processEcho (data, numBufferChannels, start, length, s);
     processGatedReverb (data, numBufferChannels, start, length, s);
     measureLevelBeforeNoise (data, numBufferChannels, start, length);
-    processCompressor (block, s);
+    processCompressor (data, numStageChannels, start, length, s);
     processLofi (data, numBufferChannels, start, length, s);
     processWidth (data, numBufferChannels, start, length, s);
-    processLimiter (block, s);
+    processLimiter (data, numStageChannels, start, length, s);
     processOutput (data, numBufferChannels, start, length, s);
 }
 
@@ -198,14 +195,14 @@ void EffectsChain::ensureScratchCapacity (int channelsNeeded, int samplesNeeded)
 }
 
 //==============================================================================
-void EffectsChain::processChorus (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept
+void EffectsChain::processChorus (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept
 {
     chorus.setRate (s.chorusRateHz);
     chorus.setDepth (s.chorusDepth);
     chorus.setCentreDelay (s.chorusCentreDelayMs);
     chorus.setFeedback (s.chorusFeedback);
     chorus.setMix (s.chorusMix);
-    chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+    chorus.process (data, numStageChannels, start, length);
 }
 
 void EffectsChain::processEcho (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
@@ -311,13 +308,13 @@ void EffectsChain::measureLevelBeforeNoise (const float* const* data, int numBuf
     }
 }
 
-void EffectsChain::processCompressor (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept
+void EffectsChain::processCompressor (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept
 {
     compressor.setThreshold (s.compressorThresholdDb);
     compressor.setRatio (s.compressorRatio);
     compressor.setAttack (s.compressorAttackMs);
     compressor.setRelease (s.compressorReleaseMs);
-    compressor.process (juce::dsp::ProcessContextReplacing<float> (block));
+    compressor.process (data, numStageChannels, start, length);
 }
 
 void EffectsChain::processLofi (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept
@@ -366,11 +363,11 @@ void EffectsChain::processWidth (float* const* data, int numBufferChannels, int 
         effects::runWidth (data[0] + start, data[1] + start, length, s.stereoWidth);
 }
 
-void EffectsChain::processLimiter (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept
+void EffectsChain::processLimiter (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept
 {
     limiter.setThreshold (s.limiterThresholdDb);
     limiter.setRelease (s.limiterReleaseMs);
-    limiter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    limiter.process (data, numStageChannels, start, length);
 }
 
 void EffectsChain::processOutput (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ChorusStage.h"
 #include "CombReverb.h"
+#include "CompressorStage.h"
 #include "EffectsKernels.h"
 #include "EffectsSettings.h"
+#include "LimiterStage.h"
 #include "Patch.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <vector>
@@ -38,10 +40,10 @@ public:
     /** Sizes every memory of the chain and resets it.
 
         Every stage starts at the settings it will have in the first block, so
-        nothing glides in from the framework's defaults after a preparation.
+        nothing glides in from the stages' defaults after a preparation.
 
         @param newSampleRate     the processing rate; values below 1 are treated as 1
-        @param maximumBlockSize  the longest piece the framework effects are prepared
+        @param maximumBlockSize  the longest piece the stages are prepared
                                  for; longer blocks are processed in pieces of this size
         @param numChannelsToUse  channel count; values below 1 are treated as 1
         @param settings          the render settings the first block will bring
@@ -100,14 +102,14 @@ private:
 
     void applySettingsAtOnce (const EffectsSettings& s);
     void ensureScratchCapacity (int channelsNeeded, int samplesNeeded);
-    void processChorus (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
+    void processChorus (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processEcho (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processGatedReverb (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
     void measureLevelBeforeNoise (const float* const* data, int numBufferChannels, int start, int length) noexcept;
-    void processCompressor (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
+    void processCompressor (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processLofi (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processWidth (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
-    void processLimiter (juce::dsp::AudioBlock<float>& block, const EffectsSettings& s) noexcept;
+    void processLimiter (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processOutput (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
 
     //==============================================================================
@@ -117,9 +119,9 @@ private:
     int echoWriteIndex = 0;
     std::vector<std::vector<float>> echoLines;
     juce::AudioBuffer<float> scratch;
-    juce::dsp::Chorus<float> chorus;
-    juce::dsp::Compressor<float> compressor;
-    juce::dsp::Limiter<float> limiter;
+    ChorusStage chorus;
+    CompressorStage compressor;
+    LimiterStage limiter;
     CombReverb reverb;
     juce::Random noise;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;

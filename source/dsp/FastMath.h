@@ -87,6 +87,29 @@ inline float exp2 (float x) noexcept
     return detail::floatOf (detail::bitsOf (poly) + exponent);
 }
 
+/** log2 (x) for positive normal x, absolute error below 1e-7 (1 + |log2 x|):
+    within about one unit in the last place of the result.
+
+    The mantissa is brought into sqrt(1/2)..sqrt(2), where ln m = 2 atanh (s)
+    with s = (m - 1) / (m + 1), |s| <= 0.1716; the series up to s^9 leaves out
+    less than 1e-9. Zero, negative, denormal or non-finite x give a finite
+    value with no meaning; callers select such lanes away.
+*/
+inline float log2 (float x) noexcept
+{
+    constexpr std::uint32_t sqrtHalfBits = 0x3f3504f3u;
+    const auto bits = detail::bitsOf (x);
+    const auto exponent = static_cast<std::int32_t> (bits - sqrtHalfBits) >> 23; // arithmetic shift: floor
+    const auto m = detail::floatOf (bits - (static_cast<std::uint32_t> (exponent) << 23));
+
+    const auto s = (m - 1.0f) / (m + 1.0f);
+    const auto s2 = s * s;
+    const auto s4 = s2 * s2;
+    const auto series = (1.0f + s2 * 0.33333333333333333f) + s4 * ((0.2f + s2 * 0.14285714285714285f) + s4 * 0.11111111111111111f);
+    constexpr float twoOverLn2 = 2.8853900817779268f;
+    return static_cast<float> (exponent) + (s * twoOverLn2) * series;
+}
+
 /** sin (2 pi x) for x in 0..1 (one cycle), absolute error below 3e-7. */
 inline float sinCycle (float x) noexcept
 {

@@ -87,6 +87,38 @@ inline float exp2 (float x) noexcept
     return detail::floatOf (detail::bitsOf (poly) + exponent);
 }
 
+/** exp2() for a register of lanes (GCC's vector extensions; Bits is the
+    unsigned integer register of the same width): the same operations in the
+    same order, so every lane gets the value exp2() gives for it.
+*/
+template <typename Lanes, typename Bits>
+inline __attribute__ ((always_inline)) Lanes exp2Lanes (Lanes x) noexcept
+{
+    static_assert (sizeof (Lanes) == sizeof (Bits));
+
+    const Lanes atLeast = x < -126.0f ? -126.0f : x;
+    x = 126.0f < atLeast ? 126.0f : atLeast;
+
+    const Lanes shifted = x + detail::roundingMagic;
+    const Lanes whole = shifted - detail::roundingMagic;
+    const Lanes f = x - whole;
+
+    const Lanes f2 = f * f;
+    const Lanes q01 = 0.69314718802622878f + f * 0.24022650760568127f;
+    const Lanes q23 = 0.055503571142190778f + f * 0.0096180825572778515f;
+    const Lanes q45 = 0.0013390863364671234f + f * 0.0001545316294512069f;
+    const Lanes poly = 1.0f + f * (q01 + f2 * (q23 + f2 * q45));
+
+    Bits shiftedBits, polyBits;
+    std::memcpy (&shiftedBits, &shifted, sizeof (Bits));
+    std::memcpy (&polyBits, &poly, sizeof (Bits));
+    const Bits resultBits = polyBits + ((shiftedBits - detail::roundingMagicBits) << 23);
+
+    Lanes result;
+    std::memcpy (&result, &resultBits, sizeof (Lanes));
+    return result;
+}
+
 /** sin (2 pi x) for x in 0..1 (one cycle), absolute error below 3e-7. */
 inline float sinCycle (float x) noexcept
 {

@@ -146,6 +146,20 @@ public:
         int stride;
     };
 
+    /** The envelopes' lane states and what turns them into the output gain and
+        the ladder's coefficient: the bank steps both envelopes in its lanes.
+    */
+    struct EnvelopeLanes
+    {
+        Envelope::Lane amp, filter;
+        float velocityGain, cutoffBase, cutoffEnvOctaves, cutoffLimit, cutoffToExponent;
+    };
+
+    EnvelopeLanes getEnvelopeLanes() const noexcept;
+
+    /** Takes back the stages and levels the bank's lanes reached. */
+    void setEnvelopeLanes (const Envelope::Lane& amp, const Envelope::Lane& filter) noexcept;
+
     /** True if this voice's beat-locked gate and wobble follow the same beat
         and settings as the other voice's in this block (after beginBankBlock()
         for both), so that the bank can compute them once for both.
@@ -157,20 +171,19 @@ public:
     */
     void renderBeatControls (BeatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
 
-    /** First pass of the bank over one chunk of at most chunkSize samples,
-        starting at the buffer's sample firstSample: steps the controls and
-        writes the main oscillators' increments, one value every stride floats.
-        sharedGate and sharedWobbleArgument come from renderBeatControls() of a
-        voice this one shares its beat with, or are null; laneControls from the
-        bank's lanes.
+    /** First pass of the bank over one chunk of at most chunkSize samples:
+        draws the noise and click, and writes the main oscillators' increments,
+        one value every stride floats. wobbleArgument comes from
+        renderBeatControls() of this voice or of one it shares its beat with;
+        laneControls from the bank's lanes.
     */
-    void renderBankPitch (BeatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
+    void renderBankPitch (int numSamples, const float* wobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
 
     /** Second pass, once the bank has stepped the phases: renders the sources
-        from those phases and writes the ladder's input, coefficient and output
-        gain of each sample, one value every stride floats.
+        from those phases and writes the ladder's input of each sample, one
+        value every stride floats.
     */
-    void renderBankSources (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, float* coefficient, float* gain, int stride) noexcept;
+    void renderBankSources (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, int stride) noexcept;
 
     /** Frees the voice once its amplitude envelope has ended; call after the
         bank has rendered the block.
@@ -221,15 +234,15 @@ private:
     BeatOrigin blockBeatOrigin() const noexcept;
     void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin) noexcept;
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
-    void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
+    void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples, bool withCoefficients) noexcept;
     void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
 
     // The SSE2 and AVX2 forms of the kernels above and of the bank's passes.
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBlock, (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples, bool withCoefficients))
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderSources, (const ControlBuffers&, WorkBuffers&, int numSamples))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankPitch, (BeatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, float* coefficient, float* gain, int stride))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankPitch, (int numSamples, const float* wobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, int stride))
 
     //==============================================================================
     RenderSettings settings;

@@ -128,16 +128,7 @@ struct GrooveVoice::ControlStepper
     forcedinline void step (ControlBuffers& out, int i, int sampleIndex) noexcept
     {
         float gate, wobbleArgument;
-
-        if (sharedGate != nullptr)
-        {
-            gate = sharedGate[i];
-            wobbleArgument = sharedWobbleArgument[i];
-        }
-        else
-        {
-            beatControls (c, origin, sampleIndex, gate, wobbleArgument);
-        }
+        beatControls (c, origin, sampleIndex, gate, wobbleArgument);
 
         out.gain[i] = ampLevels[i] * c.velocityGain * gate;
         out.wobbleArgument[i] = wobbleArgument;
@@ -145,14 +136,6 @@ struct GrooveVoice::ControlStepper
         const auto r1 = draws[2 * i];
         const auto r2 = draws[2 * i + 1];
         out.noise[i] = (2.0f * r1 - 1.0f) * c.noiseAmount;
-
-        if (lanes != nullptr)
-        {
-            out.vibrato[i] = lanes->vibrato[i * lanes->stride];
-            out.pitchEnv[i] = lanes->pitchEnv[i * lanes->stride];
-            out.click[i] = (2.0f * r2 - 1.0f) * lanes->click[i * lanes->stride] * c.clickGain;
-            return;
-        }
 
         out.vibrato[i] = vibratoPhase;
         vibratoPhase = nextVibratoPhase (vibratoPhase, c.vibratoIncrement);
@@ -180,10 +163,7 @@ struct GrooveVoice::ControlStepper
         voice.ampEnvelope = amp;
         voice.filterEnvelope = filter;
         voice.random.setSeed ((juce::int64) random.seed);
-
-        // In the bank these states live in its lanes.
-        if (lanes == nullptr)
-            voice.setLaneControls (vibratoPhase, pitchEnv, click);
+        voice.setLaneControls (vibratoPhase, pitchEnv, click);
     }
 
     GrooveVoice& voice;
@@ -191,9 +171,6 @@ struct GrooveVoice::ControlStepper
     InlineRandom random;
     float draws[2 * chunkSize];
     float ampLevels[chunkSize];
-    const float* sharedGate = nullptr;
-    const float* sharedWobbleArgument = nullptr; // both set, or neither
-    const LaneControlColumns* lanes = nullptr;
     float vibratoPhase, pitchEnv, click;
     const BeatOrigin origin;
     const BlockConstants& c;
@@ -466,6 +443,18 @@ GrooveVoice::LaneControls GrooveVoice::getLaneControls() const noexcept
     return { vibratoPhase, constants.vibratoIncrement, pitchEnvNow, constants.pitchEnvDecay, clickNow, constants.clickDecay };
 }
 
+GrooveVoice::EnvelopeLanes GrooveVoice::getEnvelopeLanes() const noexcept
+{
+    const auto& c = constants;
+    return { ampEnvelope.getLane(), filterEnvelope.getLane(), c.velocityGain, c.cutoffBase, c.cutoffEnvOctaves, c.cutoffLimit, c.cutoffToExponent };
+}
+
+void GrooveVoice::setEnvelopeLanes (const Envelope::Lane& amp, const Envelope::Lane& filter) noexcept
+{
+    ampEnvelope.setLane (amp.stage, amp.level);
+    filterEnvelope.setLane (filter.stage, filter.level);
+}
+
 void GrooveVoice::setLaneControls (float newVibratoPhase, float newPitchEnv, float newClick) noexcept
 {
     vibratoPhase = newVibratoPhase;
@@ -494,26 +483,36 @@ void GrooveVoice::renderBeatControls (BeatOrigin beatOrigin, int firstSample, in
         ControlStepper::beatControls (constants, beatOrigin, firstSample + i, gate[i], wobbleArgument[i]);
 }
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankPitchBody (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankPitchBody (int numSamples, const float* wobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
 {
     auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
+    const auto& c = constants;
     const auto n = std::min (numSamples, chunkSize);
 
+    // The envelopes, the gate and the gain are stepped in the bank's lanes;
+    // what is left here is the voice's own random stream (two draws a sample,
+    // noise and then click, in the stream's order) and the pitch.
+    alignas (32) float draws[2 * chunkSize];
+    InlineRandom stream { (std::uint64_t) random.getSeed() };
+    stream.fill (draws, 2 * n);
+    random.setSeed ((juce::int64) stream.seed);
+
+    const auto* const vibrato = laneControls.vibrato;
+    const auto* const pitchEnv = laneControls.pitchEnv;
+    const auto* const click = laneControls.click;
+    const auto laneStride = laneControls.stride;
+
+    for (int i = 0; i < n; ++i)
     {
-        ControlStepper stepper (*this, beatOrigin);
-        stepper.sharedGate = sharedGate;
-        stepper.sharedWobbleArgument = sharedGate != nullptr ? sharedWobbleArgument : nullptr;
-        stepper.lanes = &laneControls;
-        stepper.beginChunk (control, n);
-
-        for (int i = 0; i < n; ++i)
-            stepper.step (control, i, firstSample + i);
-
-        stepper.store();
+        control.noise[i] = (2.0f * draws[2 * i] - 1.0f) * c.noiseAmount;
+        control.click[i] = (2.0f * draws[2 * i + 1] - 1.0f) * click[i * laneStride] * c.clickGain;
+        control.vibrato[i] = vibrato[i * laneStride];
+        control.pitchEnv[i] = pitchEnv[i * laneStride];
+        control.wobbleArgument[i] = wobbleArgument[i];
     }
 
-    renderPitch (control, work, n);
+    renderPitch (control, work, n, false);
 
     for (int i = 0; i < n; ++i)
     {
@@ -524,7 +523,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankPitchBody (BeatOrigin beatOrig
     }
 }
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, int stride) noexcept
 {
     const auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
@@ -541,17 +540,13 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, c
     renderSources (control, work, n);
 
     for (int i = 0; i < n; ++i)
-    {
         filterInput[i * stride] = work.filterIn[i];
-        coefficient[i * stride] = work.coefficient[i];
-        gain[i * stride] = control.gain[i];
-    }
 }
 
 //==============================================================================
 void GrooveVoice::renderOscillators (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
 {
-    renderPitch (control, w, n);
+    renderPitch (control, w, n, true);
 
     MainOscillatorPhases phases = getMainPhases();
     advanceMainPhases (phases, settings.patch.hardSync, w.incA, w.incB, w.incSub, w.incInterval, w.phaseA, w.phaseB, w.phaseSub, w.phaseInterval, n);
@@ -560,7 +555,7 @@ void GrooveVoice::renderOscillators (const ControlBuffers& control, WorkBuffers&
     renderSources (control, w, n);
 }
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& control, WorkBuffers& w, int n, bool withCoefficients) noexcept
 {
     const auto& c = constants;
 
@@ -593,6 +588,10 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& c
         w.incSub[i] = w.incA[i] / 2.0f;
         w.incInterval[i] = toIncrement (f * c.ratioInterval, c.sampleRate);
     }
+
+    // In the bank the filter envelope and its coefficient are the lanes' work.
+    if (! withCoefficients)
+        return;
 
     const auto coefficientFor = [&c] (float filterEnv)
     {
@@ -719,11 +718,11 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
 //==============================================================================
 GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBlock, (juce::AudioBuffer<float> & outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin), (outputBuffer, startSample, numSamples, beatOrigin))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankPitch, (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride), (beatOrigin, firstSample, numSamples, sharedGate, sharedWobbleArgument, laneControls, incrementA, incrementB, incrementSub, incrementInterval, stride))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankPitch, (int numSamples, const float* wobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride), (numSamples, wobbleArgument, laneControls, incrementA, incrementB, incrementSub, incrementInterval, stride))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride), (numSamples, phaseOfA, phaseOfB, phaseOfSub, phaseOfInterval, filterInput, coefficient, gain, stride))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, int stride), (numSamples, phaseOfA, phaseOfB, phaseOfSub, phaseOfInterval, filterInput, stride))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch, (const ControlBuffers& control, WorkBuffers& w, int n), (control, w, n))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch, (const ControlBuffers& control, WorkBuffers& w, int n, bool withCoefficients), (control, w, n, withCoefficients))
 
 GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderSources, (const ControlBuffers& control, WorkBuffers& w, int n), (control, w, n))
 

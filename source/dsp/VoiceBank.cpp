@@ -12,6 +12,7 @@
 #include "VectorTargets.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -24,6 +25,11 @@ namespace
     // kernels and to AVX2 and FMA in the wide ones, with no intrinsics.
     typedef float Float4 __attribute__ ((vector_size (16)));
     typedef float Float8 __attribute__ ((vector_size (32)));
+    typedef std::uint32_t Bits4 __attribute__ ((vector_size (16)));
+    typedef std::uint32_t Bits8 __attribute__ ((vector_size (32)));
+
+    template <typename V>
+    using BitsOf = std::conditional_t<sizeof (V) == sizeof (Bits8), Bits8, Bits4>;
 
     /** The main oscillators' phases of every lane, and whether B follows A. */
     struct alignas (32) PhaseLanes
@@ -39,6 +45,40 @@ namespace
         float vibratoPhase[VoiceBank::maxVoices], vibratoIncrement[VoiceBank::maxVoices];
         float pitchEnv[VoiceBank::maxVoices], pitchEnvDecay[VoiceBank::maxVoices];
         float click[VoiceBank::maxVoices], clickDecay[VoiceBank::maxVoices];
+    };
+
+    /** One envelope (Envelope::Lane) of every lane, one array per value. */
+    struct alignas (32) EnvelopeArrays
+    {
+        float stage[VoiceBank::maxVoices], level[VoiceBank::maxVoices];
+        float attackRate[VoiceBank::maxVoices], decayRate[VoiceBank::maxVoices], releaseRate[VoiceBank::maxVoices], sustain[VoiceBank::maxVoices];
+
+        void set (int lane, const Envelope::Lane& e) noexcept
+        {
+            stage[lane] = e.stage;
+            level[lane] = e.level;
+            attackRate[lane] = e.attackRate;
+            decayRate[lane] = e.decayRate;
+            releaseRate[lane] = e.releaseRate;
+            sustain[lane] = e.sustain;
+        }
+
+        Envelope::Lane get (int lane) const noexcept
+        {
+            return { stage[lane], level[lane], attackRate[lane], decayRate[lane], releaseRate[lane], sustain[lane] };
+        }
+    };
+
+    /** Both envelopes of every lane and what turns them into the output gain
+        and the ladder's coefficient (GrooveVoice::EnvelopeLanes), and whether
+        the lane's gate is the first lane's.
+    */
+    struct alignas (32) EnvelopeLanes
+    {
+        EnvelopeArrays amp, filter;
+        float velocityGain[VoiceBank::maxVoices], cutoffBase[VoiceBank::maxVoices], cutoffEnvOctaves[VoiceBank::maxVoices];
+        float cutoffLimit[VoiceBank::maxVoices], cutoffToExponent[VoiceBank::maxVoices];
+        float sharesGate[VoiceBank::maxVoices]; // 1 or 0
     };
 
     /** The ladder and coupling high-pass state of every lane, one array per stage. */
@@ -63,6 +103,85 @@ namespace
     {
         std::memcpy (p, &v, sizeof (V));
     }
+
+    template <typename V>
+    forcedinline V broadcast (float x) noexcept
+    {
+        return V {} + x;
+    }
+
+    /** Envelope::getNextSample() for a register of lanes, stage by stage as
+        masks; the stages are Envelope::State's numbers.
+    */
+    template <typename V>
+    struct EnvelopeGroup
+    {
+        V stage, level, attackRate, decayRate, releaseRate, sustain;
+
+        static constexpr float idle = (float) Envelope::State::idle, attack = (float) Envelope::State::attack,
+                               decay = (float) Envelope::State::decay, sustaining = (float) Envelope::State::sustain,
+                               release = (float) Envelope::State::release;
+
+        void load (const EnvelopeArrays& e, int first) noexcept
+        {
+            stage = gloomwick::dsp::load<V> (e.stage + first);
+            level = gloomwick::dsp::load<V> (e.level + first);
+            attackRate = gloomwick::dsp::load<V> (e.attackRate + first);
+            decayRate = gloomwick::dsp::load<V> (e.decayRate + first);
+            releaseRate = gloomwick::dsp::load<V> (e.releaseRate + first);
+            sustain = gloomwick::dsp::load<V> (e.sustain + first);
+        }
+
+        void store (EnvelopeArrays& e, int first) const noexcept
+        {
+            gloomwick::dsp::store (e.stage + first, stage);
+            gloomwick::dsp::store (e.level + first, level);
+        }
+
+        /** True if no lane's value moves: each sustains or is idle. */
+        bool isHeld() const noexcept
+        {
+            const auto held = (stage == sustaining) | (stage == idle);
+
+            for (int lane = 0; lane < (int) (sizeof (V) / sizeof (float)); ++lane)
+                if (held[lane] == 0)
+                    return false;
+
+            return true;
+        }
+
+        forcedinline V step() noexcept
+        {
+            const auto inAttack = stage == attack;
+            const auto inDecay = stage == decay;
+            const auto inRelease = stage == release;
+
+            const V up = level + attackRate;
+            const V down = level - decayRate;
+            const V fall = level - releaseRate;
+
+            const auto topped = inAttack & (up >= 1.0f);
+            const auto settled = inDecay & (down <= sustain);
+            const auto ended = inRelease & (fall <= 0.0f);
+
+            V next = inAttack ? up : level;
+            next = inDecay ? down : next;
+            next = inRelease ? fall : next;
+            next = stage == sustaining ? sustain : next;
+            next = topped ? broadcast<V> (1.0f) : next;
+            next = settled ? sustain : next;
+            next = ended ? V {} : next;
+
+            const V afterAttack = decayRate > 0.0f ? broadcast<V> (decay) : broadcast<V> (sustaining);
+            V nextStage = topped ? afterAttack : stage;
+            nextStage = settled ? broadcast<V> (sustaining) : nextStage;
+            nextStage = ended ? broadcast<V> (idle) : nextStage;
+
+            level = next;
+            stage = nextStage;
+            return stage == idle ? V {} : level;
+        }
+    };
 
     template <typename V>
     forcedinline V clampSymmetric (V x, float limit) noexcept
@@ -285,6 +404,84 @@ namespace
         }
     }
 
+    /** The ladder's coefficient from the filter envelope's value, as the voice
+        works it out on its own.
+    */
+    template <typename V>
+    forcedinline V coefficientOf (V filterEnv, V base, V octaves, V limit, V toExponent) noexcept
+    {
+        const V cutoff = base * fast::exp2Lanes<V, BitsOf<V>> (filterEnv * octaves);
+        const V atLeast = cutoff < 35.0f ? broadcast<V> (35.0f) : cutoff;
+        const V limited = limit < atLeast ? limit : atLeast;
+        return 1.0f - fast::exp2Lanes<V, BitsOf<V>> (limited * toExponent);
+    }
+
+    /** Steps both envelopes of numGroups registers of lanes through a chunk and
+        writes each sample's output gain (amplitude envelope, velocity and
+        gate) and ladder coefficient (from the filter envelope), as the voice
+        does on its own. A lane takes the shared gate or its own.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runEnvelopes (EnvelopeLanes& state, const float* sharedGate, const float* ownGate, float* gain, float* coefficient, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+        using Mask = decltype (V {} > V {});
+
+        EnvelopeGroup<V> amp[numGroups], filter[numGroups];
+        V velocityGain[numGroups], cutoffBase[numGroups], cutoffEnvOctaves[numGroups], cutoffLimit[numGroups], cutoffToExponent[numGroups];
+        Mask sharesGate[numGroups];
+        bool filterHeld = true;
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            amp[k].load (state.amp, first);
+            filter[k].load (state.filter, first);
+            velocityGain[k] = load<V> (state.velocityGain + first);
+            cutoffBase[k] = load<V> (state.cutoffBase + first);
+            cutoffEnvOctaves[k] = load<V> (state.cutoffEnvOctaves + first);
+            cutoffLimit[k] = load<V> (state.cutoffLimit + first);
+            cutoffToExponent[k] = load<V> (state.cutoffToExponent + first);
+            sharesGate[k] = load<V> (state.sharesGate + first) > 0.0f;
+            filterHeld = filterHeld && filter[k].isHeld();
+        }
+
+        V heldCoefficient[numGroups] {};
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const V shared = broadcast<V> (sharedGate[i]);
+
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                const V gate = sharesGate[k] ? shared : load<V> (ownGate + offset);
+                store (gain + offset, amp[k].step() * velocityGain[k] * gate);
+
+                const V filterEnv = filter[k].step();
+
+                // While every filter envelope holds, the chunk shares one coefficient per lane.
+                if (! filterHeld)
+                    store (coefficient + offset, coefficientOf (filterEnv, cutoffBase[k], cutoffEnvOctaves[k], cutoffLimit[k], cutoffToExponent[k]));
+                else if (i == 0)
+                    heldCoefficient[k] = coefficientOf (filterEnv, cutoffBase[k], cutoffEnvOctaves[k], cutoffLimit[k], cutoffToExponent[k]);
+            }
+        }
+
+        if (filterHeld)
+            for (int i = 0; i < numSamples; ++i)
+                for (size_t k = 0; k < numGroups; ++k)
+                    store (coefficient + i * stride + (int) k * width, heldCoefficient[k]);
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            amp[k].store (state.amp, first);
+            filter[k].store (state.filter, first);
+        }
+    }
+
     // The number of registers the lanes fill is a compile-time constant in each
     // kernel, so that their state stays in registers. (A lambda would not do:
     // it would be compiled for the baseline even inside an AVX2 function.)
@@ -367,6 +564,37 @@ namespace
         }
     }
 
+    template <typename V>
+    forcedinline void stepEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1:
+                runEnvelopes<V, 1> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                break;
+            case 2:
+                runEnvelopes<V, 2> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    runEnvelopes<V, 3> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    runEnvelopes<V, 4> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void stepBaselineEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepEnvelopes<Float4> (state, numLanes, sharedGate, c, numSamples);
+    }
+
     void stepBaselineControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepControls<Float4> (state, numLanes, c, numSamples);
@@ -383,6 +611,11 @@ namespace
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_WIDE_TARGET void stepWideEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepEnvelopes<Float8> (state, numLanes, sharedGate, c, numSamples);
+    }
+
     GLOOMWICK_WIDE_TARGET void stepWideControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepControls<Float8> (state, numLanes, c, numSamples);
@@ -431,6 +664,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     ControlLanes controls {};
     PhaseLanes phases {};
     LadderLanes ladders {};
+    EnvelopeLanes envelopes {};
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
@@ -453,6 +687,15 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         phases.previousA[lane] = main.previousA;
         phases.hardSync[lane] = voice->hasHardSync() ? 1.0f : 0.0f;
 
+        const auto envelope = voice->getEnvelopeLanes();
+        envelopes.amp.set (lane, envelope.amp);
+        envelopes.filter.set (lane, envelope.filter);
+        envelopes.velocityGain[lane] = envelope.velocityGain;
+        envelopes.cutoffBase[lane] = envelope.cutoffBase;
+        envelopes.cutoffEnvOctaves[lane] = envelope.cutoffEnvOctaves;
+        envelopes.cutoffLimit[lane] = envelope.cutoffLimit;
+        envelopes.cutoffToExponent[lane] = envelope.cutoffToExponent;
+
         const auto ladder = voice->getLadderLane();
         ladders.s0[lane] = ladder.state.s0;
         ladders.s1[lane] = ladder.state.s1;
@@ -468,16 +711,23 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     }
 
     for (int lane = 0; lane < numLanes; ++lane)
+    {
         sharesBeat[(size_t) lane] = playing[(size_t) lane]->sharesBeatWith (*playing[0]);
+        envelopes.sharesGate[lane] = sharesBeat[(size_t) lane] ? 1.0f : 0.0f;
+    }
 
-    // Lanes without a voice stand still and run on silence, with a coefficient
-    // that keeps their ladders at rest; their output is left out of the sum.
+    // Lanes without a voice stand still and run on silence: their envelopes
+    // are idle, so their gain is zero and their coefficient keeps their
+    // ladders at rest; their output is left out of the sum.
     const auto wide = usesWideLanes();
     const auto laneWidth = wide ? 8 : 4;
     const auto lanesInUse = (numLanes + laneWidth - 1) / laneWidth * laneWidth;
 
+    for (int lane = numLanes; lane < lanesInUse; ++lane)
+        envelopes.sharesGate[lane] = 1.0f;
+
     for (int i = 0; i < chunkSize; ++i)
-        for (auto* column : { columns.incrementA, columns.incrementB, columns.incrementSub, columns.incrementInterval, columns.filterInput, columns.coefficient, columns.gain })
+        for (auto* column : { columns.incrementA, columns.incrementB, columns.incrementSub, columns.incrementInterval, columns.filterInput })
             std::fill (column + i * maxVoices + numLanes, column + i * maxVoices + lanesInUse, 0.0f);
 
     const auto numChannels = output.getNumChannels();
@@ -500,10 +750,29 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 
         for (int lane = 0; lane < numLanes; ++lane)
         {
-            const auto shares = sharesBeat[(size_t) lane];
+            const float* wobbleArgument = sharedWobbleArgument;
+
+            // A voice on a beat of its own (rare: settings changed between
+            // voices) has its own gate and wobble.
+            if (! sharesBeat[(size_t) lane])
+            {
+                wobbleArgument = ownWobbleArgument[lane];
+                playing[(size_t) lane]->renderBeatControls (beatOrigins[(size_t) lane], startSample + first, n, ownGate, ownWobbleArgument[lane]);
+
+                for (int i = 0; i < n; ++i)
+                    c.ownGate[i * maxVoices + lane] = ownGate[i];
+            }
+
             const GrooveVoice::LaneControlColumns laneControls { c.vibrato + lane, c.pitchEnv + lane, c.click + lane, maxVoices };
-            playing[(size_t) lane]->renderBankPitch (beatOrigins[(size_t) lane], startSample + first, n, shares ? sharedGate : nullptr, shares ? sharedWobbleArgument : nullptr, laneControls, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
+            playing[(size_t) lane]->renderBankPitch (n, wobbleArgument, laneControls, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
         }
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWideEnvelopes (envelopes, numLanes, sharedGate, c, n);
+        else
+#endif
+            stepBaselineEnvelopes (envelopes, numLanes, sharedGate, c, n);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
@@ -513,7 +782,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
             stepBaselinePhases (phases, numLanes, c, n);
 
         for (int lane = 0; lane < numLanes; ++lane)
-            playing[(size_t) lane]->renderBankSources (n, c.phaseA + lane, c.phaseB + lane, c.phaseSub + lane, c.phaseInterval + lane, c.filterInput + lane, c.coefficient + lane, c.gain + lane, maxVoices);
+            playing[(size_t) lane]->renderBankSources (n, c.phaseA + lane, c.phaseB + lane, c.phaseSub + lane, c.phaseInterval + lane, c.filterInput + lane, maxVoices);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
@@ -530,6 +799,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     {
         auto* voice = playing[(size_t) lane];
         voice->setLaneControls (controls.vibratoPhase[lane], controls.pitchEnv[lane], controls.click[lane]);
+        voice->setEnvelopeLanes (envelopes.amp.get (lane), envelopes.filter.get (lane));
         voice->setMainPhases ({ phases.a[lane], phases.b[lane], phases.sub[lane], phases.interval[lane], phases.previousA[lane] });
         voice->setLadderState ({ ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] }, ladders.z[lane], { ladders.blockerInput[lane], ladders.blockerOutput[lane] });
         voice->endBankBlock();

@@ -41,18 +41,22 @@ namespace detail
         return std::min (std::max (x, -limit), limit);
     }
 
-    /** sin (2 pi y) for y in -0.25..0.25, absolute error about 1e-8 before rounding. */
-    inline float sinTwoPiFolded (float y) noexcept
+    /** sin (2 pi y) for y in -0.25..0.25, absolute error about 1e-8 before
+        rounding; for a float or a register of lanes (GCC's vector extensions).
+    */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value sinTwoPiFolded (Value y) noexcept
     {
-        const auto y2 = y * y;
-        const auto y4 = y2 * y2;
-        const auto lo = 6.2831852801544065f + y2 * -41.341680613346515f;
-        const auto mid = 81.60247636892518f + y2 * -76.581172644278724f;
+        const Value y2 = y * y;
+        const Value y4 = y2 * y2;
+        const Value lo = 6.2831852801544065f + y2 * -41.341680613346515f;
+        const Value mid = 81.60247636892518f + y2 * -76.581172644278724f;
         return y * ((lo + y4 * mid) + (y4 * y4) * 39.759827085319101f);
     }
 
     /** sin (2 pi y) for y in -0.5..0.5: mirrors the outer quarters inwards. */
-    inline float sinTwoPiHalfCycle (float y) noexcept
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value sinTwoPiHalfCycle (Value y) noexcept
     {
         y = y > 0.25f ? 0.5f - y : y;
         y = y < -0.25f ? -0.5f - y : y;
@@ -117,6 +121,19 @@ inline __attribute__ ((always_inline)) Lanes exp2Lanes (Lanes x) noexcept
     Lanes result;
     std::memcpy (&result, &resultBits, sizeof (Lanes));
     return result;
+}
+
+/** sin() below for a register of lanes: the same operations in the same order. */
+template <typename Lanes>
+inline __attribute__ ((always_inline)) Lanes sinLanes (Lanes x) noexcept
+{
+    constexpr float inverseTwoPi = 0.15915494309189535f;
+    constexpr float twoPiHigh = 6.28125f;
+    constexpr float twoPiLow = 0.0019353071795864769f;
+
+    const Lanes k = (x * inverseTwoPi + detail::roundingMagic) - detail::roundingMagic;
+    const Lanes reduced = (x - k * twoPiHigh) - k * twoPiLow;
+    return detail::sinTwoPiHalfCycle (reduced * inverseTwoPi);
 }
 
 /** sin (2 pi x) for x in 0..1 (one cycle), absolute error below 3e-7. */

@@ -135,17 +135,6 @@ public:
     LaneControls getLaneControls() const noexcept;
     void setLaneControls (float vibratoPhase, float pitchEnv, float click) noexcept;
 
-    /** One chunk of those controls as the bank's lanes computed them, one value
-        every stride floats.
-    */
-    struct LaneControlColumns
-    {
-        const float* vibrato;
-        const float* pitchEnv;
-        const float* click;
-        int stride;
-    };
-
     /** The envelopes' lane states and what turns them into the output gain and
         the ladder's coefficient: the bank steps both envelopes in its lanes.
     */
@@ -171,19 +160,34 @@ public:
     */
     void renderBeatControls (BeatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
 
-    /** First pass of the bank over one chunk of at most chunkSize samples:
-        draws the noise and click, and writes the main oscillators' increments,
-        one value every stride floats. wobbleArgument comes from
-        renderBeatControls() of this voice or of one it shares its beat with;
-        laneControls from the bank's lanes.
+    /** What the bank needs to work out this voice's pitch and the main
+        oscillators' increments in its lanes.
     */
-    void renderBankPitch (int numSamples, const float* wobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
+    struct PitchLane
+    {
+        float f0, sampleRate, driftCents, wobbleDepth, vibratoDepth, ratioB, ratioInterval;
+    };
 
-    /** Second pass, once the bank has stepped the phases: renders the sources
-        from those phases and writes the ladder's input of each sample, one
-        value every stride floats.
+    PitchLane getPitchLane() const noexcept;
+
+    /** One chunk of the pitch as the bank's lanes computed it, one value every
+        stride floats: the main oscillators' phases and increments, the
+        frequency and the wobble in cents (for the layers) and the click level.
     */
-    void renderBankSources (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, int stride) noexcept;
+    struct BankColumns
+    {
+        const float *phaseA, *phaseB, *phaseSub, *phaseInterval;
+        const float *incrementA, *incrementB, *incrementSub, *incrementInterval;
+        const float *frequency, *wobble, *click;
+        int stride;
+    };
+
+    /** Renders the voice's sources through one chunk of at most chunkSize
+        samples, once the bank has stepped the pitch and the phases: draws its
+        noise and click from its own random stream and writes the ladder's
+        input of each sample, one value every stride floats.
+    */
+    void renderBankSources (int numSamples, const BankColumns& columns, float* filterInput) noexcept;
 
     /** Frees the voice once its amplitude envelope has ended; call after the
         bank has rendered the block.
@@ -234,15 +238,14 @@ private:
     BeatOrigin blockBeatOrigin() const noexcept;
     void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin) noexcept;
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
-    void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples, bool withCoefficients) noexcept;
+    void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
 
     // The SSE2 and AVX2 forms of the kernels above and of the bank's passes.
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBlock, (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples, bool withCoefficients))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples))
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderSources, (const ControlBuffers&, WorkBuffers&, int numSamples))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankPitch, (int numSamples, const float* wobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, int stride))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const BankColumns& columns, float* filterInput))
 
     //==============================================================================
     RenderSettings settings;

@@ -443,6 +443,12 @@ GrooveVoice::LaneControls GrooveVoice::getLaneControls() const noexcept
     return { vibratoPhase, constants.vibratoIncrement, pitchEnvNow, constants.pitchEnvDecay, clickNow, constants.clickDecay };
 }
 
+GrooveVoice::PitchLane GrooveVoice::getPitchLane() const noexcept
+{
+    const auto& c = constants;
+    return { c.f0, c.sampleRate, driftCents, c.wobbleDepth, c.vibratoDepth, c.ratioB, c.ratioInterval };
+}
+
 GrooveVoice::EnvelopeLanes GrooveVoice::getEnvelopeLanes() const noexcept
 {
     const auto& c = constants;
@@ -483,59 +489,46 @@ void GrooveVoice::renderBeatControls (BeatOrigin beatOrigin, int firstSample, in
         ControlStepper::beatControls (constants, beatOrigin, firstSample + i, gate[i], wobbleArgument[i]);
 }
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankPitchBody (int numSamples, const float* wobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const BankColumns& columns, float* filterInput) noexcept
 {
     auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
     const auto& c = constants;
     const auto n = std::min (numSamples, chunkSize);
+    const auto stride = columns.stride;
 
-    // The envelopes, the gate and the gain are stepped in the bank's lanes;
-    // what is left here is the voice's own random stream (two draws a sample,
-    // noise and then click, in the stream's order) and the pitch.
+    // The envelopes, the gain, the pitch and the phases are stepped in the
+    // bank's lanes; the voice's own random stream (two draws a sample, noise
+    // and then click, in the stream's order) and its sources are rendered here.
     alignas (32) float draws[2 * chunkSize];
     InlineRandom stream { (std::uint64_t) random.getSeed() };
     stream.fill (draws, 2 * n);
     random.setSeed ((juce::int64) stream.seed);
 
-    const auto* const vibrato = laneControls.vibrato;
-    const auto* const pitchEnv = laneControls.pitchEnv;
-    const auto* const click = laneControls.click;
-    const auto laneStride = laneControls.stride;
-
     for (int i = 0; i < n; ++i)
     {
         control.noise[i] = (2.0f * draws[2 * i] - 1.0f) * c.noiseAmount;
-        control.click[i] = (2.0f * draws[2 * i + 1] - 1.0f) * click[i * laneStride] * c.clickGain;
-        control.vibrato[i] = vibrato[i * laneStride];
-        control.pitchEnv[i] = pitchEnv[i * laneStride];
-        control.wobbleArgument[i] = wobbleArgument[i];
+        control.click[i] = (2.0f * draws[2 * i + 1] - 1.0f) * columns.click[i * stride] * c.clickGain;
     }
-
-    renderPitch (control, work, n, false);
 
     for (int i = 0; i < n; ++i)
     {
-        incrementA[i * stride] = work.incA[i];
-        incrementB[i * stride] = work.incB[i];
-        incrementSub[i * stride] = work.incSub[i];
-        incrementInterval[i * stride] = work.incInterval[i];
+        work.phaseA[i] = columns.phaseA[i * stride];
+        work.phaseB[i] = columns.phaseB[i * stride];
+        work.phaseSub[i] = columns.phaseSub[i * stride];
+        work.phaseInterval[i] = columns.phaseInterval[i * stride];
+        work.incA[i] = columns.incrementA[i * stride];
+        work.incB[i] = columns.incrementB[i * stride];
+        work.incSub[i] = columns.incrementSub[i * stride];
+        work.incInterval[i] = columns.incrementInterval[i * stride];
     }
-}
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, int stride) noexcept
-{
-    const auto& control = bankBuffers->control;
-    auto& work = bankBuffers->work;
-    const auto n = std::min (numSamples, chunkSize);
-
-    for (int i = 0; i < n; ++i)
-    {
-        work.phaseA[i] = phaseOfA[i * stride];
-        work.phaseB[i] = phaseOfB[i * stride];
-        work.phaseSub[i] = phaseOfSub[i * stride];
-        work.phaseInterval[i] = phaseOfInterval[i * stride];
-    }
+    if (c.numLayers > 0)
+        for (int i = 0; i < n; ++i)
+        {
+            work.frequency[i] = columns.frequency[i * stride];
+            work.wobble[i] = columns.wobble[i * stride];
+        }
 
     renderSources (control, work, n);
 
@@ -546,7 +539,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, c
 //==============================================================================
 void GrooveVoice::renderOscillators (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
 {
-    renderPitch (control, w, n, true);
+    renderPitch (control, w, n);
 
     MainOscillatorPhases phases = getMainPhases();
     advanceMainPhases (phases, settings.patch.hardSync, w.incA, w.incB, w.incSub, w.incInterval, w.phaseA, w.phaseB, w.phaseSub, w.phaseInterval, n);
@@ -555,7 +548,7 @@ void GrooveVoice::renderOscillators (const ControlBuffers& control, WorkBuffers&
     renderSources (control, w, n);
 }
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& control, WorkBuffers& w, int n, bool withCoefficients) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
 {
     const auto& c = constants;
 
@@ -588,10 +581,6 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& c
         w.incSub[i] = w.incA[i] / 2.0f;
         w.incInterval[i] = toIncrement (f * c.ratioInterval, c.sampleRate);
     }
-
-    // In the bank the filter envelope and its coefficient are the lanes' work.
-    if (! withCoefficients)
-        return;
 
     const auto coefficientFor = [&c] (float filterEnv)
     {
@@ -718,11 +707,9 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
 //==============================================================================
 GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBlock, (juce::AudioBuffer<float> & outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin), (outputBuffer, startSample, numSamples, beatOrigin))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankPitch, (int numSamples, const float* wobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride), (numSamples, wobbleArgument, laneControls, incrementA, incrementB, incrementSub, incrementInterval, stride))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const BankColumns& columns, float* filterInput), (numSamples, columns, filterInput))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, int stride), (numSamples, phaseOfA, phaseOfB, phaseOfSub, phaseOfInterval, filterInput, stride))
-
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch, (const ControlBuffers& control, WorkBuffers& w, int n, bool withCoefficients), (control, w, n, withCoefficients))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch, (const ControlBuffers& control, WorkBuffers& w, int n), (control, w, n))
 
 GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderSources, (const ControlBuffers& control, WorkBuffers& w, int n), (control, w, n))
 

@@ -81,6 +81,17 @@ namespace
         float sharesGate[VoiceBank::maxVoices]; // 1 or 0
     };
 
+    /** What turns every lane's controls into its pitch and increments
+        (GrooveVoice::PitchLane), and whether its wobble is the first lane's.
+    */
+    struct alignas (32) PitchLanes
+    {
+        float f0[VoiceBank::maxVoices], sampleRate[VoiceBank::maxVoices], driftCents[VoiceBank::maxVoices];
+        float wobbleDepth[VoiceBank::maxVoices], vibratoDepth[VoiceBank::maxVoices];
+        float ratioB[VoiceBank::maxVoices], ratioInterval[VoiceBank::maxVoices];
+        float sharesWobble[VoiceBank::maxVoices]; // 1 or 0
+    };
+
     /** The ladder and coupling high-pass state of every lane, one array per stage. */
     struct alignas (32) LadderLanes
     {
@@ -482,6 +493,71 @@ namespace
         }
     }
 
+    /** A frequency's phase increment, limited to 0..0.49 of a cycle per sample
+        (a true division, as the voice does on its own).
+    */
+    template <typename V>
+    forcedinline V toIncrement (V hz, V sampleRate) noexcept
+    {
+        const V perSample = hz / sampleRate;
+        const V atLeast = perSample < 0.0f ? V {} : perSample;
+        return 0.49f < atLeast ? broadcast<V> (0.49f) : atLeast;
+    }
+
+    /** Works out numGroups registers of lanes' pitch through a chunk, as the
+        voice does on its own: wobble, drift and vibrato in cents, the pitch
+        envelope, and from them the frequency and the main oscillators'
+        increments. The wobble in cents and the frequency go to the layers.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runPitch (const PitchLanes& state, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+        using Mask = decltype (V {} > V {});
+
+        V f0[numGroups], sampleRate[numGroups], driftCents[numGroups], wobbleDepth[numGroups], vibratoDepth[numGroups], ratioB[numGroups], ratioInterval[numGroups];
+        Mask sharesWobble[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            f0[k] = load<V> (state.f0 + first);
+            sampleRate[k] = load<V> (state.sampleRate + first);
+            driftCents[k] = load<V> (state.driftCents + first);
+            wobbleDepth[k] = load<V> (state.wobbleDepth + first);
+            vibratoDepth[k] = load<V> (state.vibratoDepth + first);
+            ratioB[k] = load<V> (state.ratioB + first);
+            ratioInterval[k] = load<V> (state.ratioInterval + first);
+            sharesWobble[k] = load<V> (state.sharesWobble + first) > 0.0f;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const V shared = broadcast<V> (sharedWobbleArgument[i]);
+
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                const V argument = sharesWobble[k] ? shared : load<V> (c.ownWobbleArgument + offset);
+                const V wobble = fast::sinLanes (argument) * wobbleDepth[k];
+                store (c.wobble + offset, wobble);
+
+                const V vibrato = fast::sinLanes (load<V> (c.vibrato + offset)) * vibratoDepth[k] * 100.0f;
+                const V cents = (wobble + driftCents[k]) + vibrato;
+                const V pitchEnvFactor = f0[k] * fast::exp2Lanes<V, BitsOf<V>> (load<V> (c.pitchEnv + offset) / 12.0f);
+                const V f = pitchEnvFactor * fast::exp2Lanes<V, BitsOf<V>> (cents / 1200.0f);
+                store (c.frequency + offset, f);
+
+                const V incrementA = toIncrement (f, sampleRate[k]);
+                store (c.incrementA + offset, incrementA);
+                store (c.incrementB + offset, toIncrement (f * ratioB[k], sampleRate[k]));
+                store (c.incrementSub + offset, incrementA / 2.0f);
+                store (c.incrementInterval + offset, toIncrement (f * ratioInterval[k], sampleRate[k]));
+            }
+        }
+    }
+
     // The number of registers the lanes fill is a compile-time constant in each
     // kernel, so that their state stays in registers. (A lambda would not do:
     // it would be compiled for the baseline even inside an AVX2 function.)
@@ -590,6 +666,37 @@ namespace
         }
     }
 
+    template <typename V>
+    forcedinline void stepPitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1:
+                runPitch<V, 1> (state, sharedWobbleArgument, c, numSamples);
+                break;
+            case 2:
+                runPitch<V, 2> (state, sharedWobbleArgument, c, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    runPitch<V, 3> (state, sharedWobbleArgument, c, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    runPitch<V, 4> (state, sharedWobbleArgument, c, numSamples);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void stepBaselinePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepPitch<Float4> (state, numLanes, sharedWobbleArgument, c, numSamples);
+    }
+
     void stepBaselineEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepEnvelopes<Float4> (state, numLanes, sharedGate, c, numSamples);
@@ -611,6 +718,11 @@ namespace
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_WIDE_TARGET void stepWidePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepPitch<Float8> (state, numLanes, sharedWobbleArgument, c, numSamples);
+    }
+
     GLOOMWICK_WIDE_TARGET void stepWideEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepEnvelopes<Float8> (state, numLanes, sharedGate, c, numSamples);
@@ -665,6 +777,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     PhaseLanes phases {};
     LadderLanes ladders {};
     EnvelopeLanes envelopes {};
+    PitchLanes pitches {};
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
@@ -696,6 +809,15 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         envelopes.cutoffLimit[lane] = envelope.cutoffLimit;
         envelopes.cutoffToExponent[lane] = envelope.cutoffToExponent;
 
+        const auto pitch = voice->getPitchLane();
+        pitches.f0[lane] = pitch.f0;
+        pitches.sampleRate[lane] = pitch.sampleRate;
+        pitches.driftCents[lane] = pitch.driftCents;
+        pitches.wobbleDepth[lane] = pitch.wobbleDepth;
+        pitches.vibratoDepth[lane] = pitch.vibratoDepth;
+        pitches.ratioB[lane] = pitch.ratioB;
+        pitches.ratioInterval[lane] = pitch.ratioInterval;
+
         const auto ladder = voice->getLadderLane();
         ladders.s0[lane] = ladder.state.s0;
         ladders.s1[lane] = ladder.state.s1;
@@ -713,7 +835,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     for (int lane = 0; lane < numLanes; ++lane)
     {
         sharesBeat[(size_t) lane] = playing[(size_t) lane]->sharesBeatWith (*playing[0]);
-        envelopes.sharesGate[lane] = sharesBeat[(size_t) lane] ? 1.0f : 0.0f;
+        envelopes.sharesGate[lane] = pitches.sharesWobble[lane] = sharesBeat[(size_t) lane] ? 1.0f : 0.0f;
     }
 
     // Lanes without a voice stand still and run on silence: their envelopes
@@ -723,12 +845,15 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     const auto laneWidth = wide ? 8 : 4;
     const auto lanesInUse = (numLanes + laneWidth - 1) / laneWidth * laneWidth;
 
+    // Their pitch is zero, so their increments are zero and their phases stand.
     for (int lane = numLanes; lane < lanesInUse; ++lane)
-        envelopes.sharesGate[lane] = 1.0f;
+    {
+        envelopes.sharesGate[lane] = pitches.sharesWobble[lane] = 1.0f;
+        pitches.sampleRate[lane] = 1.0f;
+    }
 
     for (int i = 0; i < chunkSize; ++i)
-        for (auto* column : { columns.incrementA, columns.incrementB, columns.incrementSub, columns.incrementInterval, columns.filterInput })
-            std::fill (column + i * maxVoices + numLanes, column + i * maxVoices + lanesInUse, 0.0f);
+        std::fill (columns.filterInput + i * maxVoices + numLanes, columns.filterInput + i * maxVoices + lanesInUse, 0.0f);
 
     const auto numChannels = output.getNumChannels();
     auto& c = columns;
@@ -748,24 +873,28 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 #endif
             stepBaselineControls (controls, numLanes, c, n);
 
+        // A voice on a beat of its own (rare: settings changed between voices)
+        // has its own gate and wobble.
         for (int lane = 0; lane < numLanes; ++lane)
         {
-            const float* wobbleArgument = sharedWobbleArgument;
+            if (sharesBeat[(size_t) lane])
+                continue;
 
-            // A voice on a beat of its own (rare: settings changed between
-            // voices) has its own gate and wobble.
-            if (! sharesBeat[(size_t) lane])
+            playing[(size_t) lane]->renderBeatControls (beatOrigins[(size_t) lane], startSample + first, n, ownGate, ownWobbleArgument);
+
+            for (int i = 0; i < n; ++i)
             {
-                wobbleArgument = ownWobbleArgument[lane];
-                playing[(size_t) lane]->renderBeatControls (beatOrigins[(size_t) lane], startSample + first, n, ownGate, ownWobbleArgument[lane]);
-
-                for (int i = 0; i < n; ++i)
-                    c.ownGate[i * maxVoices + lane] = ownGate[i];
+                c.ownGate[i * maxVoices + lane] = ownGate[i];
+                c.ownWobbleArgument[i * maxVoices + lane] = ownWobbleArgument[i];
             }
-
-            const GrooveVoice::LaneControlColumns laneControls { c.vibrato + lane, c.pitchEnv + lane, c.click + lane, maxVoices };
-            playing[(size_t) lane]->renderBankPitch (n, wobbleArgument, laneControls, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
         }
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWidePitch (pitches, numLanes, sharedWobbleArgument, c, n);
+        else
+#endif
+            stepBaselinePitch (pitches, numLanes, sharedWobbleArgument, c, n);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
@@ -782,7 +911,10 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
             stepBaselinePhases (phases, numLanes, c, n);
 
         for (int lane = 0; lane < numLanes; ++lane)
-            playing[(size_t) lane]->renderBankSources (n, c.phaseA + lane, c.phaseB + lane, c.phaseSub + lane, c.phaseInterval + lane, c.filterInput + lane, maxVoices);
+        {
+            const GrooveVoice::BankColumns laneColumns { c.phaseA + lane, c.phaseB + lane, c.phaseSub + lane, c.phaseInterval + lane, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, c.frequency + lane, c.wobble + lane, c.click + lane, maxVoices };
+            playing[(size_t) lane]->renderBankSources (n, laneColumns, c.filterInput + lane);
+        }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)

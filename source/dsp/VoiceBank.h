@@ -20,16 +20,18 @@ struct alignas (32) VoiceBankColumns
     float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
     float phaseA[size], phaseB[size], phaseSub[size], phaseInterval[size];
     float filterInput[size], coefficient[size], gain[size];
-    float ownGate[size]; // only for lanes whose beat differs from the first lane's
+    float wobble[size], frequency[size];
+    float ownGate[size], ownWobbleArgument[size]; // only for lanes whose beat differs from the first lane's
 };
 
 //==============================================================================
 /**
     Renders all sounding voices of the synthesiser together.
 
-    The envelopes, the output gain and the ladder's coefficient are stepped in
-    the lanes; each voice draws its own random stream (in its own order) and
-    renders its pitch and sources into the bank's columns; the ladders, whose two dependent
+    The envelopes, the output gain, the ladder's coefficient, the pitch and the
+    oscillators' phases are stepped in the lanes; each voice draws its own
+    random stream (in its own order) and renders its sources into the bank's
+    columns; the ladders, whose two dependent
     saturations per sample would leave the vector units idle one voice at a time,
     then run side by side in the lanes of vector registers: 8 voices per AVX2
     register where the processor has it, 4 per SSE2 register otherwise. The
@@ -78,7 +80,7 @@ private:
     alignas (32) float sharedGate[chunkSize] {};
     alignas (32) float sharedWobbleArgument[chunkSize] {};
     alignas (32) float ownGate[chunkSize] {};
-    alignas (32) float ownWobbleArgument[maxVoices][chunkSize] {};
+    alignas (32) float ownWobbleArgument[chunkSize] {};
     VoiceBankColumns columns;
     alignas (32) float mix[chunkSize] {};
 

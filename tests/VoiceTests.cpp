@@ -755,9 +755,9 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 // The bank steps the envelopes and builds the gain in its lanes, and computes
 // the gate once for the voices that share the first voice's beat. Here every
 // voice has settings of its own: its own groove and tempo (so it takes its own
-// gate and wobble), and envelopes in different stages side by side (attack,
-// decay, a sustain of zero, a filter release of zero) while notes start and end
-// at odd positions.
+// gate and wobble), envelopes in different stages side by side (attack, decay,
+// a sustain of zero, a filter release of zero) and different waveforms in the
+// lanes of one register, while notes start and end at odd positions.
 TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforwardVoices)
 {
     constexpr int numVoices = 10; // two AVX2 registers, three SSE2 ones, spare lanes in the last
@@ -778,6 +778,10 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
         s.patch.filterSustain = 0.1f * (float) v;
         s.patch.filterReleaseMs = v % 2 == 0 ? 0.0f : 80.0f;
         s.patch.filterEnvAmount = 1.5f;
+        s.patch.oscAWave = v % 6; // 5: no waveform, silent
+        s.patch.oscBWave = (v + 2) % 5;
+        s.patch.subWave = (v + 4) % 5;
+        s.patch.pulseWidth = 0.05f + 0.1f * (float) v;
         return s;
     };
 

@@ -6,6 +6,7 @@
 #include "TuningTable.h"
 #include "VectorTargets.h"
 #include "VoiceDsp.h"
+#include "WaveShapes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -170,24 +171,37 @@ public:
 
     PitchLane getPitchLane() const noexcept;
 
-    /** One chunk of the pitch as the bank's lanes computed it, one value every
-        stride floats: the main oscillators' phases and increments, the
-        frequency and the wobble in cents (for the layers) and the click level.
+    /** What the bank needs to render this voice's main oscillators, their mix
+        and the input saturation in its lanes.
+    */
+    struct SourceLane
+    {
+        Waveform waveA, waveB, waveSub;
+        float pulseWidthA, pulseWidthB;
+        float levelA, levelB, levelSub, levelInterval;
+        float saturatorK, saturatorGain;
+        bool hasLayers;
+    };
+
+    SourceLane getSourceLane() const noexcept;
+
+    /** The bank's columns for this voice, one value every stride floats: what
+        the lanes computed (frequency, wobble in cents, oscillator A's waveform,
+        click level) and what the voice adds (noise, click, the layers' sum).
     */
     struct BankColumns
     {
-        const float *phaseA, *phaseB, *phaseSub, *phaseInterval;
-        const float *incrementA, *incrementB, *incrementSub, *incrementInterval;
-        const float *frequency, *wobble, *click;
+        const float *frequency, *wobble, *waveA, *click;
+        float *noise, *clickOut, *layerSum;
         int stride;
     };
 
-    /** Renders the voice's sources through one chunk of at most chunkSize
-        samples, once the bank has stepped the pitch and the phases: draws its
-        noise and click from its own random stream and writes the ladder's
-        input of each sample, one value every stride floats.
+    /** Renders what only the voice itself can through one chunk of at most
+        chunkSize samples, once the bank has stepped the pitch, the phases and
+        the main oscillators: its noise and click from its own random stream
+        and, if it has any, its layers.
     */
-    void renderBankSources (int numSamples, const BankColumns& columns, float* filterInput) noexcept;
+    void renderBankSources (int numSamples, const BankColumns& columns) noexcept;
 
     /** Frees the voice once its amplitude envelope has ended; call after the
         bank has rendered the block.
@@ -240,12 +254,13 @@ private:
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
+    void renderLayers (WorkBuffers&, int numSamples) noexcept;
 
     // The SSE2 and AVX2 forms of the kernels above and of the bank's passes.
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBlock, (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin))
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples))
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderSources, (const ControlBuffers&, WorkBuffers&, int numSamples))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const BankColumns& columns, float* filterInput))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const BankColumns& columns))
 
     //==============================================================================
     RenderSettings settings;

@@ -5,6 +5,7 @@
 #include "InlineRandom.h"
 #include "OscillatorKernels.h"
 #include "VectorTargets.h"
+#include "WaveShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -449,6 +450,13 @@ GrooveVoice::PitchLane GrooveVoice::getPitchLane() const noexcept
     return { c.f0, c.sampleRate, driftCents, c.wobbleDepth, c.vibratoDepth, c.ratioB, c.ratioInterval };
 }
 
+GrooveVoice::SourceLane GrooveVoice::getSourceLane() const noexcept
+{
+    const auto& c = constants;
+    const auto& p = settings.patch;
+    return { (Waveform) p.oscAWave, (Waveform) p.oscBWave, (Waveform) p.subWave, c.pulseWidthA, c.pulseWidthB, c.levelA, c.levelB, c.levelSub, c.levelInterval, c.saturatorK, c.saturatorGain, c.numLayers > 0 };
+}
+
 GrooveVoice::EnvelopeLanes GrooveVoice::getEnvelopeLanes() const noexcept
 {
     const auto& c = constants;
@@ -489,17 +497,15 @@ void GrooveVoice::renderBeatControls (BeatOrigin beatOrigin, int firstSample, in
         ControlStepper::beatControls (constants, beatOrigin, firstSample + i, gate[i], wobbleArgument[i]);
 }
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const BankColumns& columns, float* filterInput) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const BankColumns& columns) noexcept
 {
-    auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
     const auto& c = constants;
     const auto n = std::min (numSamples, chunkSize);
     const auto stride = columns.stride;
 
-    // The envelopes, the gain, the pitch and the phases are stepped in the
-    // bank's lanes; the voice's own random stream (two draws a sample, noise
-    // and then click, in the stream's order) and its sources are rendered here.
+    // The voice's own random stream: two draws a sample, noise and then click,
+    // in the stream's order.
     alignas (32) float draws[2 * chunkSize];
     InlineRandom stream { (std::uint64_t) random.getSeed() };
     stream.fill (draws, 2 * n);
@@ -507,33 +513,24 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, c
 
     for (int i = 0; i < n; ++i)
     {
-        control.noise[i] = (2.0f * draws[2 * i] - 1.0f) * c.noiseAmount;
-        control.click[i] = (2.0f * draws[2 * i + 1] - 1.0f) * columns.click[i * stride] * c.clickGain;
+        columns.noise[i * stride] = (2.0f * draws[2 * i] - 1.0f) * c.noiseAmount;
+        columns.clickOut[i * stride] = (2.0f * draws[2 * i + 1] - 1.0f) * columns.click[i * stride] * c.clickGain;
     }
+
+    if (c.numLayers == 0)
+        return;
 
     for (int i = 0; i < n; ++i)
     {
-        work.phaseA[i] = columns.phaseA[i * stride];
-        work.phaseB[i] = columns.phaseB[i * stride];
-        work.phaseSub[i] = columns.phaseSub[i * stride];
-        work.phaseInterval[i] = columns.phaseInterval[i * stride];
-        work.incA[i] = columns.incrementA[i * stride];
-        work.incB[i] = columns.incrementB[i * stride];
-        work.incSub[i] = columns.incrementSub[i * stride];
-        work.incInterval[i] = columns.incrementInterval[i * stride];
+        work.frequency[i] = columns.frequency[i * stride];
+        work.wobble[i] = columns.wobble[i * stride];
+        work.a[i] = columns.waveA[i * stride];
     }
 
-    if (c.numLayers > 0)
-        for (int i = 0; i < n; ++i)
-        {
-            work.frequency[i] = columns.frequency[i * stride];
-            work.wobble[i] = columns.wobble[i * stride];
-        }
-
-    renderSources (control, work, n);
+    renderLayers (work, n);
 
     for (int i = 0; i < n; ++i)
-        filterInput[i * stride] = work.filterIn[i];
+        columns.layerSum[i * stride] = work.layerSum[i];
 }
 
 //==============================================================================
@@ -602,6 +599,88 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& c
             w.coefficient[i] = coefficientFor (control.filterEnv[i]);
 }
 
+/** The layers, summed into w.layerSum, from the frequency, the wobble and
+    oscillator A's waveform (for the ring modulation); only with layers.
+*/
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderLayers (WorkBuffers& w, int n) noexcept
+{
+    const auto& c = constants;
+
+    for (int i = 0; i < n; ++i)
+        w.layerWobble[i] = 0.22f * w.wobble[i];
+
+    std::fill (w.layerSum, w.layerSum + n, 0.0f);
+
+    // The layers' phases and decays are serial from sample to sample; stepped
+    // side by side, the four of them share the wait for each step. Unused
+    // slots stand still.
+    std::array<float, 4> phase {}, amp {}, decay { 1.0f, 1.0f, 1.0f, 1.0f };
+
+    for (int k = 0; k < c.numLayers; ++k)
+    {
+        const auto& l = c.layers[(size_t) k];
+        phase[(size_t) k] = layerPhase[l.index];
+        amp[(size_t) k] = layerAmp[l.index];
+        decay[(size_t) k] = l.decay;
+
+        for (int i = 0; i < n; ++i)
+            w.layerInc[k][i] = toIncrement (w.frequency[i] * fast::exp2 ((l.driftShare + w.layerWobble[i]) / 1200.0f) * l.ratio,
+                                            c.sampleRate);
+    }
+
+    for (int k = c.numLayers; k < 4; ++k)
+        std::fill (w.layerInc[k], w.layerInc[k] + n, 0.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (size_t k = 0; k < 4; ++k)
+        {
+            w.layerPhase[k][i] = phase[k];
+            const auto next = phase[k] + w.layerInc[k][i];
+            phase[k] = next >= 1.0f ? next - 1.0f : next;
+            amp[k] *= decay[k];
+            w.layerAmp[k][i] = amp[k];
+        }
+    }
+
+    for (int k = 0; k < c.numLayers; ++k)
+    {
+        const auto& l = c.layers[(size_t) k];
+        layerPhase[l.index] = phase[(size_t) k];
+        layerAmp[l.index] = amp[(size_t) k] < 1.0e-20f ? 0.0f : amp[(size_t) k]; // see the click's decay
+    }
+
+    for (int k = 0; k < c.numLayers; ++k)
+    {
+        const auto& l = c.layers[(size_t) k];
+
+        renderWaveform (l.wave, w.layerPhase[k], w.layerInc[k], l.pulseWidth, w.layerOut, n);
+
+        for (int i = 0; i < n; ++i)
+            w.layerOut[i] *= l.ringOffset + l.ringScale * w.a[i];
+
+        if (l.gritty)
+        {
+            const auto steps = l.gritSteps;
+
+            for (int i = 0; i < n; ++i)
+            {
+                // Rounds half away from zero, like std::round, without a call
+                // or a branch: truncating twice the rest gives -1, 0 or 1.
+                const auto x = w.layerOut[i];
+                const auto scaled = steps * x;
+                const auto truncated = (float) (int) scaled;
+                const auto rounded = truncated + (float) (int) (2.0f * (scaled - truncated));
+                const auto crushed = fast::tanh (rounded / steps * l.gritDrive);
+                w.layerOut[i] = x + l.grit * (crushed - x);
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+            w.layerSum[i] += w.layerOut[i] * l.level * w.layerAmp[k][i];
+    }
+}
+
 GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
 {
     const auto& c = constants;
@@ -610,7 +689,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
     renderWaveform (p.oscAWave, w.phaseA, w.incA, c.pulseWidthA, w.a, n);
     renderWaveform (p.oscBWave, w.phaseB, w.incB, c.pulseWidthB, w.b, n);
     renderWaveform (p.subWave, w.phaseSub, w.incSub, 0.5f, w.sub, n);
-    renderWaveform (3, w.phaseInterval, w.incInterval, 0.5f, w.interval, n);
+    renderWaveform ((std::int32_t) Waveform::triangle, w.phaseInterval, w.incInterval, 0.5f, w.interval, n);
 
     // The mix is summed in the same order as one sample at a time would.
     for (int i = 0; i < n; ++i)
@@ -618,79 +697,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
 
     if (c.numLayers > 0)
     {
-        for (int i = 0; i < n; ++i)
-            w.layerWobble[i] = 0.22f * w.wobble[i];
-
-        std::fill (w.layerSum, w.layerSum + n, 0.0f);
-
-        // The layers' phases and decays are serial from sample to sample; stepped
-        // side by side, the four of them share the wait for each step. Unused
-        // slots stand still.
-        std::array<float, 4> phase {}, amp {}, decay { 1.0f, 1.0f, 1.0f, 1.0f };
-
-        for (int k = 0; k < c.numLayers; ++k)
-        {
-            const auto& l = c.layers[(size_t) k];
-            phase[(size_t) k] = layerPhase[l.index];
-            amp[(size_t) k] = layerAmp[l.index];
-            decay[(size_t) k] = l.decay;
-
-            for (int i = 0; i < n; ++i)
-                w.layerInc[k][i] = toIncrement (w.frequency[i] * fast::exp2 ((l.driftShare + w.layerWobble[i]) / 1200.0f) * l.ratio,
-                                                c.sampleRate);
-        }
-
-        for (int k = c.numLayers; k < 4; ++k)
-            std::fill (w.layerInc[k], w.layerInc[k] + n, 0.0f);
-
-        for (int i = 0; i < n; ++i)
-        {
-            for (size_t k = 0; k < 4; ++k)
-            {
-                w.layerPhase[k][i] = phase[k];
-                const auto next = phase[k] + w.layerInc[k][i];
-                phase[k] = next >= 1.0f ? next - 1.0f : next;
-                amp[k] *= decay[k];
-                w.layerAmp[k][i] = amp[k];
-            }
-        }
-
-        for (int k = 0; k < c.numLayers; ++k)
-        {
-            const auto& l = c.layers[(size_t) k];
-            layerPhase[l.index] = phase[(size_t) k];
-            layerAmp[l.index] = amp[(size_t) k] < 1.0e-20f ? 0.0f : amp[(size_t) k]; // see the click's decay
-        }
-
-        for (int k = 0; k < c.numLayers; ++k)
-        {
-            const auto& l = c.layers[(size_t) k];
-
-            renderWaveform (l.wave, w.layerPhase[k], w.layerInc[k], l.pulseWidth, w.layerOut, n);
-
-            for (int i = 0; i < n; ++i)
-                w.layerOut[i] *= l.ringOffset + l.ringScale * w.a[i];
-
-            if (l.gritty)
-            {
-                const auto steps = l.gritSteps;
-
-                for (int i = 0; i < n; ++i)
-                {
-                    // Rounds half away from zero, like std::round, without a call
-                    // or a branch: truncating twice the rest gives -1, 0 or 1.
-                    const auto x = w.layerOut[i];
-                    const auto scaled = steps * x;
-                    const auto truncated = (float) (int) scaled;
-                    const auto rounded = truncated + (float) (int) (2.0f * (scaled - truncated));
-                    const auto crushed = fast::tanh (rounded / steps * l.gritDrive);
-                    w.layerOut[i] = x + l.grit * (crushed - x);
-                }
-            }
-
-            for (int i = 0; i < n; ++i)
-                w.layerSum[i] += w.layerOut[i] * l.level * w.layerAmp[k][i];
-        }
+        renderLayers (w, n);
 
         for (int i = 0; i < n; ++i)
             w.filterIn[i] += w.layerSum[i];
@@ -707,7 +714,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
 //==============================================================================
 GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBlock, (juce::AudioBuffer<float> & outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin), (outputBuffer, startSample, numSamples, beatOrigin))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const BankColumns& columns, float* filterInput), (numSamples, columns, filterInput))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const BankColumns& columns), (numSamples, columns))
 
 GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch, (const ControlBuffers& control, WorkBuffers& w, int n), (control, w, n))
 

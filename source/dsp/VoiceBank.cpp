@@ -1,5 +1,3 @@
-#include "VoiceBank.h"
-
 // The kernels below pass vectors of eight floats between inline functions;
 // they are always inlined into a function compiled for AVX2, so the baseline's
 // calling convention for such vectors never comes into play.
@@ -7,9 +5,12 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+#include "VoiceBank.h"
+
 #include "ControlSteps.h"
 #include "FastMath.h"
 #include "VectorTargets.h"
+#include "WaveShapes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,6 +91,19 @@ namespace
         float wobbleDepth[VoiceBank::maxVoices], vibratoDepth[VoiceBank::maxVoices];
         float ratioB[VoiceBank::maxVoices], ratioInterval[VoiceBank::maxVoices];
         float sharesWobble[VoiceBank::maxVoices]; // 1 or 0
+    };
+
+    /** What turns every lane's phases into the ladder's input
+        (GrooveVoice::SourceLane): waveforms by their codes, widths, levels and
+        the saturation.
+    */
+    struct alignas (32) SourceLanes
+    {
+        float waveA[VoiceBank::maxVoices], waveB[VoiceBank::maxVoices], waveSub[VoiceBank::maxVoices];
+        float widthA[VoiceBank::maxVoices], widthB[VoiceBank::maxVoices];
+        float levelA[VoiceBank::maxVoices], levelB[VoiceBank::maxVoices], levelSub[VoiceBank::maxVoices], levelInterval[VoiceBank::maxVoices];
+        float saturatorK[VoiceBank::maxVoices], saturatorGain[VoiceBank::maxVoices];
+        float hasLayers[VoiceBank::maxVoices]; // 1 or 0
     };
 
     /** The ladder and coupling high-pass state of every lane, one array per stage. */
@@ -558,6 +572,135 @@ namespace
         }
     }
 
+    /** The waveforms a register of lanes plays on one oscillator: one for all
+        of them (the usual case, chosen once per chunk) or a mix of codes.
+    */
+    template <typename V>
+    struct WaveChoice
+    {
+        V code;
+        int single = -1; // the one Waveform of every lane, or -1
+        unsigned present = 0; // the codes 0..4 some lane has, one bit each
+
+        void load (const float* codes, int first) noexcept
+        {
+            constexpr int width = (int) (sizeof (V) / sizeof (float));
+            code = gloomwick::dsp::load<V> (codes + first);
+            present = 0;
+
+            for (int lane = 0; lane < width; ++lane)
+                if (code[lane] >= 0.0f && code[lane] <= 4.0f)
+                    present |= 1u << (int) code[lane];
+
+            single = (int) code[0];
+
+            for (int lane = 1; lane < width; ++lane)
+                if (! juce::exactlyEqual (code[lane], code[0]))
+                    single = -1;
+
+            if (code[0] < 0.0f || code[0] > 4.0f)
+                single = single >= 0 ? 5 : -1; // silent for every lane
+        }
+
+        forcedinline V operator() (V phase, V increment, V pulseWidth) const noexcept
+        {
+            if (single >= 0)
+                return waves::shape ((Waveform) single, phase, increment, pulseWidth);
+
+            V out {};
+
+            for (int w = 0; w <= 4; ++w)
+                if ((present & (1u << w)) != 0)
+                    out = code == (float) w ? waves::shape ((Waveform) w, phase, increment, pulseWidth) : out;
+
+            return out;
+        }
+    };
+
+    /** The main oscillators' waveforms of numGroups registers of lanes through a
+        chunk and their mix, summed in the voice's order; oscillator A's
+        waveform is kept for the layers' ring modulation.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runWaves (const SourceLanes& state, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+
+        WaveChoice<V> waveA[numGroups], waveB[numGroups], waveSub[numGroups];
+        V widthA[numGroups], widthB[numGroups], levelA[numGroups], levelB[numGroups], levelSub[numGroups], levelInterval[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            waveA[k].load (state.waveA, first);
+            waveB[k].load (state.waveB, first);
+            waveSub[k].load (state.waveSub, first);
+            widthA[k] = load<V> (state.widthA + first);
+            widthB[k] = load<V> (state.widthB + first);
+            levelA[k] = load<V> (state.levelA + first);
+            levelB[k] = load<V> (state.levelB + first);
+            levelSub[k] = load<V> (state.levelSub + first);
+            levelInterval[k] = load<V> (state.levelInterval + first);
+        }
+
+        const V half = broadcast<V> (0.5f);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                const V a = waveA[k](load<V> (c.phaseA + offset), load<V> (c.incrementA + offset), widthA[k]);
+                const V b = waveB[k](load<V> (c.phaseB + offset), load<V> (c.incrementB + offset), widthB[k]);
+                const V sub = waveSub[k](load<V> (c.phaseSub + offset), load<V> (c.incrementSub + offset), half);
+                const V interval = waves::triangle (load<V> (c.phaseInterval + offset));
+                store (c.waveA + offset, a);
+                store (c.mainMix + offset, b * levelB[k] + a * levelA[k] + sub * levelSub[k] + interval * levelInterval[k]);
+            }
+        }
+    }
+
+    /** The ladder's input of numGroups registers of lanes through a chunk: the
+        main mix, the layers, noise and click, through the input saturation
+        (already scaled by the ladder's input drive).
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runSaturation (const SourceLanes& state, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+        using Mask = decltype (V {} > V {});
+        using Tanh = fast::TanhRational;
+
+        V saturatorK[numGroups], saturatorGain[numGroups];
+        Mask hasLayers[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            saturatorK[k] = load<V> (state.saturatorK + first);
+            saturatorGain[k] = load<V> (state.saturatorGain + first);
+            hasLayers[k] = load<V> (state.hasLayers + first) > 0.0f;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                const V main = load<V> (c.mainMix + offset);
+                const V sources = hasLayers[k] ? main + load<V> (c.layerSum + offset) : main;
+                const V mix = sources + load<V> (c.noise + offset) + load<V> (c.click + offset);
+
+                const V x = clampSymmetric (saturatorK[k] * mix, Tanh::limit);
+                const V y = x * x;
+                const V y2 = y * y;
+                store (c.filterInput + offset, (x * saturatorGain[k]) * Tanh::numerator (y, y2) / Tanh::denominator (y, y2));
+            }
+        }
+    }
+
     // The number of registers the lanes fill is a compile-time constant in each
     // kernel, so that their state stays in registers. (A lambda would not do:
     // it would be compiled for the baseline even inside an AVX2 function.)
@@ -596,18 +739,18 @@ namespace
         switch ((numLanes + width - 1) / width)
         {
             case 1:
-                runControls<V, 1> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                runControls<V, 1> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
                 break;
             case 2:
-                runControls<V, 2> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                runControls<V, 2> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
                 break;
             case 3:
                 if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runControls<V, 3> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                    runControls<V, 3> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
                 break;
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runControls<V, 4> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                    runControls<V, 4> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
                 break;
             default:
                 break;
@@ -692,6 +835,42 @@ namespace
         }
     }
 
+    template <typename V, bool saturation>
+    forcedinline void stepSources (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1:
+                saturation ? runSaturation<V, 1> (state, c, numSamples) : runWaves<V, 1> (state, c, numSamples);
+                break;
+            case 2:
+                saturation ? runSaturation<V, 2> (state, c, numSamples) : runWaves<V, 2> (state, c, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    saturation ? runSaturation<V, 3> (state, c, numSamples) : runWaves<V, 3> (state, c, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    saturation ? runSaturation<V, 4> (state, c, numSamples) : runWaves<V, 4> (state, c, numSamples);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void stepBaselineWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepSources<Float4, false> (state, numLanes, c, numSamples);
+    }
+
+    void stepBaselineSaturation (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepSources<Float4, true> (state, numLanes, c, numSamples);
+    }
+
     void stepBaselinePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepPitch<Float4> (state, numLanes, sharedWobbleArgument, c, numSamples);
@@ -718,6 +897,16 @@ namespace
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_WIDE_TARGET void stepWideWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepSources<Float8, false> (state, numLanes, c, numSamples);
+    }
+
+    GLOOMWICK_WIDE_TARGET void stepWideSaturation (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepSources<Float8, true> (state, numLanes, c, numSamples);
+    }
+
     GLOOMWICK_WIDE_TARGET void stepWidePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepPitch<Float8> (state, numLanes, sharedWobbleArgument, c, numSamples);
@@ -778,6 +967,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     LadderLanes ladders {};
     EnvelopeLanes envelopes {};
     PitchLanes pitches {};
+    SourceLanes sources {};
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
@@ -818,6 +1008,20 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         pitches.ratioB[lane] = pitch.ratioB;
         pitches.ratioInterval[lane] = pitch.ratioInterval;
 
+        const auto source = voice->getSourceLane();
+        sources.waveA[lane] = (float) source.waveA;
+        sources.waveB[lane] = (float) source.waveB;
+        sources.waveSub[lane] = (float) source.waveSub;
+        sources.widthA[lane] = waves::widthFor (source.waveA, source.pulseWidthA);
+        sources.widthB[lane] = waves::widthFor (source.waveB, source.pulseWidthB);
+        sources.levelA[lane] = source.levelA;
+        sources.levelB[lane] = source.levelB;
+        sources.levelSub[lane] = source.levelSub;
+        sources.levelInterval[lane] = source.levelInterval;
+        sources.saturatorK[lane] = source.saturatorK;
+        sources.saturatorGain[lane] = source.saturatorGain;
+        sources.hasLayers[lane] = source.hasLayers ? 1.0f : 0.0f;
+
         const auto ladder = voice->getLadderLane();
         ladders.s0[lane] = ladder.state.s0;
         ladders.s1[lane] = ladder.state.s1;
@@ -852,8 +1056,10 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         pitches.sampleRate[lane] = 1.0f;
     }
 
+    // Their noise and click stay zero; their saturation's gain is zero.
     for (int i = 0; i < chunkSize; ++i)
-        std::fill (columns.filterInput + i * maxVoices + numLanes, columns.filterInput + i * maxVoices + lanesInUse, 0.0f);
+        for (auto* column : { columns.noise, columns.click })
+            std::fill (column + i * maxVoices + numLanes, column + i * maxVoices + lanesInUse, 0.0f);
 
     const auto numChannels = output.getNumChannels();
     auto& c = columns;
@@ -910,11 +1116,25 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 #endif
             stepBaselinePhases (phases, numLanes, c, n);
 
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWideWaves (sources, numLanes, c, n);
+        else
+#endif
+            stepBaselineWaves (sources, numLanes, c, n);
+
         for (int lane = 0; lane < numLanes; ++lane)
         {
-            const GrooveVoice::BankColumns laneColumns { c.phaseA + lane, c.phaseB + lane, c.phaseSub + lane, c.phaseInterval + lane, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, c.frequency + lane, c.wobble + lane, c.click + lane, maxVoices };
-            playing[(size_t) lane]->renderBankSources (n, laneColumns, c.filterInput + lane);
+            const GrooveVoice::BankColumns laneColumns { c.frequency + lane, c.wobble + lane, c.waveA + lane, c.clickLevel + lane, c.noise + lane, c.click + lane, c.layerSum + lane, maxVoices };
+            playing[(size_t) lane]->renderBankSources (n, laneColumns);
         }
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWideSaturation (sources, numLanes, c, n);
+        else
+#endif
+            stepBaselineSaturation (sources, numLanes, c, n);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)

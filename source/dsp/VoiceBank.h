@@ -16,11 +16,12 @@ struct alignas (32) VoiceBankColumns
     static constexpr int maxLanes = 16;
     static constexpr int size = GrooveVoice::chunkSize * maxLanes;
 
-    float vibrato[size], pitchEnv[size], click[size];
+    float vibrato[size], pitchEnv[size], clickLevel[size];
     float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
     float phaseA[size], phaseB[size], phaseSub[size], phaseInterval[size];
     float filterInput[size], coefficient[size], gain[size];
     float wobble[size], frequency[size];
+    float waveA[size], mainMix[size], noise[size], click[size], layerSum[size];
     float ownGate[size], ownWobbleArgument[size]; // only for lanes whose beat differs from the first lane's
 };
 

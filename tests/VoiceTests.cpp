@@ -752,6 +752,102 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 }
 
 //==============================================================================
+// The bank steps the envelopes and builds the gain in its lanes, and computes
+// the gate once for the voices that share the first voice's beat. Here every
+// voice has settings of its own: its own groove and tempo (so it takes its own
+// gate and wobble), envelopes in different stages side by side (attack, decay,
+// a sustain of zero, a filter release of zero) and different waveforms in the
+// lanes of one register, while notes start and end at odd positions.
+TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforwardVoices)
+{
+    constexpr int numVoices = 10; // two AVX2 registers, three SSE2 ones, spare lanes in the last
+    constexpr int blockSize = 160;
+
+    const auto settingsFor = [] (int v)
+    {
+        auto s = RenderSettings();
+        s.sampleRate = 44100.0;
+        s.groove = 0.1f * (float) v;
+        s.bpm = 96.0 + 7.0 * v;
+        s.patch.ampAttackMs = 2.0f + 30.0f * (float) (v % 4);
+        s.patch.ampDecayMs = 40.0f + 25.0f * (float) v;
+        s.patch.ampSustain = v % 3 == 0 ? 0.0f : 0.3f + 0.05f * (float) v;
+        s.patch.ampReleaseMs = 30.0f + 10.0f * (float) v;
+        s.patch.filterAttackMs = 1.0f + 15.0f * (float) (v % 3);
+        s.patch.filterDecayMs = 20.0f + 30.0f * (float) v;
+        s.patch.filterSustain = 0.1f * (float) v;
+        s.patch.filterReleaseMs = v % 2 == 0 ? 0.0f : 80.0f;
+        s.patch.filterEnvAmount = 1.5f;
+        s.patch.oscAWave = v % 6; // 5: no waveform, silent
+        s.patch.oscBWave = (v + 2) % 5;
+        s.patch.subWave = (v + 4) % 5;
+        s.patch.pulseWidth = 0.05f + 0.1f * (float) v;
+        return s;
+    };
+
+    std::vector<juce::MidiBuffer> blocks (100);
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        blocks[(size_t) v].addEvent (juce::MidiMessage::noteOn (1, 40 + 3 * v, (juce::uint8) (40 + 8 * v)), 17 * v % blockSize);
+        blocks[(size_t) (20 + 2 * v)].addEvent (juce::MidiMessage::noteOff (1, 40 + 3 * v), 29 * v % blockSize);
+    }
+
+    for (const auto wide : laneWidthsToTest())
+    {
+        const ScopedLaneWidth laneWidth (wide);
+
+        const auto render = [&] (auto* voiceType)
+        {
+            using Voice = std::remove_pointer_t<decltype (voiceType)>;
+            dsp::GloomwickSynthesiser synth;
+            std::vector<Voice*> voices;
+            dsp::setUpSynthesiser<Voice> (synth, 44100.0, numVoices, [&voices] (Voice& voice, int v)
+                                          {
+                                              voice.setRandomSeed (500 + v);
+                                              voices.push_back (&voice); });
+
+            std::vector<float> out;
+            juce::AudioBuffer<float> buffer (1, blockSize);
+
+            for (size_t block = 0; block < blocks.size(); ++block)
+            {
+                for (int v = 0; v < numVoices; ++v)
+                {
+                    auto s = settingsFor (v);
+                    s.freeBeat = (double) block * blockSize * s.bpm / (44100.0 * 60.0);
+                    voices[(size_t) v]->setRenderSettings (s);
+                }
+
+                buffer.clear();
+                synth.renderNextBlock (buffer, blocks[block], 0, blockSize);
+                out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            }
+
+            return out;
+        };
+
+        const auto bank = render ((GrooveVoice*) nullptr);
+        const auto reference = render ((test::ReferenceVoice*) nullptr);
+        ASSERT_EQ (bank.size(), reference.size());
+
+        auto worst = 0.0f;
+        auto worstAt = (size_t) 0;
+
+        for (size_t i = 0; i < bank.size(); ++i)
+            if (std::abs (bank[i] - reference[i]) > worst)
+            {
+                worst = std::abs (bank[i] - reference[i]);
+                worstAt = i;
+            }
+
+        EXPECT_LT (worst, 1.0e-3f) << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
+        EXPECT_GT (peakOf (reference), 0.3f);
+        EXPECT_EQ (peakOf (std::vector<float> (bank.end() - blockSize, bank.end())), 0.0f) << "all released";
+    }
+}
+
+//==============================================================================
 // Pulse waves at widths other than a half, and other lopsided mixes, put a
 // steady offset into the ladder, which passes it; two slightly detuned
 // oscillators through the driven ladder make it swell slowly. The coupling

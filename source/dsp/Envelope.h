@@ -159,8 +159,8 @@ public:
         }
     }
 
-private:
     //==============================================================================
+    /** The stages, numbered as the voice bank's lanes carry them. */
     enum class State
     {
         idle,
@@ -170,6 +170,32 @@ private:
         release
     };
 
+    /** What the voice bank needs to step the envelope in one of its lanes: the
+        running stage and level and the current rates. The bank steps exactly as
+        getNextSample() does and hands back the stage and level with setLane().
+    */
+    struct Lane
+    {
+        float stage = 0.0f; // a State, as a float for the lanes' comparisons
+        float level = 0.0f, attackRate = 0.0f, decayRate = 0.0f, releaseRate = 0.0f, sustain = 0.0f;
+    };
+
+    Lane getLane() const noexcept
+    {
+        return { (float) state, level, attackRate, decayRate, releaseRate, parameters.sustain };
+    }
+
+    /** Takes back the stage and level the bank's lanes reached. */
+    void setLane (float stage, float newLevel) noexcept
+    {
+        state = (State) (int) stage;
+        level = newLevel;
+
+        if (state == State::idle)
+            reset();
+    }
+
+private:
     void recalculateRates() noexcept
     {
         const auto rate = [this] (float distance, float seconds)

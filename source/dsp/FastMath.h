@@ -41,18 +41,22 @@ namespace detail
         return std::min (std::max (x, -limit), limit);
     }
 
-    /** sin (2 pi y) for y in -0.25..0.25, absolute error about 1e-8 before rounding. */
-    inline float sinTwoPiFolded (float y) noexcept
+    /** sin (2 pi y) for y in -0.25..0.25, absolute error about 1e-8 before
+        rounding; for a float or a register of lanes (GCC's vector extensions).
+    */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value sinTwoPiFolded (Value y) noexcept
     {
-        const auto y2 = y * y;
-        const auto y4 = y2 * y2;
-        const auto lo = 6.2831852801544065f + y2 * -41.341680613346515f;
-        const auto mid = 81.60247636892518f + y2 * -76.581172644278724f;
+        const Value y2 = y * y;
+        const Value y4 = y2 * y2;
+        const Value lo = 6.2831852801544065f + y2 * -41.341680613346515f;
+        const Value mid = 81.60247636892518f + y2 * -76.581172644278724f;
         return y * ((lo + y4 * mid) + (y4 * y4) * 39.759827085319101f);
     }
 
     /** sin (2 pi y) for y in -0.5..0.5: mirrors the outer quarters inwards. */
-    inline float sinTwoPiHalfCycle (float y) noexcept
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value sinTwoPiHalfCycle (Value y) noexcept
     {
         y = y > 0.25f ? 0.5f - y : y;
         y = y < -0.25f ? -0.5f - y : y;
@@ -108,6 +112,51 @@ inline float log2 (float x) noexcept
     const auto series = (1.0f + s2 * 0.33333333333333333f) + s4 * ((0.2f + s2 * 0.14285714285714285f) + s4 * 0.11111111111111111f);
     constexpr float twoOverLn2 = 2.8853900817779268f;
     return static_cast<float> (exponent) + (s * twoOverLn2) * series;
+}
+
+/** exp2() for a register of lanes (GCC's vector extensions; Bits is the
+    unsigned integer register of the same width): the same operations in the
+    same order, so every lane gets the value exp2() gives for it.
+*/
+template <typename Lanes, typename Bits>
+inline __attribute__ ((always_inline)) Lanes exp2Lanes (Lanes x) noexcept
+{
+    static_assert (sizeof (Lanes) == sizeof (Bits));
+
+    const Lanes atLeast = x < -126.0f ? -126.0f : x;
+    x = 126.0f < atLeast ? 126.0f : atLeast;
+
+    const Lanes shifted = x + detail::roundingMagic;
+    const Lanes whole = shifted - detail::roundingMagic;
+    const Lanes f = x - whole;
+
+    const Lanes f2 = f * f;
+    const Lanes q01 = 0.69314718802622878f + f * 0.24022650760568127f;
+    const Lanes q23 = 0.055503571142190778f + f * 0.0096180825572778515f;
+    const Lanes q45 = 0.0013390863364671234f + f * 0.0001545316294512069f;
+    const Lanes poly = 1.0f + f * (q01 + f2 * (q23 + f2 * q45));
+
+    Bits shiftedBits, polyBits;
+    std::memcpy (&shiftedBits, &shifted, sizeof (Bits));
+    std::memcpy (&polyBits, &poly, sizeof (Bits));
+    const Bits resultBits = polyBits + ((shiftedBits - detail::roundingMagicBits) << 23);
+
+    Lanes result;
+    std::memcpy (&result, &resultBits, sizeof (Lanes));
+    return result;
+}
+
+/** sin() below for a register of lanes: the same operations in the same order. */
+template <typename Lanes>
+inline __attribute__ ((always_inline)) Lanes sinLanes (Lanes x) noexcept
+{
+    constexpr float inverseTwoPi = 0.15915494309189535f;
+    constexpr float twoPiHigh = 6.28125f;
+    constexpr float twoPiLow = 0.0019353071795864769f;
+
+    const Lanes k = (x * inverseTwoPi + detail::roundingMagic) - detail::roundingMagic;
+    const Lanes reduced = (x - k * twoPiHigh) - k * twoPiLow;
+    return detail::sinTwoPiHalfCycle (reduced * inverseTwoPi);
 }
 
 /** sin (2 pi x) for x in 0..1 (one cycle), absolute error below 3e-7. */

@@ -6,6 +6,7 @@
 #include "TuningTable.h"
 #include "VectorTargets.h"
 #include "VoiceDsp.h"
+#include "WaveShapes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -135,16 +136,19 @@ public:
     LaneControls getLaneControls() const noexcept;
     void setLaneControls (float vibratoPhase, float pitchEnv, float click) noexcept;
 
-    /** One chunk of those controls as the bank's lanes computed them, one value
-        every stride floats.
+    /** The envelopes' lane states and what turns them into the output gain and
+        the ladder's coefficient: the bank steps both envelopes in its lanes.
     */
-    struct LaneControlColumns
+    struct EnvelopeLanes
     {
-        const float* vibrato;
-        const float* pitchEnv;
-        const float* click;
-        int stride;
+        Envelope::Lane amp, filter;
+        float velocityGain, cutoffBase, cutoffEnvOctaves, cutoffLimit, cutoffToExponent;
     };
+
+    EnvelopeLanes getEnvelopeLanes() const noexcept;
+
+    /** Takes back the stages and levels the bank's lanes reached. */
+    void setEnvelopeLanes (const Envelope::Lane& amp, const Envelope::Lane& filter) noexcept;
 
     /** True if this voice's beat-locked gate and wobble follow the same beat
         and settings as the other voice's in this block (after beginBankBlock()
@@ -157,20 +161,47 @@ public:
     */
     void renderBeatControls (BeatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
 
-    /** First pass of the bank over one chunk of at most chunkSize samples,
-        starting at the buffer's sample firstSample: steps the controls and
-        writes the main oscillators' increments, one value every stride floats.
-        sharedGate and sharedWobbleArgument come from renderBeatControls() of a
-        voice this one shares its beat with, or are null; laneControls from the
-        bank's lanes.
+    /** What the bank needs to work out this voice's pitch and the main
+        oscillators' increments in its lanes.
     */
-    void renderBankPitch (BeatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept;
+    struct PitchLane
+    {
+        float f0, sampleRate, driftCents, wobbleDepth, vibratoDepth, ratioB, ratioInterval;
+    };
 
-    /** Second pass, once the bank has stepped the phases: renders the sources
-        from those phases and writes the ladder's input, coefficient and output
-        gain of each sample, one value every stride floats.
+    PitchLane getPitchLane() const noexcept;
+
+    /** What the bank needs to render this voice's main oscillators, their mix
+        and the input saturation in its lanes.
     */
-    void renderBankSources (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, float* coefficient, float* gain, int stride) noexcept;
+    struct SourceLane
+    {
+        Waveform waveA, waveB, waveSub;
+        float pulseWidthA, pulseWidthB;
+        float levelA, levelB, levelSub, levelInterval;
+        float saturatorK, saturatorGain;
+        bool hasLayers;
+    };
+
+    SourceLane getSourceLane() const noexcept;
+
+    /** The bank's columns for this voice, one value every stride floats: what
+        the lanes computed (frequency, wobble in cents, oscillator A's waveform,
+        click level) and what the voice adds (noise, click, the layers' sum).
+    */
+    struct BankColumns
+    {
+        const float *frequency, *wobble, *waveA, *click;
+        float *noise, *clickOut, *layerSum;
+        int stride;
+    };
+
+    /** Renders what only the voice itself can through one chunk of at most
+        chunkSize samples, once the bank has stepped the pitch, the phases and
+        the main oscillators: its noise and click from its own random stream
+        and, if it has any, its layers.
+    */
+    void renderBankSources (int numSamples, const BankColumns& columns) noexcept;
 
     /** Frees the voice once its amplitude envelope has ended; call after the
         bank has rendered the block.
@@ -223,13 +254,13 @@ private:
     void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
     void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
+    void renderLayers (WorkBuffers&, int numSamples) noexcept;
 
     // The SSE2 and AVX2 forms of the kernels above and of the bank's passes.
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBlock, (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin))
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples))
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderSources, (const ControlBuffers&, WorkBuffers&, int numSamples))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankPitch, (BeatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const float* phaseA, const float* phaseB, const float* phaseSub, const float* phaseInterval, float* filterInput, float* coefficient, float* gain, int stride))
+    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const BankColumns& columns))
 
     //==============================================================================
     RenderSettings settings;

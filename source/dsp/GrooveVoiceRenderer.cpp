@@ -5,6 +5,7 @@
 #include "InlineRandom.h"
 #include "OscillatorKernels.h"
 #include "VectorTargets.h"
+#include "WaveShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,16 +129,7 @@ struct GrooveVoice::ControlStepper
     forcedinline void step (ControlBuffers& out, int i, int sampleIndex) noexcept
     {
         float gate, wobbleArgument;
-
-        if (sharedGate != nullptr)
-        {
-            gate = sharedGate[i];
-            wobbleArgument = sharedWobbleArgument[i];
-        }
-        else
-        {
-            beatControls (c, origin, sampleIndex, gate, wobbleArgument);
-        }
+        beatControls (c, origin, sampleIndex, gate, wobbleArgument);
 
         out.gain[i] = ampLevels[i] * c.velocityGain * gate;
         out.wobbleArgument[i] = wobbleArgument;
@@ -145,14 +137,6 @@ struct GrooveVoice::ControlStepper
         const auto r1 = draws[2 * i];
         const auto r2 = draws[2 * i + 1];
         out.noise[i] = (2.0f * r1 - 1.0f) * c.noiseAmount;
-
-        if (lanes != nullptr)
-        {
-            out.vibrato[i] = lanes->vibrato[i * lanes->stride];
-            out.pitchEnv[i] = lanes->pitchEnv[i * lanes->stride];
-            out.click[i] = (2.0f * r2 - 1.0f) * lanes->click[i * lanes->stride] * c.clickGain;
-            return;
-        }
 
         out.vibrato[i] = vibratoPhase;
         vibratoPhase = nextVibratoPhase (vibratoPhase, c.vibratoIncrement);
@@ -180,10 +164,7 @@ struct GrooveVoice::ControlStepper
         voice.ampEnvelope = amp;
         voice.filterEnvelope = filter;
         voice.random.setSeed ((juce::int64) random.seed);
-
-        // In the bank these states live in its lanes.
-        if (lanes == nullptr)
-            voice.setLaneControls (vibratoPhase, pitchEnv, click);
+        voice.setLaneControls (vibratoPhase, pitchEnv, click);
     }
 
     GrooveVoice& voice;
@@ -191,9 +172,6 @@ struct GrooveVoice::ControlStepper
     InlineRandom random;
     float draws[2 * chunkSize];
     float ampLevels[chunkSize];
-    const float* sharedGate = nullptr;
-    const float* sharedWobbleArgument = nullptr; // both set, or neither
-    const LaneControlColumns* lanes = nullptr;
     float vibratoPhase, pitchEnv, click;
     const BeatOrigin origin;
     const BlockConstants& c;
@@ -466,6 +444,31 @@ GrooveVoice::LaneControls GrooveVoice::getLaneControls() const noexcept
     return { vibratoPhase, constants.vibratoIncrement, pitchEnvNow, constants.pitchEnvDecay, clickNow, constants.clickDecay };
 }
 
+GrooveVoice::PitchLane GrooveVoice::getPitchLane() const noexcept
+{
+    const auto& c = constants;
+    return { c.f0, c.sampleRate, driftCents, c.wobbleDepth, c.vibratoDepth, c.ratioB, c.ratioInterval };
+}
+
+GrooveVoice::SourceLane GrooveVoice::getSourceLane() const noexcept
+{
+    const auto& c = constants;
+    const auto& p = settings.patch;
+    return { (Waveform) p.oscAWave, (Waveform) p.oscBWave, (Waveform) p.subWave, c.pulseWidthA, c.pulseWidthB, c.levelA, c.levelB, c.levelSub, c.levelInterval, c.saturatorK, c.saturatorGain, c.numLayers > 0 };
+}
+
+GrooveVoice::EnvelopeLanes GrooveVoice::getEnvelopeLanes() const noexcept
+{
+    const auto& c = constants;
+    return { ampEnvelope.getLane(), filterEnvelope.getLane(), c.velocityGain, c.cutoffBase, c.cutoffEnvOctaves, c.cutoffLimit, c.cutoffToExponent };
+}
+
+void GrooveVoice::setEnvelopeLanes (const Envelope::Lane& amp, const Envelope::Lane& filter) noexcept
+{
+    ampEnvelope.setLane (amp.stage, amp.level);
+    filterEnvelope.setLane (filter.stage, filter.level);
+}
+
 void GrooveVoice::setLaneControls (float newVibratoPhase, float newPitchEnv, float newClick) noexcept
 {
     vibratoPhase = newVibratoPhase;
@@ -494,58 +497,40 @@ void GrooveVoice::renderBeatControls (BeatOrigin beatOrigin, int firstSample, in
         ControlStepper::beatControls (constants, beatOrigin, firstSample + i, gate[i], wobbleArgument[i]);
 }
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankPitchBody (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride) noexcept
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const BankColumns& columns) noexcept
 {
-    auto& control = bankBuffers->control;
     auto& work = bankBuffers->work;
+    const auto& c = constants;
     const auto n = std::min (numSamples, chunkSize);
+    const auto stride = columns.stride;
 
-    {
-        ControlStepper stepper (*this, beatOrigin);
-        stepper.sharedGate = sharedGate;
-        stepper.sharedWobbleArgument = sharedGate != nullptr ? sharedWobbleArgument : nullptr;
-        stepper.lanes = &laneControls;
-        stepper.beginChunk (control, n);
-
-        for (int i = 0; i < n; ++i)
-            stepper.step (control, i, firstSample + i);
-
-        stepper.store();
-    }
-
-    renderPitch (control, work, n);
+    // The voice's own random stream: two draws a sample, noise and then click,
+    // in the stream's order.
+    alignas (32) float draws[2 * chunkSize];
+    InlineRandom stream { (std::uint64_t) random.getSeed() };
+    stream.fill (draws, 2 * n);
+    random.setSeed ((juce::int64) stream.seed);
 
     for (int i = 0; i < n; ++i)
     {
-        incrementA[i * stride] = work.incA[i];
-        incrementB[i * stride] = work.incB[i];
-        incrementSub[i * stride] = work.incSub[i];
-        incrementInterval[i * stride] = work.incInterval[i];
+        columns.noise[i * stride] = (2.0f * draws[2 * i] - 1.0f) * c.noiseAmount;
+        columns.clickOut[i * stride] = (2.0f * draws[2 * i + 1] - 1.0f) * columns.click[i * stride] * c.clickGain;
     }
-}
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride) noexcept
-{
-    const auto& control = bankBuffers->control;
-    auto& work = bankBuffers->work;
-    const auto n = std::min (numSamples, chunkSize);
+    if (c.numLayers == 0)
+        return;
 
     for (int i = 0; i < n; ++i)
     {
-        work.phaseA[i] = phaseOfA[i * stride];
-        work.phaseB[i] = phaseOfB[i * stride];
-        work.phaseSub[i] = phaseOfSub[i * stride];
-        work.phaseInterval[i] = phaseOfInterval[i * stride];
+        work.frequency[i] = columns.frequency[i * stride];
+        work.wobble[i] = columns.wobble[i * stride];
+        work.a[i] = columns.waveA[i * stride];
     }
 
-    renderSources (control, work, n);
+    renderLayers (work, n);
 
     for (int i = 0; i < n; ++i)
-    {
-        filterInput[i * stride] = work.filterIn[i];
-        coefficient[i * stride] = work.coefficient[i];
-        gain[i * stride] = control.gain[i];
-    }
+        columns.layerSum[i * stride] = work.layerSum[i];
 }
 
 //==============================================================================
@@ -614,6 +599,88 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderPitchBody (const ControlBuffers& c
             w.coefficient[i] = coefficientFor (control.filterEnv[i]);
 }
 
+/** The layers, summed into w.layerSum, from the frequency, the wobble and
+    oscillator A's waveform (for the ring modulation); only with layers.
+*/
+GLOOMWICK_KERNEL_BODY void GrooveVoice::renderLayers (WorkBuffers& w, int n) noexcept
+{
+    const auto& c = constants;
+
+    for (int i = 0; i < n; ++i)
+        w.layerWobble[i] = 0.22f * w.wobble[i];
+
+    std::fill (w.layerSum, w.layerSum + n, 0.0f);
+
+    // The layers' phases and decays are serial from sample to sample; stepped
+    // side by side, the four of them share the wait for each step. Unused
+    // slots stand still.
+    std::array<float, 4> phase {}, amp {}, decay { 1.0f, 1.0f, 1.0f, 1.0f };
+
+    for (int k = 0; k < c.numLayers; ++k)
+    {
+        const auto& l = c.layers[(size_t) k];
+        phase[(size_t) k] = layerPhase[l.index];
+        amp[(size_t) k] = layerAmp[l.index];
+        decay[(size_t) k] = l.decay;
+
+        for (int i = 0; i < n; ++i)
+            w.layerInc[k][i] = toIncrement (w.frequency[i] * fast::exp2 ((l.driftShare + w.layerWobble[i]) / 1200.0f) * l.ratio,
+                                            c.sampleRate);
+    }
+
+    for (int k = c.numLayers; k < 4; ++k)
+        std::fill (w.layerInc[k], w.layerInc[k] + n, 0.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (size_t k = 0; k < 4; ++k)
+        {
+            w.layerPhase[k][i] = phase[k];
+            const auto next = phase[k] + w.layerInc[k][i];
+            phase[k] = next >= 1.0f ? next - 1.0f : next;
+            amp[k] *= decay[k];
+            w.layerAmp[k][i] = amp[k];
+        }
+    }
+
+    for (int k = 0; k < c.numLayers; ++k)
+    {
+        const auto& l = c.layers[(size_t) k];
+        layerPhase[l.index] = phase[(size_t) k];
+        layerAmp[l.index] = amp[(size_t) k] < 1.0e-20f ? 0.0f : amp[(size_t) k]; // see the click's decay
+    }
+
+    for (int k = 0; k < c.numLayers; ++k)
+    {
+        const auto& l = c.layers[(size_t) k];
+
+        renderWaveform (l.wave, w.layerPhase[k], w.layerInc[k], l.pulseWidth, w.layerOut, n);
+
+        for (int i = 0; i < n; ++i)
+            w.layerOut[i] *= l.ringOffset + l.ringScale * w.a[i];
+
+        if (l.gritty)
+        {
+            const auto steps = l.gritSteps;
+
+            for (int i = 0; i < n; ++i)
+            {
+                // Rounds half away from zero, like std::round, without a call
+                // or a branch: truncating twice the rest gives -1, 0 or 1.
+                const auto x = w.layerOut[i];
+                const auto scaled = steps * x;
+                const auto truncated = (float) (int) scaled;
+                const auto rounded = truncated + (float) (int) (2.0f * (scaled - truncated));
+                const auto crushed = fast::tanh (rounded / steps * l.gritDrive);
+                w.layerOut[i] = x + l.grit * (crushed - x);
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+            w.layerSum[i] += w.layerOut[i] * l.level * w.layerAmp[k][i];
+    }
+}
+
 GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers& control, WorkBuffers& w, int n) noexcept
 {
     const auto& c = constants;
@@ -622,7 +689,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
     renderWaveform (p.oscAWave, w.phaseA, w.incA, c.pulseWidthA, w.a, n);
     renderWaveform (p.oscBWave, w.phaseB, w.incB, c.pulseWidthB, w.b, n);
     renderWaveform (p.subWave, w.phaseSub, w.incSub, 0.5f, w.sub, n);
-    renderWaveform (3, w.phaseInterval, w.incInterval, 0.5f, w.interval, n);
+    renderWaveform ((std::int32_t) Waveform::triangle, w.phaseInterval, w.incInterval, 0.5f, w.interval, n);
 
     // The mix is summed in the same order as one sample at a time would.
     for (int i = 0; i < n; ++i)
@@ -630,79 +697,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
 
     if (c.numLayers > 0)
     {
-        for (int i = 0; i < n; ++i)
-            w.layerWobble[i] = 0.22f * w.wobble[i];
-
-        std::fill (w.layerSum, w.layerSum + n, 0.0f);
-
-        // The layers' phases and decays are serial from sample to sample; stepped
-        // side by side, the four of them share the wait for each step. Unused
-        // slots stand still.
-        std::array<float, 4> phase {}, amp {}, decay { 1.0f, 1.0f, 1.0f, 1.0f };
-
-        for (int k = 0; k < c.numLayers; ++k)
-        {
-            const auto& l = c.layers[(size_t) k];
-            phase[(size_t) k] = layerPhase[l.index];
-            amp[(size_t) k] = layerAmp[l.index];
-            decay[(size_t) k] = l.decay;
-
-            for (int i = 0; i < n; ++i)
-                w.layerInc[k][i] = toIncrement (w.frequency[i] * fast::exp2 ((l.driftShare + w.layerWobble[i]) / 1200.0f) * l.ratio,
-                                                c.sampleRate);
-        }
-
-        for (int k = c.numLayers; k < 4; ++k)
-            std::fill (w.layerInc[k], w.layerInc[k] + n, 0.0f);
-
-        for (int i = 0; i < n; ++i)
-        {
-            for (size_t k = 0; k < 4; ++k)
-            {
-                w.layerPhase[k][i] = phase[k];
-                const auto next = phase[k] + w.layerInc[k][i];
-                phase[k] = next >= 1.0f ? next - 1.0f : next;
-                amp[k] *= decay[k];
-                w.layerAmp[k][i] = amp[k];
-            }
-        }
-
-        for (int k = 0; k < c.numLayers; ++k)
-        {
-            const auto& l = c.layers[(size_t) k];
-            layerPhase[l.index] = phase[(size_t) k];
-            layerAmp[l.index] = amp[(size_t) k] < 1.0e-20f ? 0.0f : amp[(size_t) k]; // see the click's decay
-        }
-
-        for (int k = 0; k < c.numLayers; ++k)
-        {
-            const auto& l = c.layers[(size_t) k];
-
-            renderWaveform (l.wave, w.layerPhase[k], w.layerInc[k], l.pulseWidth, w.layerOut, n);
-
-            for (int i = 0; i < n; ++i)
-                w.layerOut[i] *= l.ringOffset + l.ringScale * w.a[i];
-
-            if (l.gritty)
-            {
-                const auto steps = l.gritSteps;
-
-                for (int i = 0; i < n; ++i)
-                {
-                    // Rounds half away from zero, like std::round, without a call
-                    // or a branch: truncating twice the rest gives -1, 0 or 1.
-                    const auto x = w.layerOut[i];
-                    const auto scaled = steps * x;
-                    const auto truncated = (float) (int) scaled;
-                    const auto rounded = truncated + (float) (int) (2.0f * (scaled - truncated));
-                    const auto crushed = fast::tanh (rounded / steps * l.gritDrive);
-                    w.layerOut[i] = x + l.grit * (crushed - x);
-                }
-            }
-
-            for (int i = 0; i < n; ++i)
-                w.layerSum[i] += w.layerOut[i] * l.level * w.layerAmp[k][i];
-        }
+        renderLayers (w, n);
 
         for (int i = 0; i < n; ++i)
             w.filterIn[i] += w.layerSum[i];
@@ -719,9 +714,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderSourcesBody (const ControlBuffers&
 //==============================================================================
 GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBlock, (juce::AudioBuffer<float> & outputBuffer, int startSample, int numSamples, BeatOrigin beatOrigin), (outputBuffer, startSample, numSamples, beatOrigin))
 
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankPitch, (BeatOrigin beatOrigin, int firstSample, int numSamples, const float* sharedGate, const float* sharedWobbleArgument, const LaneControlColumns& laneControls, float* incrementA, float* incrementB, float* incrementSub, float* incrementInterval, int stride), (beatOrigin, firstSample, numSamples, sharedGate, sharedWobbleArgument, laneControls, incrementA, incrementB, incrementSub, incrementInterval, stride))
-
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const float* phaseOfA, const float* phaseOfB, const float* phaseOfSub, const float* phaseOfInterval, float* filterInput, float* coefficient, float* gain, int stride), (numSamples, phaseOfA, phaseOfB, phaseOfSub, phaseOfInterval, filterInput, coefficient, gain, stride))
+GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const BankColumns& columns), (numSamples, columns))
 
 GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderPitch, (const ControlBuffers& control, WorkBuffers& w, int n), (control, w, n))
 

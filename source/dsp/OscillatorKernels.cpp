@@ -2,6 +2,7 @@
 
 #include "FastMath.h"
 #include "VectorTargets.h"
+#include "WaveShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,22 +17,6 @@ namespace
     {
         const auto next = phase + increment;
         return next >= 1.0f ? next - 1.0f : next;
-    }
-
-    // The step correction without branches, so that the loops vectorise.
-    inline float polyBlep (float t, float dt, float inverseDt) noexcept
-    {
-        const auto x1 = t * inverseDt;
-        const auto rising = 2.0f * x1 - x1 * x1 - 1.0f;
-        const auto x2 = (t - 1.0f) * inverseDt;
-        const auto falling = x2 * x2 + 2.0f * x2 + 1.0f;
-        const auto late = t > 1.0f - dt ? falling : 0.0f;
-        return t < dt ? rising : late;
-    }
-
-    inline float inverseOf (float dt) noexcept
-    {
-        return dt > 0.0f ? 1.0f / dt : 0.0f;
     }
 } // namespace
 
@@ -63,51 +48,34 @@ namespace
         phases = { a, b, sub, interval, previousA };
     }
 
-    GLOOMWICK_KERNEL_BODY void renderWaveformBody (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
+    GLOOMWICK_KERNEL_BODY void renderWaveformBody (std::int32_t code, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
     {
-        switch (waveform)
+        // The waveform is chosen once for the whole run.
+        switch (const auto waveform = (Waveform) code)
         {
-            case 0:
+            case Waveform::saw:
                 for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto p = phase[i];
-                    const auto dt = increment[i];
-                    output[i] = 2.0f * p - 1.0f - polyBlep (p, dt, inverseOf (dt));
-                }
+                    output[i] = waves::saw (phase[i], increment[i]);
                 break;
 
-            case 1:
-            case 2:
+            case Waveform::square:
+            case Waveform::pulse:
             {
-                const auto width = waveform == 1 ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
+                const auto width = waves::widthFor (waveform, pulseWidth);
 
                 for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto p = phase[i];
-                    const auto dt = increment[i];
-                    const auto inverseDt = inverseOf (dt);
-                    const auto naive = p < width ? 1.0f : -1.0f;
-                    const auto shifted = p - width;
-                    const auto q = shifted < 0.0f ? shifted + 1.0f : shifted;
-                    output[i] = naive + polyBlep (p, dt, inverseDt) - polyBlep (q, dt, inverseDt);
-                }
-
+                    output[i] = waves::pulse (phase[i], increment[i], width);
                 break;
             }
 
-            case 3:
+            case Waveform::triangle:
                 for (int i = 0; i < numSamples; ++i)
-                {
-                    // Phases lie in 0..1, so the nearest integer to u is 0 or 1.
-                    const auto u = phase[i] - 0.25f;
-                    const auto nearest = u >= 0.5f ? 1.0f : 0.0f;
-                    output[i] = 1.0f - 4.0f * std::abs (nearest - u);
-                }
+                    output[i] = waves::triangle (phase[i]);
                 break;
 
-            case 4:
+            case Waveform::sine:
                 for (int i = 0; i < numSamples; ++i)
-                    output[i] = fast::sinCycle (phase[i]);
+                    output[i] = waves::sine (phase[i]);
                 break;
 
             default:

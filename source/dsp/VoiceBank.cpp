@@ -1,5 +1,3 @@
-#include "VoiceBank.h"
-
 // The kernels below pass vectors of eight floats between inline functions;
 // they are always inlined into a function compiled for AVX2, so the baseline's
 // calling convention for such vectors never comes into play.
@@ -7,11 +5,15 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+#include "VoiceBank.h"
+
 #include "ControlSteps.h"
 #include "FastMath.h"
 #include "VectorTargets.h"
+#include "WaveShapes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -24,6 +26,11 @@ namespace
     // kernels and to AVX2 and FMA in the wide ones, with no intrinsics.
     typedef float Float4 __attribute__ ((vector_size (16)));
     typedef float Float8 __attribute__ ((vector_size (32)));
+    typedef std::uint32_t Bits4 __attribute__ ((vector_size (16)));
+    typedef std::uint32_t Bits8 __attribute__ ((vector_size (32)));
+
+    template <typename V>
+    using BitsOf = std::conditional_t<sizeof (V) == sizeof (Bits8), Bits8, Bits4>;
 
     /** The main oscillators' phases of every lane, and whether B follows A. */
     struct alignas (32) PhaseLanes
@@ -39,6 +46,64 @@ namespace
         float vibratoPhase[VoiceBank::maxVoices], vibratoIncrement[VoiceBank::maxVoices];
         float pitchEnv[VoiceBank::maxVoices], pitchEnvDecay[VoiceBank::maxVoices];
         float click[VoiceBank::maxVoices], clickDecay[VoiceBank::maxVoices];
+    };
+
+    /** One envelope (Envelope::Lane) of every lane, one array per value. */
+    struct alignas (32) EnvelopeArrays
+    {
+        float stage[VoiceBank::maxVoices], level[VoiceBank::maxVoices];
+        float attackRate[VoiceBank::maxVoices], decayRate[VoiceBank::maxVoices], releaseRate[VoiceBank::maxVoices], sustain[VoiceBank::maxVoices];
+
+        void set (int lane, const Envelope::Lane& e) noexcept
+        {
+            stage[lane] = e.stage;
+            level[lane] = e.level;
+            attackRate[lane] = e.attackRate;
+            decayRate[lane] = e.decayRate;
+            releaseRate[lane] = e.releaseRate;
+            sustain[lane] = e.sustain;
+        }
+
+        Envelope::Lane get (int lane) const noexcept
+        {
+            return { stage[lane], level[lane], attackRate[lane], decayRate[lane], releaseRate[lane], sustain[lane] };
+        }
+    };
+
+    /** Both envelopes of every lane and what turns them into the output gain
+        and the ladder's coefficient (GrooveVoice::EnvelopeLanes), and whether
+        the lane's gate is the first lane's.
+    */
+    struct alignas (32) EnvelopeLanes
+    {
+        EnvelopeArrays amp, filter;
+        float velocityGain[VoiceBank::maxVoices], cutoffBase[VoiceBank::maxVoices], cutoffEnvOctaves[VoiceBank::maxVoices];
+        float cutoffLimit[VoiceBank::maxVoices], cutoffToExponent[VoiceBank::maxVoices];
+        float sharesGate[VoiceBank::maxVoices]; // 1 or 0
+    };
+
+    /** What turns every lane's controls into its pitch and increments
+        (GrooveVoice::PitchLane), and whether its wobble is the first lane's.
+    */
+    struct alignas (32) PitchLanes
+    {
+        float f0[VoiceBank::maxVoices], sampleRate[VoiceBank::maxVoices], driftCents[VoiceBank::maxVoices];
+        float wobbleDepth[VoiceBank::maxVoices], vibratoDepth[VoiceBank::maxVoices];
+        float ratioB[VoiceBank::maxVoices], ratioInterval[VoiceBank::maxVoices];
+        float sharesWobble[VoiceBank::maxVoices]; // 1 or 0
+    };
+
+    /** What turns every lane's phases into the ladder's input
+        (GrooveVoice::SourceLane): waveforms by their codes, widths, levels and
+        the saturation.
+    */
+    struct alignas (32) SourceLanes
+    {
+        float waveA[VoiceBank::maxVoices], waveB[VoiceBank::maxVoices], waveSub[VoiceBank::maxVoices];
+        float widthA[VoiceBank::maxVoices], widthB[VoiceBank::maxVoices];
+        float levelA[VoiceBank::maxVoices], levelB[VoiceBank::maxVoices], levelSub[VoiceBank::maxVoices], levelInterval[VoiceBank::maxVoices];
+        float saturatorK[VoiceBank::maxVoices], saturatorGain[VoiceBank::maxVoices];
+        float hasLayers[VoiceBank::maxVoices]; // 1 or 0
     };
 
     /** The ladder and coupling high-pass state of every lane, one array per stage. */
@@ -63,6 +128,85 @@ namespace
     {
         std::memcpy (p, &v, sizeof (V));
     }
+
+    template <typename V>
+    forcedinline V broadcast (float x) noexcept
+    {
+        return V {} + x;
+    }
+
+    /** Envelope::getNextSample() for a register of lanes, stage by stage as
+        masks; the stages are Envelope::State's numbers.
+    */
+    template <typename V>
+    struct EnvelopeGroup
+    {
+        V stage, level, attackRate, decayRate, releaseRate, sustain;
+
+        static constexpr float idle = (float) Envelope::State::idle, attack = (float) Envelope::State::attack,
+                               decay = (float) Envelope::State::decay, sustaining = (float) Envelope::State::sustain,
+                               release = (float) Envelope::State::release;
+
+        void load (const EnvelopeArrays& e, int first) noexcept
+        {
+            stage = gloomwick::dsp::load<V> (e.stage + first);
+            level = gloomwick::dsp::load<V> (e.level + first);
+            attackRate = gloomwick::dsp::load<V> (e.attackRate + first);
+            decayRate = gloomwick::dsp::load<V> (e.decayRate + first);
+            releaseRate = gloomwick::dsp::load<V> (e.releaseRate + first);
+            sustain = gloomwick::dsp::load<V> (e.sustain + first);
+        }
+
+        void store (EnvelopeArrays& e, int first) const noexcept
+        {
+            gloomwick::dsp::store (e.stage + first, stage);
+            gloomwick::dsp::store (e.level + first, level);
+        }
+
+        /** True if no lane's value moves: each sustains or is idle. */
+        bool isHeld() const noexcept
+        {
+            const auto held = (stage == sustaining) | (stage == idle);
+
+            for (int lane = 0; lane < (int) (sizeof (V) / sizeof (float)); ++lane)
+                if (held[lane] == 0)
+                    return false;
+
+            return true;
+        }
+
+        forcedinline V step() noexcept
+        {
+            const auto inAttack = stage == attack;
+            const auto inDecay = stage == decay;
+            const auto inRelease = stage == release;
+
+            const V up = level + attackRate;
+            const V down = level - decayRate;
+            const V fall = level - releaseRate;
+
+            const auto topped = inAttack & (up >= 1.0f);
+            const auto settled = inDecay & (down <= sustain);
+            const auto ended = inRelease & (fall <= 0.0f);
+
+            V next = inAttack ? up : level;
+            next = inDecay ? down : next;
+            next = inRelease ? fall : next;
+            next = stage == sustaining ? sustain : next;
+            next = topped ? broadcast<V> (1.0f) : next;
+            next = settled ? sustain : next;
+            next = ended ? V {} : next;
+
+            const V afterAttack = decayRate > 0.0f ? broadcast<V> (decay) : broadcast<V> (sustaining);
+            V nextStage = topped ? afterAttack : stage;
+            nextStage = settled ? broadcast<V> (sustaining) : nextStage;
+            nextStage = ended ? broadcast<V> (idle) : nextStage;
+
+            level = next;
+            stage = nextStage;
+            return stage == idle ? V {} : level;
+        }
+    };
 
     template <typename V>
     forcedinline V clampSymmetric (V x, float limit) noexcept
@@ -285,6 +429,278 @@ namespace
         }
     }
 
+    /** The ladder's coefficient from the filter envelope's value, as the voice
+        works it out on its own.
+    */
+    template <typename V>
+    forcedinline V coefficientOf (V filterEnv, V base, V octaves, V limit, V toExponent) noexcept
+    {
+        const V cutoff = base * fast::exp2Lanes<V, BitsOf<V>> (filterEnv * octaves);
+        const V atLeast = cutoff < 35.0f ? broadcast<V> (35.0f) : cutoff;
+        const V limited = limit < atLeast ? limit : atLeast;
+        return 1.0f - fast::exp2Lanes<V, BitsOf<V>> (limited * toExponent);
+    }
+
+    /** Steps both envelopes of numGroups registers of lanes through a chunk and
+        writes each sample's output gain (amplitude envelope, velocity and
+        gate) and ladder coefficient (from the filter envelope), as the voice
+        does on its own. A lane takes the shared gate or its own.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runEnvelopes (EnvelopeLanes& state, const float* sharedGate, const float* ownGate, float* gain, float* coefficient, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+        using Mask = decltype (V {} > V {});
+
+        EnvelopeGroup<V> amp[numGroups], filter[numGroups];
+        V velocityGain[numGroups], cutoffBase[numGroups], cutoffEnvOctaves[numGroups], cutoffLimit[numGroups], cutoffToExponent[numGroups];
+        Mask sharesGate[numGroups];
+        bool filterHeld = true;
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            amp[k].load (state.amp, first);
+            filter[k].load (state.filter, first);
+            velocityGain[k] = load<V> (state.velocityGain + first);
+            cutoffBase[k] = load<V> (state.cutoffBase + first);
+            cutoffEnvOctaves[k] = load<V> (state.cutoffEnvOctaves + first);
+            cutoffLimit[k] = load<V> (state.cutoffLimit + first);
+            cutoffToExponent[k] = load<V> (state.cutoffToExponent + first);
+            sharesGate[k] = load<V> (state.sharesGate + first) > 0.0f;
+            filterHeld = filterHeld && filter[k].isHeld();
+        }
+
+        V heldCoefficient[numGroups] {};
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const V shared = broadcast<V> (sharedGate[i]);
+
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                const V gate = sharesGate[k] ? shared : load<V> (ownGate + offset);
+                store (gain + offset, amp[k].step() * velocityGain[k] * gate);
+
+                const V filterEnv = filter[k].step();
+
+                // While every filter envelope holds, the chunk shares one coefficient per lane.
+                if (! filterHeld)
+                    store (coefficient + offset, coefficientOf (filterEnv, cutoffBase[k], cutoffEnvOctaves[k], cutoffLimit[k], cutoffToExponent[k]));
+                else if (i == 0)
+                    heldCoefficient[k] = coefficientOf (filterEnv, cutoffBase[k], cutoffEnvOctaves[k], cutoffLimit[k], cutoffToExponent[k]);
+            }
+        }
+
+        if (filterHeld)
+            for (int i = 0; i < numSamples; ++i)
+                for (size_t k = 0; k < numGroups; ++k)
+                    store (coefficient + i * stride + (int) k * width, heldCoefficient[k]);
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            amp[k].store (state.amp, first);
+            filter[k].store (state.filter, first);
+        }
+    }
+
+    /** A frequency's phase increment, limited to 0..0.49 of a cycle per sample
+        (a true division, as the voice does on its own).
+    */
+    template <typename V>
+    forcedinline V toIncrement (V hz, V sampleRate) noexcept
+    {
+        const V perSample = hz / sampleRate;
+        const V atLeast = perSample < 0.0f ? V {} : perSample;
+        return 0.49f < atLeast ? broadcast<V> (0.49f) : atLeast;
+    }
+
+    /** Works out numGroups registers of lanes' pitch through a chunk, as the
+        voice does on its own: wobble, drift and vibrato in cents, the pitch
+        envelope, and from them the frequency and the main oscillators'
+        increments. The wobble in cents and the frequency go to the layers.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runPitch (const PitchLanes& state, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+        using Mask = decltype (V {} > V {});
+
+        V f0[numGroups], sampleRate[numGroups], driftCents[numGroups], wobbleDepth[numGroups], vibratoDepth[numGroups], ratioB[numGroups], ratioInterval[numGroups];
+        Mask sharesWobble[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            f0[k] = load<V> (state.f0 + first);
+            sampleRate[k] = load<V> (state.sampleRate + first);
+            driftCents[k] = load<V> (state.driftCents + first);
+            wobbleDepth[k] = load<V> (state.wobbleDepth + first);
+            vibratoDepth[k] = load<V> (state.vibratoDepth + first);
+            ratioB[k] = load<V> (state.ratioB + first);
+            ratioInterval[k] = load<V> (state.ratioInterval + first);
+            sharesWobble[k] = load<V> (state.sharesWobble + first) > 0.0f;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const V shared = broadcast<V> (sharedWobbleArgument[i]);
+
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                const V argument = sharesWobble[k] ? shared : load<V> (c.ownWobbleArgument + offset);
+                const V wobble = fast::sinLanes (argument) * wobbleDepth[k];
+                store (c.wobble + offset, wobble);
+
+                const V vibrato = fast::sinLanes (load<V> (c.vibrato + offset)) * vibratoDepth[k] * 100.0f;
+                const V cents = (wobble + driftCents[k]) + vibrato;
+                const V pitchEnvFactor = f0[k] * fast::exp2Lanes<V, BitsOf<V>> (load<V> (c.pitchEnv + offset) / 12.0f);
+                const V f = pitchEnvFactor * fast::exp2Lanes<V, BitsOf<V>> (cents / 1200.0f);
+                store (c.frequency + offset, f);
+
+                const V incrementA = toIncrement (f, sampleRate[k]);
+                store (c.incrementA + offset, incrementA);
+                store (c.incrementB + offset, toIncrement (f * ratioB[k], sampleRate[k]));
+                store (c.incrementSub + offset, incrementA / 2.0f);
+                store (c.incrementInterval + offset, toIncrement (f * ratioInterval[k], sampleRate[k]));
+            }
+        }
+    }
+
+    /** The waveforms a register of lanes plays on one oscillator: one for all
+        of them (the usual case, chosen once per chunk) or a mix of codes.
+    */
+    template <typename V>
+    struct WaveChoice
+    {
+        V code;
+        int single = -1; // the one Waveform of every lane, or -1
+        unsigned present = 0; // the codes 0..4 some lane has, one bit each
+
+        void load (const float* codes, int first) noexcept
+        {
+            constexpr int width = (int) (sizeof (V) / sizeof (float));
+            code = gloomwick::dsp::load<V> (codes + first);
+            present = 0;
+
+            for (int lane = 0; lane < width; ++lane)
+                if (code[lane] >= 0.0f && code[lane] <= 4.0f)
+                    present |= 1u << (int) code[lane];
+
+            single = (int) code[0];
+
+            for (int lane = 1; lane < width; ++lane)
+                if (! juce::exactlyEqual (code[lane], code[0]))
+                    single = -1;
+
+            if (code[0] < 0.0f || code[0] > 4.0f)
+                single = single >= 0 ? 5 : -1; // silent for every lane
+        }
+
+        forcedinline V operator() (V phase, V increment, V pulseWidth) const noexcept
+        {
+            if (single >= 0)
+                return waves::shape ((Waveform) single, phase, increment, pulseWidth);
+
+            V out {};
+
+            for (int w = 0; w <= 4; ++w)
+                if ((present & (1u << w)) != 0)
+                    out = code == (float) w ? waves::shape ((Waveform) w, phase, increment, pulseWidth) : out;
+
+            return out;
+        }
+    };
+
+    /** The main oscillators' waveforms of numGroups registers of lanes through a
+        chunk and their mix, summed in the voice's order; oscillator A's
+        waveform is kept for the layers' ring modulation.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runWaves (const SourceLanes& state, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+
+        WaveChoice<V> waveA[numGroups], waveB[numGroups], waveSub[numGroups];
+        V widthA[numGroups], widthB[numGroups], levelA[numGroups], levelB[numGroups], levelSub[numGroups], levelInterval[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            waveA[k].load (state.waveA, first);
+            waveB[k].load (state.waveB, first);
+            waveSub[k].load (state.waveSub, first);
+            widthA[k] = load<V> (state.widthA + first);
+            widthB[k] = load<V> (state.widthB + first);
+            levelA[k] = load<V> (state.levelA + first);
+            levelB[k] = load<V> (state.levelB + first);
+            levelSub[k] = load<V> (state.levelSub + first);
+            levelInterval[k] = load<V> (state.levelInterval + first);
+        }
+
+        const V half = broadcast<V> (0.5f);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                const V a = waveA[k](load<V> (c.phaseA + offset), load<V> (c.incrementA + offset), widthA[k]);
+                const V b = waveB[k](load<V> (c.phaseB + offset), load<V> (c.incrementB + offset), widthB[k]);
+                const V sub = waveSub[k](load<V> (c.phaseSub + offset), load<V> (c.incrementSub + offset), half);
+                const V interval = waves::triangle (load<V> (c.phaseInterval + offset));
+                store (c.waveA + offset, a);
+                store (c.mainMix + offset, b * levelB[k] + a * levelA[k] + sub * levelSub[k] + interval * levelInterval[k]);
+            }
+        }
+    }
+
+    /** The ladder's input of numGroups registers of lanes through a chunk: the
+        main mix, the layers, noise and click, through the input saturation
+        (already scaled by the ladder's input drive).
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runSaturation (const SourceLanes& state, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+        using Mask = decltype (V {} > V {});
+        using Tanh = fast::TanhRational;
+
+        V saturatorK[numGroups], saturatorGain[numGroups];
+        Mask hasLayers[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+        {
+            const auto first = (int) k * width;
+            saturatorK[k] = load<V> (state.saturatorK + first);
+            saturatorGain[k] = load<V> (state.saturatorGain + first);
+            hasLayers[k] = load<V> (state.hasLayers + first) > 0.0f;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto offset = i * stride + (int) k * width;
+                const V main = load<V> (c.mainMix + offset);
+                const V sources = hasLayers[k] ? main + load<V> (c.layerSum + offset) : main;
+                const V mix = sources + load<V> (c.noise + offset) + load<V> (c.click + offset);
+
+                const V x = clampSymmetric (saturatorK[k] * mix, Tanh::limit);
+                const V y = x * x;
+                const V y2 = y * y;
+                store (c.filterInput + offset, (x * saturatorGain[k]) * Tanh::numerator (y, y2) / Tanh::denominator (y, y2));
+            }
+        }
+    }
+
     // The number of registers the lanes fill is a compile-time constant in each
     // kernel, so that their state stays in registers. (A lambda would not do:
     // it would be compiled for the baseline even inside an AVX2 function.)
@@ -323,18 +739,18 @@ namespace
         switch ((numLanes + width - 1) / width)
         {
             case 1:
-                runControls<V, 1> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                runControls<V, 1> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
                 break;
             case 2:
-                runControls<V, 2> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                runControls<V, 2> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
                 break;
             case 3:
                 if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runControls<V, 3> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                    runControls<V, 3> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
                 break;
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runControls<V, 4> (state, c.vibrato, c.pitchEnv, c.click, numSamples);
+                    runControls<V, 4> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
                 break;
             default:
                 break;
@@ -367,6 +783,104 @@ namespace
         }
     }
 
+    template <typename V>
+    forcedinline void stepEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1:
+                runEnvelopes<V, 1> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                break;
+            case 2:
+                runEnvelopes<V, 2> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    runEnvelopes<V, 3> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    runEnvelopes<V, 4> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                break;
+            default:
+                break;
+        }
+    }
+
+    template <typename V>
+    forcedinline void stepPitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1:
+                runPitch<V, 1> (state, sharedWobbleArgument, c, numSamples);
+                break;
+            case 2:
+                runPitch<V, 2> (state, sharedWobbleArgument, c, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    runPitch<V, 3> (state, sharedWobbleArgument, c, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    runPitch<V, 4> (state, sharedWobbleArgument, c, numSamples);
+                break;
+            default:
+                break;
+        }
+    }
+
+    template <typename V, bool saturation>
+    forcedinline void stepSources (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1:
+                saturation ? runSaturation<V, 1> (state, c, numSamples) : runWaves<V, 1> (state, c, numSamples);
+                break;
+            case 2:
+                saturation ? runSaturation<V, 2> (state, c, numSamples) : runWaves<V, 2> (state, c, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    saturation ? runSaturation<V, 3> (state, c, numSamples) : runWaves<V, 3> (state, c, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    saturation ? runSaturation<V, 4> (state, c, numSamples) : runWaves<V, 4> (state, c, numSamples);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void stepBaselineWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepSources<Float4, false> (state, numLanes, c, numSamples);
+    }
+
+    void stepBaselineSaturation (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepSources<Float4, true> (state, numLanes, c, numSamples);
+    }
+
+    void stepBaselinePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepPitch<Float4> (state, numLanes, sharedWobbleArgument, c, numSamples);
+    }
+
+    void stepBaselineEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepEnvelopes<Float4> (state, numLanes, sharedGate, c, numSamples);
+    }
+
     void stepBaselineControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepControls<Float4> (state, numLanes, c, numSamples);
@@ -383,6 +897,26 @@ namespace
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_WIDE_TARGET void stepWideWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepSources<Float8, false> (state, numLanes, c, numSamples);
+    }
+
+    GLOOMWICK_WIDE_TARGET void stepWideSaturation (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepSources<Float8, true> (state, numLanes, c, numSamples);
+    }
+
+    GLOOMWICK_WIDE_TARGET void stepWidePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepPitch<Float8> (state, numLanes, sharedWobbleArgument, c, numSamples);
+    }
+
+    GLOOMWICK_WIDE_TARGET void stepWideEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepEnvelopes<Float8> (state, numLanes, sharedGate, c, numSamples);
+    }
+
     GLOOMWICK_WIDE_TARGET void stepWideControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepControls<Float8> (state, numLanes, c, numSamples);
@@ -431,6 +965,9 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     ControlLanes controls {};
     PhaseLanes phases {};
     LadderLanes ladders {};
+    EnvelopeLanes envelopes {};
+    PitchLanes pitches {};
+    SourceLanes sources {};
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
@@ -453,6 +990,38 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         phases.previousA[lane] = main.previousA;
         phases.hardSync[lane] = voice->hasHardSync() ? 1.0f : 0.0f;
 
+        const auto envelope = voice->getEnvelopeLanes();
+        envelopes.amp.set (lane, envelope.amp);
+        envelopes.filter.set (lane, envelope.filter);
+        envelopes.velocityGain[lane] = envelope.velocityGain;
+        envelopes.cutoffBase[lane] = envelope.cutoffBase;
+        envelopes.cutoffEnvOctaves[lane] = envelope.cutoffEnvOctaves;
+        envelopes.cutoffLimit[lane] = envelope.cutoffLimit;
+        envelopes.cutoffToExponent[lane] = envelope.cutoffToExponent;
+
+        const auto pitch = voice->getPitchLane();
+        pitches.f0[lane] = pitch.f0;
+        pitches.sampleRate[lane] = pitch.sampleRate;
+        pitches.driftCents[lane] = pitch.driftCents;
+        pitches.wobbleDepth[lane] = pitch.wobbleDepth;
+        pitches.vibratoDepth[lane] = pitch.vibratoDepth;
+        pitches.ratioB[lane] = pitch.ratioB;
+        pitches.ratioInterval[lane] = pitch.ratioInterval;
+
+        const auto source = voice->getSourceLane();
+        sources.waveA[lane] = (float) source.waveA;
+        sources.waveB[lane] = (float) source.waveB;
+        sources.waveSub[lane] = (float) source.waveSub;
+        sources.widthA[lane] = waves::widthFor (source.waveA, source.pulseWidthA);
+        sources.widthB[lane] = waves::widthFor (source.waveB, source.pulseWidthB);
+        sources.levelA[lane] = source.levelA;
+        sources.levelB[lane] = source.levelB;
+        sources.levelSub[lane] = source.levelSub;
+        sources.levelInterval[lane] = source.levelInterval;
+        sources.saturatorK[lane] = source.saturatorK;
+        sources.saturatorGain[lane] = source.saturatorGain;
+        sources.hasLayers[lane] = source.hasLayers ? 1.0f : 0.0f;
+
         const auto ladder = voice->getLadderLane();
         ladders.s0[lane] = ladder.state.s0;
         ladders.s1[lane] = ladder.state.s1;
@@ -468,16 +1037,28 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     }
 
     for (int lane = 0; lane < numLanes; ++lane)
+    {
         sharesBeat[(size_t) lane] = playing[(size_t) lane]->sharesBeatWith (*playing[0]);
+        envelopes.sharesGate[lane] = pitches.sharesWobble[lane] = sharesBeat[(size_t) lane] ? 1.0f : 0.0f;
+    }
 
-    // Lanes without a voice stand still and run on silence, with a coefficient
-    // that keeps their ladders at rest; their output is left out of the sum.
+    // Lanes without a voice stand still and run on silence: their envelopes
+    // are idle, so their gain is zero and their coefficient keeps their
+    // ladders at rest; their output is left out of the sum.
     const auto wide = usesWideLanes();
     const auto laneWidth = wide ? 8 : 4;
     const auto lanesInUse = (numLanes + laneWidth - 1) / laneWidth * laneWidth;
 
+    // Their pitch is zero, so their increments are zero and their phases stand.
+    for (int lane = numLanes; lane < lanesInUse; ++lane)
+    {
+        envelopes.sharesGate[lane] = pitches.sharesWobble[lane] = 1.0f;
+        pitches.sampleRate[lane] = 1.0f;
+    }
+
+    // Their noise and click stay zero; their saturation's gain is zero.
     for (int i = 0; i < chunkSize; ++i)
-        for (auto* column : { columns.incrementA, columns.incrementB, columns.incrementSub, columns.incrementInterval, columns.filterInput, columns.coefficient, columns.gain })
+        for (auto* column : { columns.noise, columns.click })
             std::fill (column + i * maxVoices + numLanes, column + i * maxVoices + lanesInUse, 0.0f);
 
     const auto numChannels = output.getNumChannels();
@@ -498,12 +1079,35 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 #endif
             stepBaselineControls (controls, numLanes, c, n);
 
+        // A voice on a beat of its own (rare: settings changed between voices)
+        // has its own gate and wobble.
         for (int lane = 0; lane < numLanes; ++lane)
         {
-            const auto shares = sharesBeat[(size_t) lane];
-            const GrooveVoice::LaneControlColumns laneControls { c.vibrato + lane, c.pitchEnv + lane, c.click + lane, maxVoices };
-            playing[(size_t) lane]->renderBankPitch (beatOrigins[(size_t) lane], startSample + first, n, shares ? sharedGate : nullptr, shares ? sharedWobbleArgument : nullptr, laneControls, c.incrementA + lane, c.incrementB + lane, c.incrementSub + lane, c.incrementInterval + lane, maxVoices);
+            if (sharesBeat[(size_t) lane])
+                continue;
+
+            playing[(size_t) lane]->renderBeatControls (beatOrigins[(size_t) lane], startSample + first, n, ownGate, ownWobbleArgument);
+
+            for (int i = 0; i < n; ++i)
+            {
+                c.ownGate[i * maxVoices + lane] = ownGate[i];
+                c.ownWobbleArgument[i * maxVoices + lane] = ownWobbleArgument[i];
+            }
         }
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWidePitch (pitches, numLanes, sharedWobbleArgument, c, n);
+        else
+#endif
+            stepBaselinePitch (pitches, numLanes, sharedWobbleArgument, c, n);
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWideEnvelopes (envelopes, numLanes, sharedGate, c, n);
+        else
+#endif
+            stepBaselineEnvelopes (envelopes, numLanes, sharedGate, c, n);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
@@ -512,8 +1116,25 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 #endif
             stepBaselinePhases (phases, numLanes, c, n);
 
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWideWaves (sources, numLanes, c, n);
+        else
+#endif
+            stepBaselineWaves (sources, numLanes, c, n);
+
         for (int lane = 0; lane < numLanes; ++lane)
-            playing[(size_t) lane]->renderBankSources (n, c.phaseA + lane, c.phaseB + lane, c.phaseSub + lane, c.phaseInterval + lane, c.filterInput + lane, c.coefficient + lane, c.gain + lane, maxVoices);
+        {
+            const GrooveVoice::BankColumns laneColumns { c.frequency + lane, c.wobble + lane, c.waveA + lane, c.clickLevel + lane, c.noise + lane, c.click + lane, c.layerSum + lane, maxVoices };
+            playing[(size_t) lane]->renderBankSources (n, laneColumns);
+        }
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wide)
+            stepWideSaturation (sources, numLanes, c, n);
+        else
+#endif
+            stepBaselineSaturation (sources, numLanes, c, n);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
@@ -530,6 +1151,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     {
         auto* voice = playing[(size_t) lane];
         voice->setLaneControls (controls.vibratoPhase[lane], controls.pitchEnv[lane], controls.click[lane]);
+        voice->setEnvelopeLanes (envelopes.amp.get (lane), envelopes.filter.get (lane));
         voice->setMainPhases ({ phases.a[lane], phases.b[lane], phases.sub[lane], phases.interval[lane], phases.previousA[lane] });
         voice->setLadderState ({ ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] }, ladders.z[lane], { ladders.blockerInput[lane], ladders.blockerOutput[lane] });
         voice->endBankBlock();

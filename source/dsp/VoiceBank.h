@@ -16,18 +16,23 @@ struct alignas (32) VoiceBankColumns
     static constexpr int maxLanes = 16;
     static constexpr int size = GrooveVoice::chunkSize * maxLanes;
 
-    float vibrato[size], pitchEnv[size], click[size];
+    float vibrato[size], pitchEnv[size], clickLevel[size];
     float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
     float phaseA[size], phaseB[size], phaseSub[size], phaseInterval[size];
     float filterInput[size], coefficient[size], gain[size];
+    float wobble[size], frequency[size];
+    float waveA[size], mainMix[size], noise[size], click[size], layerSum[size];
+    float ownGate[size], ownWobbleArgument[size]; // only for lanes whose beat differs from the first lane's
 };
 
 //==============================================================================
 /**
     Renders all sounding voices of the synthesiser together.
 
-    Each voice steps its own controls and oscillators (its own random stream in
-    its own order) into the bank's columns; the ladders, whose two dependent
+    The envelopes, the output gain, the ladder's coefficient, the pitch and the
+    oscillators' phases are stepped in the lanes; each voice draws its own
+    random stream (in its own order) and renders its sources into the bank's
+    columns; the ladders, whose two dependent
     saturations per sample would leave the vector units idle one voice at a time,
     then run side by side in the lanes of vector registers: 8 voices per AVX2
     register where the processor has it, 4 per SSE2 register otherwise. The
@@ -75,6 +80,8 @@ private:
     std::array<bool, maxVoices> sharesBeat {};
     alignas (32) float sharedGate[chunkSize] {};
     alignas (32) float sharedWobbleArgument[chunkSize] {};
+    alignas (32) float ownGate[chunkSize] {};
+    alignas (32) float ownWobbleArgument[chunkSize] {};
     VoiceBankColumns columns;
     alignas (32) float mix[chunkSize] {};
 

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "FastMath.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace gloomwick::dsp
+{
+
+//==============================================================================
+/** The oscillators' waveforms, by the codes a patch stores. Other codes are silent. */
+enum class Waveform : std::int32_t
+{
+    saw = 0,
+    square = 1,
+    pulse = 2,
+    triangle = 3,
+    sine = 4
+};
+
+//==============================================================================
+/* One sample of each waveform from its phase (0..1) and increment, written once
+   for a float and for a register of lanes (GCC's vector extensions), so that a
+   voice on its own and the voice bank's lanes compute the same values. Every
+   choice is a select, not a branch, so that loops over them vectorise.
+*/
+namespace waves
+{
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value splat (float x) noexcept
+    {
+        return Value {} + x;
+    }
+
+    /** The step correction at a wrap. */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value polyBlep (Value t, Value dt, Value inverseDt) noexcept
+    {
+        const Value x1 = t * inverseDt;
+        const Value rising = 2.0f * x1 - x1 * x1 - 1.0f;
+        const Value x2 = (t - 1.0f) * inverseDt;
+        const Value falling = x2 * x2 + 2.0f * x2 + 1.0f;
+        const Value late = t > 1.0f - dt ? falling : splat<Value> (0.0f);
+        return t < dt ? rising : late;
+    }
+
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value inverseOf (Value dt) noexcept
+    {
+        return dt > 0.0f ? 1.0f / dt : splat<Value> (0.0f);
+    }
+
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value saw (Value p, Value dt) noexcept
+    {
+        return 2.0f * p - 1.0f - polyBlep (p, dt, inverseOf (dt));
+    }
+
+    /** Square and pulse: width is 0.5 for the square, the pulse's clamped width otherwise. */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value pulse (Value p, Value dt, Value width) noexcept
+    {
+        const Value inverseDt = inverseOf (dt);
+        const Value naive = p < width ? splat<Value> (1.0f) : splat<Value> (-1.0f);
+        const Value shifted = p - width;
+        const Value q = shifted < 0.0f ? shifted + 1.0f : shifted;
+        return naive + polyBlep (p, dt, inverseDt) - polyBlep (q, dt, inverseDt);
+    }
+
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value triangle (Value p) noexcept
+    {
+        // Phases lie in 0..1, so the nearest integer to u is 0 or 1.
+        const Value u = p - 0.25f;
+        const Value nearest = u >= 0.5f ? splat<Value> (1.0f) : splat<Value> (0.0f);
+        const Value distance = nearest - u;
+        return 1.0f - 4.0f * (distance < 0.0f ? -distance : distance);
+    }
+
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value sine (Value p) noexcept
+    {
+        const Value whole = (p + fast::detail::roundingMagic) - fast::detail::roundingMagic;
+        return fast::detail::sinTwoPiHalfCycle (p - whole);
+    }
+
+    /** The width a square or pulse runs at. */
+    inline float widthFor (Waveform waveform, float pulseWidth) noexcept
+    {
+        return waveform == Waveform::square ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
+    }
+
+    /** Any waveform, chosen by its code; silence for other codes. */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value shape (Waveform waveform, Value p, Value dt, Value width) noexcept
+    {
+        switch (waveform)
+        {
+            case Waveform::saw:
+                return saw (p, dt);
+            case Waveform::square:
+            case Waveform::pulse:
+                return pulse (p, dt, width);
+            case Waveform::triangle:
+                return triangle (p);
+            case Waveform::sine:
+                return sine (p);
+        }
+
+        return splat<Value> (0.0f);
+    }
+} // namespace waves
+
+} // namespace gloomwick::dsp

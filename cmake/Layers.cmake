@@ -122,6 +122,14 @@ if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
 endif()
 
+# The reverb repeats the framework's reverb sample for sample, and its wide
+# kernels run where fused multiply-adds are available: a multiply and an add
+# contracted into one would round once where the framework rounds twice.
+if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_source_files_properties (${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/CombReverb.cpp
+        PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+endif()
+
 # Embedded images (panel art and wordmarks), for the editor.
 file (GLOB GLOOMWICK_IMAGES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/*.png)
 if (GLOOMWICK_IMAGES)

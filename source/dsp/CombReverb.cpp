@@ -1,6 +1,10 @@
 #include "CombReverb.h"
 
+#include "VectorTargets.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace gloomwick::dsp
 {
@@ -8,27 +12,348 @@ namespace gloomwick::dsp
 namespace
 {
     bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
-} // namespace
 
-//==============================================================================
-void CombReverb::Line::setSize (int size)
-{
-    const auto newSize = (size_t) std::max (size, 1);
+    // Per-sample values of one stretch live on the stack: any block length
+    // goes through in stretches of this size.
+    constexpr int stretch = 256;
 
-    if (newSize != buffer.size())
+    constexpr int numCombLanes = CombReverb::CombLanes::numLanes;
+
+    // The framework's denormal guard, spelt out: adding and taking away 0.1
+    // leaves anything below its last place at exactly zero.
+    constexpr float guard = 0.1f;
+
+    //==============================================================================
+    // GCC's vector extensions: the same code compiles to SSE2 in the baseline
+    // form and to AVX2 in the wide one, with no intrinsics. This file is built
+    // without contracting a multiply and an add into one fused operation, which
+    // would round differently from the framework's reverb.
+    typedef float Float4 __attribute__ ((vector_size (16)));
+    typedef float Float8 __attribute__ ((vector_size (32)));
+    typedef std::int32_t Index4 __attribute__ ((vector_size (16)));
+    typedef std::int32_t Index8 __attribute__ ((vector_size (32)));
+
+    template <typename V>
+    GLOOMWICK_KERNEL_BODY void loadUnaligned (V& v, const float* source) noexcept
     {
-        index = 0;
-        buffer.assign (newSize, 0.0f);
+        std::memcpy (&v, source, sizeof (V));
     }
 
-    clear();
-}
+    template <typename V>
+    GLOOMWICK_KERNEL_BODY void storeUnaligned (float* destination, const V& v) noexcept
+    {
+        std::memcpy (destination, &v, sizeof (V));
+    }
 
-void CombReverb::Line::clear() noexcept
-{
-    last = 0.0f;
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
-}
+    /** Swaps rows and columns of a 4 × 4 block: r[k][s] becomes r[s][k]. */
+    GLOOMWICK_KERNEL_BODY void transpose (Float4* r) noexcept
+    {
+        const auto t0 = __builtin_shuffle (r[0], r[1], Index4 { 0, 4, 1, 5 });
+        const auto t1 = __builtin_shuffle (r[0], r[1], Index4 { 2, 6, 3, 7 });
+        const auto t2 = __builtin_shuffle (r[2], r[3], Index4 { 0, 4, 1, 5 });
+        const auto t3 = __builtin_shuffle (r[2], r[3], Index4 { 2, 6, 3, 7 });
+        r[0] = __builtin_shuffle (t0, t2, Index4 { 0, 1, 4, 5 });
+        r[1] = __builtin_shuffle (t0, t2, Index4 { 2, 3, 6, 7 });
+        r[2] = __builtin_shuffle (t1, t3, Index4 { 0, 1, 4, 5 });
+        r[3] = __builtin_shuffle (t1, t3, Index4 { 2, 3, 6, 7 });
+    }
+
+    /** Swaps rows and columns of an 8 × 8 block: r[k][s] becomes r[s][k]. */
+    GLOOMWICK_KERNEL_BODY void transpose (Float8* r) noexcept
+    {
+        Float8 t[8], u[8];
+
+        for (int k = 0; k < 8; k += 2)
+        {
+            t[k] = __builtin_shuffle (r[k], r[k + 1], Index8 { 0, 8, 1, 9, 4, 12, 5, 13 });
+            t[k + 1] = __builtin_shuffle (r[k], r[k + 1], Index8 { 2, 10, 3, 11, 6, 14, 7, 15 });
+        }
+
+        for (int k = 0; k < 8; k += 4)
+        {
+            u[k] = __builtin_shuffle (t[k], t[k + 2], Index8 { 0, 1, 8, 9, 4, 5, 12, 13 });
+            u[k + 1] = __builtin_shuffle (t[k], t[k + 2], Index8 { 2, 3, 10, 11, 6, 7, 14, 15 });
+            u[k + 2] = __builtin_shuffle (t[k + 1], t[k + 3], Index8 { 0, 1, 8, 9, 4, 5, 12, 13 });
+            u[k + 3] = __builtin_shuffle (t[k + 1], t[k + 3], Index8 { 2, 3, 10, 11, 6, 7, 14, 15 });
+        }
+
+        for (int k = 0; k < 4; ++k)
+        {
+            r[k] = __builtin_shuffle (u[k], u[k + 4], Index8 { 0, 1, 2, 3, 8, 9, 10, 11 });
+            r[k + 4] = __builtin_shuffle (u[k], u[k + 4], Index8 { 4, 5, 6, 7, 12, 13, 14, 15 });
+        }
+    }
+
+    /** One comb's step, as the framework's comb filter takes it. */
+    inline float combStep (float* line, float& last, float input, float damp, float feedbackLevel) noexcept
+    {
+        const auto output = *line;
+        last = (output * (1.0f - damp)) + (last * damp);
+        last += guard;
+        last -= guard;
+        auto temp = input + (last * feedbackLevel);
+        temp += guard;
+        temp -= guard;
+        *line = temp;
+        return output;
+    }
+
+    /** The first numLanes combs over a stretch: sums[channel][i] is the sum
+        of the channel's comb outputs for input[i], added in comb order from
+        zero as the framework adds them.
+
+        The stretch goes through in pieces that wrap round no line. In a
+        piece, each comb's outputs are its line's samples as they stand (every
+        sample is read before it is overwritten, a whole line length later),
+        so the sums are formed first, straight from the lines. Then the
+        damping filters run with one comb per lane: blocks of V's width of
+        samples from V's width of lines are transposed so that one register
+        holds one sample of every comb, stepped, and transposed back.
+    */
+    template <typename V, int numLanes>
+    GLOOMWICK_KERNEL_BODY void runCombsBody (CombReverb::CombLanes& combs,
+                                             float* lines,
+                                             const float* input,
+                                             const float* damp,
+                                             const float* feedbackLevel,
+                                             float* sumLeft,
+                                             float* sumRight,
+                                             int numSamples) noexcept
+    {
+        constexpr int width = static_cast<int> (sizeof (V) / sizeof (float));
+        constexpr int numGroups = numLanes / width;
+        static_assert (numLanes % width == 0 && numLanes <= numCombLanes);
+        constexpr auto laneCount = static_cast<size_t> (numLanes), groupCount = static_cast<size_t> (numGroups), widthCount = static_cast<size_t> (width);
+
+        for (int done = 0; done < numSamples;)
+        {
+            auto n = numSamples - done;
+
+            for (int lane = 0; lane < numLanes; ++lane)
+                n = std::min (n, combs.size[lane] - combs.index[lane]);
+
+            float* at[laneCount];
+
+            for (int lane = 0; lane < numLanes; ++lane)
+                at[lane] = lines + combs.start[lane] + combs.index[lane];
+
+            for (int channel = 0; channel * CombReverb::numCombs < numLanes; ++channel)
+            {
+                auto* const* comb = at + channel * CombReverb::numCombs;
+                auto* __restrict sum = (channel == 0 ? sumLeft : sumRight) + done;
+
+                for (int i = 0; i < n; ++i)
+                {
+                    auto s = 0.0f;
+
+                    for (int j = 0; j < CombReverb::numCombs; ++j)
+                        s += comb[j][i];
+
+                    sum[i] = s;
+                }
+            }
+
+            V last[groupCount];
+
+            for (int g = 0; g < numGroups; ++g)
+                loadUnaligned (last[g], combs.last + g * width);
+
+            int i = 0;
+
+            for (; i + width <= n; i += width)
+            {
+                V rows[groupCount][widthCount];
+
+                for (int g = 0; g < numGroups; ++g)
+                {
+                    for (int k = 0; k < width; ++k)
+                        loadUnaligned (rows[g][k], at[g * width + k] + i);
+
+                    transpose (rows[g]);
+                }
+
+                for (int s = 0; s < width; ++s)
+                {
+                    const auto sample = done + i + s;
+                    const auto d = damp[sample];
+                    const auto rest = 1.0f - d;
+                    const auto f = feedbackLevel[sample];
+                    const auto x = input[sample];
+
+                    for (int g = 0; g < numGroups; ++g)
+                    {
+                        auto l = (rows[g][s] * rest) + (last[g] * d);
+                        l += guard;
+                        l -= guard;
+                        auto temp = x + (l * f);
+                        temp += guard;
+                        temp -= guard;
+                        last[g] = l;
+                        rows[g][s] = temp;
+                    }
+                }
+
+                for (int g = 0; g < numGroups; ++g)
+                {
+                    transpose (rows[g]);
+
+                    for (int k = 0; k < width; ++k)
+                        storeUnaligned (at[g * width + k] + i, rows[g][k]);
+                }
+            }
+
+            for (int g = 0; g < numGroups; ++g)
+                storeUnaligned (combs.last + g * width, last[g]);
+
+            for (; i < n; ++i)
+            {
+                const auto sample = done + i;
+
+                for (int lane = 0; lane < numLanes; ++lane)
+                    combStep (at[lane] + i, combs.last[lane], input[sample], damp[sample], feedbackLevel[sample]);
+            }
+
+            for (int lane = 0; lane < numLanes; ++lane)
+            {
+                combs.index[lane] += n;
+
+                if (combs.index[lane] == combs.size[lane])
+                    combs.index[lane] = 0;
+            }
+
+            done += n;
+        }
+    }
+
+    GLOOMWICK_KERNEL_FORM void runStereoCombsSse2 (CombReverb::CombLanes& combs, float* lines, const float* input, const float* damp, const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept
+    {
+        runCombsBody<Float4, numCombLanes> (combs, lines, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);
+    }
+
+    GLOOMWICK_KERNEL_FORM void runMonoCombsSse2 (CombReverb::CombLanes& combs, float* lines, const float* input, const float* damp, const float* feedbackLevel, float* sum, int numSamples) noexcept
+    {
+        runCombsBody<Float4, CombReverb::numCombs> (combs, lines, input, damp, feedbackLevel, sum, nullptr, numSamples);
+    }
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_KERNEL_FORM GLOOMWICK_WIDE_TARGET void runStereoCombsAvx2 (CombReverb::CombLanes& combs, float* lines, const float* input, const float* damp, const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept
+    {
+        runCombsBody<Float8, numCombLanes> (combs, lines, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);
+    }
+
+    GLOOMWICK_KERNEL_FORM GLOOMWICK_WIDE_TARGET void runMonoCombsAvx2 (CombReverb::CombLanes& combs, float* lines, const float* input, const float* damp, const float* feedbackLevel, float* sum, int numSamples) noexcept
+    {
+        runCombsBody<Float8, CombReverb::numCombs> (combs, lines, input, damp, feedbackLevel, sum, nullptr, numSamples);
+    }
+#endif
+
+    bool wideForm() noexcept
+    {
+        return kernels::active() == kernels::InstructionSet::avx2;
+    }
+
+    void runStereoCombs (CombReverb::CombLanes& combs, float* lines, const float* input, const float* damp, const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept
+    {
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wideForm())
+            return runStereoCombsAvx2 (combs, lines, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);
+#endif
+        runStereoCombsSse2 (combs, lines, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);
+    }
+
+    void runMonoCombs (CombReverb::CombLanes& combs, float* lines, const float* input, const float* damp, const float* feedbackLevel, float* sum, int numSamples) noexcept
+    {
+#if GLOOMWICK_HAS_WIDE_TARGET
+        if (wideForm())
+            return runMonoCombsAvx2 (combs, lines, input, damp, feedbackLevel, sum, numSamples);
+#endif
+        runMonoCombsSse2 (combs, lines, input, damp, feedbackLevel, sum, numSamples);
+    }
+
+    //==============================================================================
+    /** One all-pass over a piece of its line that does not wrap round: the
+        framework's steps, one sample after another, but no sample of the piece
+        needs another's result, so they run side by side.
+    */
+    GLOOMWICK_KERNEL_BODY void runAllPassBody (float* line, float* samples, int numSamples) noexcept
+    {
+        auto* __restrict buffer = line;
+        auto* __restrict x = samples;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto buffered = buffer[i];
+            auto temp = x[i] + (buffered * 0.5f);
+            temp += guard;
+            temp -= guard;
+            buffer[i] = temp;
+            x[i] = buffered - x[i];
+        }
+    }
+
+    GLOOMWICK_KERNEL_FORMS (runAllPass, (float* line, float* samples, int numSamples), (line, samples, numSamples))
+
+    /** left = wetLeft wet1 + wetRight wet2 + left dry, and the same for right. */
+    GLOOMWICK_KERNEL_BODY void mixStereoBody (float* left, float* right, const float* wetLeft, const float* wetRight, const float* dry, const float* wet1, const float* wet2, int numSamples) noexcept
+    {
+        auto* __restrict l = left;
+        auto* __restrict r = right;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto newLeft = wetLeft[i] * wet1[i] + wetRight[i] * wet2[i] + l[i] * dry[i];
+            const auto newRight = wetRight[i] * wet1[i] + wetLeft[i] * wet2[i] + r[i] * dry[i];
+            l[i] = newLeft;
+            r[i] = newRight;
+        }
+    }
+
+    GLOOMWICK_KERNEL_FORMS (mixStereo,
+                            (float* left, float* right, const float* wetLeft, const float* wetRight, const float* dry, const float* wet1, const float* wet2, int numSamples),
+                            (left, right, wetLeft, wetRight, dry, wet1, wet2, numSamples))
+
+    GLOOMWICK_KERNEL_BODY void mixMonoBody (float* samples, const float* wet, const float* dry, const float* wet1, int numSamples) noexcept
+    {
+        auto* __restrict x = samples;
+
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = wet[i] * wet1[i] + x[i] * dry[i];
+    }
+
+    GLOOMWICK_KERNEL_FORMS (mixMono,
+                            (float* samples, const float* wet, const float* dry, const float* wet1, int numSamples),
+                            (samples, wet, dry, wet1, numSamples))
+
+    //==============================================================================
+    bool allZero (const float* samples, int numSamples) noexcept
+    {
+        // The bits but the sign's, so -0 counts as zero (and a NaN does not),
+        // folded without a branch per sample.
+        std::uint32_t any = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            any |= bits & 0x7fffffffu;
+        }
+
+        return any == 0;
+    }
+
+    /** A smoothed setting's values for a stretch, as getNextValue() would give them one by one. */
+    void fillValues (juce::SmoothedValue<float>& value, float* values, int numSamples) noexcept
+    {
+        if (! value.isSmoothing())
+        {
+            std::fill (values, values + numSamples, value.getTargetValue());
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            values[i] = value.getNextValue();
+    }
+} // namespace
 
 //==============================================================================
 CombReverb::CombReverb()
@@ -64,18 +389,42 @@ void CombReverb::setSampleRate (double sampleRate)
     static constexpr int allPassTunings[] = { 556, 441, 341, 225 };
     constexpr int stereoSpread = 23;
     const auto rate = (int) sampleRate;
+    const auto lengthOf = [rate] (int tuning)
+    { return std::max ((rate * tuning) / 44100, 1); };
 
-    for (size_t i = 0; i < (size_t) numCombs; ++i)
+    // A line's place in the shared buffer; the buffer's size is the sum of the lengths.
+    int total = 0;
+    const auto place = [&total] (int length)
     {
-        combs[0][i].setSize ((rate * combTunings[i]) / 44100);
-        combs[1][i].setSize ((rate * (combTunings[i] + stereoSpread)) / 44100);
+        const auto start = total;
+        total += length;
+        return start;
+    };
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto spread = channel * stereoSpread;
+
+        for (int i = 0; i < numCombs; ++i)
+        {
+            const auto lane = channel * numCombs + i;
+            combs.size[lane] = lengthOf (combTunings[i] + spread);
+            combs.start[lane] = place (combs.size[lane]);
+            combs.index[lane] = 0;
+        }
+
+        for (size_t i = 0; i < (size_t) numAllPasses; ++i)
+        {
+            auto& line = allPasses[(size_t) channel][i];
+            line.size = lengthOf (allPassTunings[i] + spread);
+            line.start = place (line.size);
+            line.index = 0;
+        }
     }
 
-    for (size_t i = 0; i < (size_t) numAllPasses; ++i)
-    {
-        allPasses[0][i].setSize ((rate * allPassTunings[i]) / 44100);
-        allPasses[1][i].setSize ((rate * (allPassTunings[i] + stereoSpread)) / 44100);
-    }
+    lines.assign ((size_t) total, 0.0f);
+    longestComb = *std::max_element (std::begin (combs.size), std::end (combs.size));
+    reset();
 
     for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         smoother->reset (sampleRate, 0.01);
@@ -83,64 +432,120 @@ void CombReverb::setSampleRate (double sampleRate)
 
 void CombReverb::reset() noexcept
 {
-    for (auto& channel : combs)
-        for (auto& line : channel)
-            line.clear();
+    std::fill (lines.begin(), lines.end(), 0.0f);
+    std::fill (std::begin (combs.last), std::end (combs.last), 0.0f);
+    atRest = true;
+    quietSamples = 0;
+}
 
-    for (auto& channel : allPasses)
-        for (auto& line : channel)
-            line.clear();
+bool CombReverb::settingsGlide() const noexcept
+{
+    return damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing() || wetGain1.isSmoothing() || wetGain2.isSmoothing();
+}
+
+bool CombReverb::holdsOnlyZeros() const noexcept
+{
+    return allZero (lines.data(), (int) lines.size()) && allZero (combs.last, CombLanes::numLanes);
 }
 
 //==============================================================================
 void CombReverb::processStereo (float* left, float* right, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto input = (left[i] + right[i]) * gain;
-        auto outL = 0.0f, outR = 0.0f;
-        const auto damp = damping.getNextValue();
-        const auto feedbackLevel = feedback.getNextValue();
-
-        for (size_t j = 0; j < (size_t) numCombs; ++j)
-        {
-            outL += combs[0][j].processComb (input, damp, feedbackLevel);
-            outR += combs[1][j].processComb (input, damp, feedbackLevel);
-        }
-
-        for (size_t j = 0; j < (size_t) numAllPasses; ++j)
-        {
-            outL = allPasses[0][j].processAllPass (outL);
-            outR = allPasses[1][j].processAllPass (outR);
-        }
-
-        const auto dry = dryGain.getNextValue();
-        const auto wet1 = wetGain1.getNextValue();
-        const auto wet2 = wetGain2.getNextValue();
-
-        left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
-        right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
-    }
+    for (int done = 0; done < numSamples; done += stretch)
+        processStretch (left + done, right + done, std::min (stretch, numSamples - done));
 }
 
 void CombReverb::processMono (float* samples, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples; done += stretch)
+        processStretch (samples + done, nullptr, std::min (stretch, numSamples - done));
+}
+
+void CombReverb::processStretch (float* left, float* right, int numSamples) noexcept
+{
+    const auto numChannels = right != nullptr ? 2 : 1;
+    float input[stretch], damp[stretch], feedbackLevel[stretch];
+    float wet[2][stretch];
+
+    if (numChannels == 2)
+        for (int i = 0; i < numSamples; ++i)
+            input[i] = (left[i] + right[i]) * gain;
+    else
+        for (int i = 0; i < numSamples; ++i)
+            input[i] = left[i] * gain;
+
+    // The dry signal itself, not the reverb's input: frozen, that is zero always.
+    const auto silentInput = allZero (left, numSamples) && (right == nullptr || allZero (right, numSamples));
+
+    // At rest, silence in gives exactly zero out (the framework's sum of zero
+    // reverb and a zero dry signal is +0 even where the input is -0), and the
+    // lines stay zero whichever way round they have turned.
+    if (atRest && silentInput && ! settingsGlide())
     {
-        const auto input = samples[i] * gain;
-        auto output = 0.0f;
-        const auto damp = damping.getNextValue();
-        const auto feedbackLevel = feedback.getNextValue();
+        std::fill (left, left + numSamples, 0.0f);
 
-        for (auto& comb : combs[0])
-            output += comb.processComb (input, damp, feedbackLevel);
+        if (right != nullptr)
+            std::fill (right, right + numSamples, 0.0f);
 
-        for (auto& allPass : allPasses[0])
-            output = allPass.processAllPass (output);
+        return;
+    }
 
-        const auto dry = dryGain.getNextValue();
-        const auto wet1 = wetGain1.getNextValue();
-        samples[i] = output * wet1 + samples[i] * dry;
+    atRest = false;
+
+    fillValues (damping, damp, numSamples);
+    fillValues (feedback, feedbackLevel, numSamples);
+
+    if (numChannels == 2)
+        runStereoCombs (combs, lines.data(), input, damp, feedbackLevel, wet[0], wet[1], numSamples);
+    else
+        runMonoCombs (combs, lines.data(), input, damp, feedbackLevel, wet[0], numSamples);
+
+    // Each all-pass takes the whole stretch in turn; a piece ends where its line wraps round.
+    for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+    {
+        for (auto& line : allPasses[channel])
+        {
+            for (int done = 0; done < numSamples;)
+            {
+                const auto n = std::min (numSamples - done, line.size - line.index);
+                runAllPass (lines.data() + line.start + line.index, wet[channel] + done, n);
+                line.index = line.index + n == line.size ? 0 : line.index + n;
+                done += n;
+            }
+        }
+    }
+
+    // The lines hold nothing once silence has gone in and come out for longer
+    // than the longest comb, unless a memory still holds something too small
+    // to be heard; that is checked before resting.
+    auto silentOutput = silentInput;
+
+    for (int channel = 0; channel < numChannels && silentOutput; ++channel)
+        silentOutput = allZero (wet[channel], numSamples);
+
+    quietSamples = silentOutput ? quietSamples + numSamples : 0;
+
+    if (quietSamples >= longestComb)
+    {
+        atRest = holdsOnlyZeros() && ! settingsGlide();
+        quietSamples = 0;
+    }
+
+    // The setting arrays of the combs are free again: they take the mix's.
+    auto* dry = damp;
+    auto* wet1 = feedbackLevel;
+    auto* wet2 = input;
+    fillValues (dryGain, dry, numSamples);
+    fillValues (wetGain1, wet1, numSamples);
+
+    if (numChannels == 2)
+    {
+        fillValues (wetGain2, wet2, numSamples);
+        mixStereo (left, right, wet[0], wet[1], dry, wet1, wet2, numSamples);
+    }
+    else
+    {
+        mixMono (left, wet[0], dry, wet1, numSamples);
     }
 }
 

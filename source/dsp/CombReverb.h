@@ -12,9 +12,15 @@ namespace gloomwick::dsp
 /**
     The framework's stereo reverb (juce::Reverb: eight parallel combs and four
     series all-passes per channel, with the same tunings, smoothing and
-    denormal guard), sample for sample, with its delay lines stepped by a
-    comparison instead of an integer division per filter and sample: the
-    divisions were most of the reverb's cost.
+    denormal guard), sample for sample.
+
+    The sixteen combs of both channels run side by side in vector lanes: their
+    damping filters' memories sit in registers, and the delay lines are read and
+    written a few samples at a time, transposed between the lines' order and the
+    lanes'. Each comb still does the framework's operations in the framework's
+    order, so only the layout differs. The all-passes and the mix into the
+    output run over whole stretches of samples, since within a stretch that
+    does not wrap round a line no sample depends on another.
 
     setSampleRate() allocates; the rest is for the audio thread.
 */
@@ -38,52 +44,51 @@ public:
     /** Replaces a mono channel with its mix of dry signal and reverb. */
     void processMono (float* samples, int numSamples) noexcept;
 
-private:
-    //==============================================================================
-    struct Line
-    {
-        std::vector<float> buffer;
-        int index = 0;
-        float last = 0.0f; // combs only: the damping filter's memory
-
-        void setSize (int size);
-        void clear() noexcept;
-
-        forcedinline void advance() noexcept
-        {
-            index = index + 1 == (int) buffer.size() ? 0 : index + 1;
-        }
-
-        forcedinline float processComb (float input, float damp, float feedbackLevel) noexcept
-        {
-            const auto output = buffer[(size_t) index];
-            last = (output * (1.0f - damp)) + (last * damp);
-            JUCE_UNDENORMALISE (last);
-            auto temp = input + (last * feedbackLevel);
-            JUCE_UNDENORMALISE (temp);
-            buffer[(size_t) index] = temp;
-            advance();
-            return output;
-        }
-
-        forcedinline float processAllPass (float input) noexcept
-        {
-            const auto bufferedValue = buffer[(size_t) index];
-            auto temp = input + (bufferedValue * 0.5f);
-            JUCE_UNDENORMALISE (temp);
-            buffer[(size_t) index] = temp;
-            advance();
-            return bufferedValue - input;
-        }
-    };
+    /** True while every line and filter memory holds exactly zero and the
+        settings are not gliding: silent input then gives silent output, and
+        the reverb skips its work until a sample that is not zero arrives.
+    */
+    bool isAtRest() const noexcept { return atRest; }
 
     static constexpr int numCombs = 8, numAllPasses = 4;
 
+    /** The combs of both channels, one lane each: the left channel's eight,
+        then the right's. Every delay line lives in one buffer; a lane's line
+        starts at start[lane] and is size[lane] samples long.
+    */
+    struct alignas (32) CombLanes
+    {
+        static constexpr int numLanes = 2 * numCombs;
+
+        float last[numLanes] {}; // the damping filters' memories
+        int start[numLanes] {}, size[numLanes] {}, index[numLanes] {};
+    };
+
+    /** One all-pass's place in the shared buffer. */
+    struct AllPassLine
+    {
+        int start = 0, size = 1, index = 0;
+    };
+
+private:
+    //==============================================================================
+    void processStretch (float* left, float* right, int numSamples) noexcept;
+    bool settingsGlide() const noexcept;
+    bool holdsOnlyZeros() const noexcept;
+
     juce::Reverb::Parameters parameters;
     float gain = 0.015f;
-    std::array<std::array<Line, numCombs>, 2> combs;
-    std::array<std::array<Line, numAllPasses>, 2> allPasses;
+    std::vector<float> lines; // every comb's and all-pass's delay line, one after another
+    CombLanes combs;
+    std::array<std::array<AllPassLine, numAllPasses>, 2> allPasses;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+
+    // Resting: skipping silence. quietSamples counts the samples since the
+    // input or the output last held anything but zero; once it reaches the
+    // longest comb's length, the lines are looked at to see whether the
+    // reverb can rest.
+    bool atRest = true;
+    int quietSamples = 0, longestComb = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CombReverb)
 };

@@ -276,25 +276,42 @@ void EffectsChain::processGatedReverb (float* const* data, int numBufferChannels
 
     const auto* const* wet = scratch.getArrayOfReadPointers();
 
-    for (int i = 0; i < length; ++i)
+    // The gate in three passes over stretches of the piece: the peaks of all
+    // channels, then the follower, the one part where each sample waits for
+    // the one before, then the gated reverb added to every channel.
+    constexpr int gateStretch = 256;
+    float gates[gateStretch];
+
+    for (int done = 0; done < length; done += gateStretch)
     {
-        const auto index = start + i;
-        auto peak = 0.0f;
+        const auto n = std::min (gateStretch, length - done);
+        std::fill (gates, gates + n, 0.0f);
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
-            peak = std::max (peak, std::abs (data[ch][index]));
+        {
+            const auto* x = data[ch] + start + done;
+
+            for (int i = 0; i < n; ++i)
+                gates[i] = std::max (gates[i], std::abs (x[i]));
+        }
 
         // Fast rise, slow fall: the reverb opens with the dry signal and is cut
         // back as the dry signal's envelope dies away.
-        if (peak > gateEnvelope)
-            gateEnvelope += (peak - gateEnvelope) * gateAttack;
-        else
-            gateEnvelope += (peak - gateEnvelope) * s.gateReleaseFactor;
-
-        const auto gate = juce::jlimit (gateFloor, 1.0f, s.gateSlope * gateEnvelope + gateOffset);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto peak = gates[i];
+            gateEnvelope += (peak - gateEnvelope) * (peak > gateEnvelope ? gateAttack : s.gateReleaseFactor);
+            gates[i] = juce::jlimit (gateFloor, 1.0f, s.gateSlope * gateEnvelope + gateOffset);
+        }
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
-            data[ch][index] += gate * wet[std::min (ch, reverbChannels - 1)][i];
+        {
+            auto* __restrict x = data[ch] + start + done;
+            const auto* __restrict reverbOut = wet[std::min (ch, reverbChannels - 1)] + done;
+
+            for (int i = 0; i < n; ++i)
+                x[i] += gates[i] * reverbOut[i];
+        }
     }
 }
 

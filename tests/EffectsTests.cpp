@@ -488,8 +488,36 @@ TEST (EffectsChain, UnusualChannelCountsAndRatesStaySafe)
 }
 
 //==============================================================================
-// The chain's reverb is the framework's algorithm with cheaper delay-line
-// stepping; it must give the framework reverb's output exactly.
+// The chain's reverb is the framework's algorithm in another layout; it must
+// give the framework reverb's output exactly. One block through both; outputPeak
+// is left at the loudest sample of the block's output.
+static void expectSameReverbBlock (juce::Reverb& framework, gloomwick::dsp::CombReverb& ours, const juce::AudioBuffer<float>& input, bool stereo, const std::string& where, float& outputPeak)
+{
+    auto a = input, b = input;
+    const auto n = input.getNumSamples();
+
+    if (stereo)
+    {
+        framework.processStereo (a.getWritePointer (0), a.getWritePointer (1), n);
+        ours.processStereo (b.getWritePointer (0), b.getWritePointer (1), n);
+    }
+    else
+    {
+        framework.processMono (a.getWritePointer (0), n);
+        ours.processMono (b.getWritePointer (0), n);
+    }
+
+    outputPeak = 0.0f;
+
+    for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+    {
+        outputPeak = std::max (outputPeak, b.getMagnitude (ch, 0, n));
+
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << where << ", channel " << ch << ", sample " << i;
+    }
+}
+
 TEST (EffectsChain, ReverbMatchesTheFrameworkReverbSampleForSample)
 {
     struct Case
@@ -497,6 +525,7 @@ TEST (EffectsChain, ReverbMatchesTheFrameworkReverbSampleForSample)
         double sampleRate;
         bool stereo;
         juce::Reverb::Parameters first, second;
+        int blockLength;
     };
 
     juce::Reverb::Parameters wide;
@@ -509,10 +538,13 @@ TEST (EffectsChain, ReverbMatchesTheFrameworkReverbSampleForSample)
     auto frozen = wide;
     frozen.freezeMode = 1.0f;
 
-    const Case cases[] = { { 44100.0, true, wide, juce::Reverb::Parameters() },
-                           { 48000.0, true, juce::Reverb::Parameters(), frozen },
-                           { 96000.0, false, wide, frozen },
-                           { 22050.0, true, juce::Reverb::Parameters(), wide } };
+    // Block lengths that are no multiple of the lanes' blocks, and longer than
+    // the reverb's stretches; at 200 Hz every comb is shorter than a block.
+    const Case cases[] = { { 44100.0, true, wide, juce::Reverb::Parameters(), blockSize },
+                           { 48000.0, true, juce::Reverb::Parameters(), frozen, 13 },
+                           { 96000.0, false, wide, frozen, 300 },
+                           { 22050.0, true, juce::Reverb::Parameters(), wide, blockSize },
+                           { 200.0, true, wide, juce::Reverb::Parameters(), 37 } };
 
     for (const auto& c : cases)
     {
@@ -521,35 +553,32 @@ TEST (EffectsChain, ReverbMatchesTheFrameworkReverbSampleForSample)
         framework.setSampleRate (c.sampleRate);
         ours.setSampleRate (c.sampleRate);
 
-        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        juce::AudioBuffer<float> input (2, c.blockLength);
 
-        for (int block = 0; block < 40; ++block)
+        // The same 10240 samples whatever the block length: a quarter of
+        // signal, then its tail, with new settings halfway.
+        const auto numBlocks = 40 * blockSize / c.blockLength;
+        auto tailPeak = 0.0f;
+
+        for (int block = 0; block < numBlocks; ++block)
         {
-            // A parameter change halfway exercises the smoothing.
-            const auto& params = block < 20 ? c.first : c.second;
+            const auto& params = block < numBlocks / 2 ? c.first : c.second;
             framework.setParameters (params);
             ours.setParameters (params);
 
-            fillSignal (a, block * blockSize, block < 10 ? 0.8f : 0.0f);
-            b.makeCopyOf (a);
+            const auto signal = block < numBlocks / 4;
+            fillSignal (input, block * c.blockLength, signal ? 0.8f : 0.0f);
+            auto peak = 0.0f;
+            expectSameReverbBlock (framework, ours, input, c.stereo, std::to_string (c.sampleRate) + " Hz, block " + std::to_string (block), peak);
 
-            if (c.stereo)
-            {
-                framework.processStereo (a.getWritePointer (0), a.getWritePointer (1), blockSize);
-                ours.processStereo (b.getWritePointer (0), b.getWritePointer (1), blockSize);
-            }
-            else
-            {
-                framework.processMono (a.getWritePointer (0), blockSize);
-                ours.processMono (b.getWritePointer (0), blockSize);
-            }
+            if (HasFatalFailure())
+                return;
 
-            for (int ch = 0; ch < (c.stereo ? 2 : 1); ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << c.sampleRate << " Hz, block " << block << ", channel " << ch << ", sample " << i;
+            if (! signal)
+                tailPeak = std::max (tailPeak, peak);
         }
 
-        EXPECT_GT (peakOf (b), 1.0e-4f) << "the tail should still ring";
+        EXPECT_GT (tailPeak, 1.0e-4f) << c.sampleRate << " Hz: the tail should ring once the input stops";
     }
 }
 

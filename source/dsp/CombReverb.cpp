@@ -3,7 +3,6 @@
 #include "VectorTargets.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 namespace gloomwick::dsp
@@ -98,17 +97,46 @@ namespace
         return output;
     }
 
+    /** A block of V's width of samples from a line, starting at position
+        and going round the end of the line if it reaches it.
+    */
+    template <typename V>
+    GLOOMWICK_KERNEL_BODY void loadBlock (V& v, const float* line, int position, int size) noexcept
+    {
+        constexpr int width = static_cast<int> (sizeof (V) / sizeof (float));
+
+        if (position + width <= size)
+            return loadUnaligned (v, line + position);
+
+        for (int e = 0; e < width; ++e)
+            v[e] = line[position + e < size ? position + e : position + e - size];
+    }
+
+    template <typename V>
+    GLOOMWICK_KERNEL_BODY void storeBlock (float* line, int position, int size, const V& v) noexcept
+    {
+        constexpr int width = static_cast<int> (sizeof (V) / sizeof (float));
+
+        if (position + width <= size)
+            return storeUnaligned (line + position, v);
+
+        for (int e = 0; e < width; ++e)
+            line[position + e < size ? position + e : position + e - size] = v[e];
+    }
+
     /** The first numLanes combs over a stretch: sums[channel][i] is the sum
         of the channel's comb outputs for input[i], added in comb order from
         zero as the framework adds them.
 
-        The stretch goes through in pieces that wrap round no line. In a
-        piece, each comb's outputs are its line's samples as they stand (every
-        sample is read before it is overwritten, a whole line length later),
-        so the sums are formed first, straight from the lines. Then the
-        damping filters run with one comb per lane: blocks of V's width of
-        samples from V's width of lines are transposed so that one register
-        holds one sample of every comb, stepped, and transposed back.
+        The combs run one per lane, in blocks of V's width of samples: a
+        block of samples from V's width of lines is transposed so that one
+        register holds one sample of every comb, stepped, and transposed back.
+        A comb's outputs are its line's samples as they stand (each is read
+        just before it is overwritten, a whole line length after it was
+        written), so the sums are formed from the block as it was loaded, one
+        comb after the other. Lines shorter than a block, which only absurdly
+        low rates give, and the samples after the last whole block go sample
+        by sample.
     */
     template <typename V, int numLanes>
     GLOOMWICK_KERNEL_BODY void runCombsBody (CombReverb::CombLanes& combs,
@@ -123,105 +151,94 @@ namespace
         constexpr int width = static_cast<int> (sizeof (V) / sizeof (float));
         constexpr int numGroups = numLanes / width;
         static_assert (numLanes % width == 0 && numLanes <= numCombLanes);
-        constexpr auto laneCount = static_cast<size_t> (numLanes), groupCount = static_cast<size_t> (numGroups), widthCount = static_cast<size_t> (width);
+        constexpr auto groupCount = static_cast<size_t> (numGroups), widthCount = static_cast<size_t> (width);
 
-        for (int done = 0; done < numSamples;)
+        auto shortest = combs.size[0];
+
+        for (int lane = 1; lane < numLanes; ++lane)
+            shortest = std::min (shortest, combs.size[lane]);
+
+        const auto blockEnd = shortest >= width ? numSamples - numSamples % width : 0;
+
+        V last[groupCount];
+
+        for (int g = 0; g < numGroups; ++g)
+            loadUnaligned (last[g], combs.last + g * width);
+
+        for (int i = 0; i < blockEnd; i += width)
         {
-            auto n = numSamples - done;
-
-            for (int lane = 0; lane < numLanes; ++lane)
-                n = std::min (n, combs.size[lane] - combs.index[lane]);
-
-            float* at[laneCount];
-
-            for (int lane = 0; lane < numLanes; ++lane)
-                at[lane] = lines + combs.start[lane] + combs.index[lane];
-
-            for (int channel = 0; channel * CombReverb::numCombs < numLanes; ++channel)
-            {
-                auto* const* comb = at + channel * CombReverb::numCombs;
-                auto* __restrict sum = (channel == 0 ? sumLeft : sumRight) + done;
-
-                for (int i = 0; i < n; ++i)
-                {
-                    auto s = 0.0f;
-
-                    for (int j = 0; j < CombReverb::numCombs; ++j)
-                        s += comb[j][i];
-
-                    sum[i] = s;
-                }
-            }
-
-            V last[groupCount];
-
+            // One group after the other keeps a group's block in registers;
+            // the processor still overlaps the groups' chains.
+#pragma GCC unroll 4
             for (int g = 0; g < numGroups; ++g)
-                loadUnaligned (last[g], combs.last + g * width);
-
-            int i = 0;
-
-            for (; i + width <= n; i += width)
             {
-                V rows[groupCount][widthCount];
+                V rows[widthCount];
 
-                for (int g = 0; g < numGroups; ++g)
+#pragma GCC unroll 8
+                for (int k = 0; k < width; ++k)
                 {
-                    for (int k = 0; k < width; ++k)
-                        loadUnaligned (rows[g][k], at[g * width + k] + i);
-
-                    transpose (rows[g]);
+                    const auto lane = g * width + k;
+                    loadBlock (rows[k], lines + combs.start[lane], combs.index[lane], combs.size[lane]);
                 }
 
+                const auto firstComb = (g * width) % CombReverb::numCombs;
+                auto* sum = (g * width < CombReverb::numCombs ? sumLeft : sumRight) + i;
+                V total {};
+
+                if (firstComb != 0)
+                    loadUnaligned (total, sum);
+
+#pragma GCC unroll 8
+                for (int k = 0; k < width; ++k)
+                    total += rows[k];
+
+                storeUnaligned (sum, total);
+                transpose (rows);
+
+#pragma GCC unroll 8
                 for (int s = 0; s < width; ++s)
                 {
-                    const auto sample = done + i + s;
+                    const auto sample = i + s;
                     const auto d = damp[sample];
-                    const auto rest = 1.0f - d;
-                    const auto f = feedbackLevel[sample];
-                    const auto x = input[sample];
-
-                    for (int g = 0; g < numGroups; ++g)
-                    {
-                        auto l = (rows[g][s] * rest) + (last[g] * d);
-                        l += guard;
-                        l -= guard;
-                        auto temp = x + (l * f);
-                        temp += guard;
-                        temp -= guard;
-                        last[g] = l;
-                        rows[g][s] = temp;
-                    }
+                    auto l = (rows[s] * (1.0f - d)) + (last[g] * d);
+                    l += guard;
+                    l -= guard;
+                    auto temp = input[sample] + (l * feedbackLevel[sample]);
+                    temp += guard;
+                    temp -= guard;
+                    last[g] = l;
+                    rows[s] = temp;
                 }
 
-                for (int g = 0; g < numGroups; ++g)
+                transpose (rows);
+
+#pragma GCC unroll 8
+                for (int k = 0; k < width; ++k)
                 {
-                    transpose (rows[g]);
-
-                    for (int k = 0; k < width; ++k)
-                        storeUnaligned (at[g * width + k] + i, rows[g][k]);
+                    const auto lane = g * width + k;
+                    storeBlock (lines + combs.start[lane], combs.index[lane], combs.size[lane], rows[k]);
                 }
-            }
-
-            for (int g = 0; g < numGroups; ++g)
-                storeUnaligned (combs.last + g * width, last[g]);
-
-            for (; i < n; ++i)
-            {
-                const auto sample = done + i;
-
-                for (int lane = 0; lane < numLanes; ++lane)
-                    combStep (at[lane] + i, combs.last[lane], input[sample], damp[sample], feedbackLevel[sample]);
             }
 
             for (int lane = 0; lane < numLanes; ++lane)
             {
-                combs.index[lane] += n;
-
-                if (combs.index[lane] == combs.size[lane])
-                    combs.index[lane] = 0;
+                const auto next = combs.index[lane] + width;
+                combs.index[lane] = next >= combs.size[lane] ? next - combs.size[lane] : next;
             }
+        }
 
-            done += n;
+        for (int g = 0; g < numGroups; ++g)
+            storeUnaligned (combs.last + g * width, last[g]);
+
+        for (int i = blockEnd; i < numSamples; ++i)
+        {
+            for (int lane = 0; lane < numLanes; ++lane)
+            {
+                auto* sum = lane < CombReverb::numCombs ? sumLeft : sumRight;
+                const auto output = combStep (lines + combs.start[lane] + combs.index[lane], combs.last[lane], input[i], damp[i], feedbackLevel[i]);
+                sum[i] = (lane % CombReverb::numCombs == 0 ? 0.0f : sum[i]) + output;
+                combs.index[lane] = combs.index[lane] + 1 == combs.size[lane] ? 0 : combs.index[lane] + 1;
+            }
         }
     }
 
@@ -325,22 +342,6 @@ namespace
                             (samples, wet, dry, wet1, numSamples))
 
     //==============================================================================
-    bool allZero (const float* samples, int numSamples) noexcept
-    {
-        // The bits but the sign's, so -0 counts as zero (and a NaN does not),
-        // folded without a branch per sample.
-        std::uint32_t any = 0;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
-            any |= bits & 0x7fffffffu;
-        }
-
-        return any == 0;
-    }
-
     /** A smoothed setting's values for a stretch, as getNextValue() would give them one by one. */
     void fillValues (juce::SmoothedValue<float>& value, float* values, int numSamples) noexcept
     {
@@ -423,7 +424,6 @@ void CombReverb::setSampleRate (double sampleRate)
     }
 
     lines.assign ((size_t) total, 0.0f);
-    longestComb = *std::max_element (std::begin (combs.size), std::end (combs.size));
     reset();
 
     for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
@@ -434,18 +434,6 @@ void CombReverb::reset() noexcept
 {
     std::fill (lines.begin(), lines.end(), 0.0f);
     std::fill (std::begin (combs.last), std::end (combs.last), 0.0f);
-    atRest = true;
-    quietSamples = 0;
-}
-
-bool CombReverb::settingsGlide() const noexcept
-{
-    return damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing() || wetGain1.isSmoothing() || wetGain2.isSmoothing();
-}
-
-bool CombReverb::holdsOnlyZeros() const noexcept
-{
-    return allZero (lines.data(), (int) lines.size()) && allZero (combs.last, CombLanes::numLanes);
 }
 
 //==============================================================================
@@ -474,24 +462,6 @@ void CombReverb::processStretch (float* left, float* right, int numSamples) noex
         for (int i = 0; i < numSamples; ++i)
             input[i] = left[i] * gain;
 
-    // The dry signal itself, not the reverb's input: frozen, that is zero always.
-    const auto silentInput = allZero (left, numSamples) && (right == nullptr || allZero (right, numSamples));
-
-    // At rest, silence in gives exactly zero out (the framework's sum of zero
-    // reverb and a zero dry signal is +0 even where the input is -0), and the
-    // lines stay zero whichever way round they have turned.
-    if (atRest && silentInput && ! settingsGlide())
-    {
-        std::fill (left, left + numSamples, 0.0f);
-
-        if (right != nullptr)
-            std::fill (right, right + numSamples, 0.0f);
-
-        return;
-    }
-
-    atRest = false;
-
     fillValues (damping, damp, numSamples);
     fillValues (feedback, feedbackLevel, numSamples);
 
@@ -513,22 +483,6 @@ void CombReverb::processStretch (float* left, float* right, int numSamples) noex
                 done += n;
             }
         }
-    }
-
-    // The lines hold nothing once silence has gone in and come out for longer
-    // than the longest comb, unless a memory still holds something too small
-    // to be heard; that is checked before resting.
-    auto silentOutput = silentInput;
-
-    for (int channel = 0; channel < numChannels && silentOutput; ++channel)
-        silentOutput = allZero (wet[channel], numSamples);
-
-    quietSamples = silentOutput ? quietSamples + numSamples : 0;
-
-    if (quietSamples >= longestComb)
-    {
-        atRest = holdsOnlyZeros() && ! settingsGlide();
-        quietSamples = 0;
     }
 
     // The setting arrays of the combs are free again: they take the mix's.

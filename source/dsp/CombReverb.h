@@ -44,12 +44,6 @@ public:
     /** Replaces a mono channel with its mix of dry signal and reverb. */
     void processMono (float* samples, int numSamples) noexcept;
 
-    /** True while every line and filter memory holds exactly zero and the
-        settings are not gliding: silent input then gives silent output, and
-        the reverb skips its work until a sample that is not zero arrives.
-    */
-    bool isAtRest() const noexcept { return atRest; }
-
     static constexpr int numCombs = 8, numAllPasses = 4;
 
     /** The combs of both channels, one lane each: the left channel's eight,
@@ -73,8 +67,6 @@ public:
 private:
     //==============================================================================
     void processStretch (float* left, float* right, int numSamples) noexcept;
-    bool settingsGlide() const noexcept;
-    bool holdsOnlyZeros() const noexcept;
 
     juce::Reverb::Parameters parameters;
     float gain = 0.015f;
@@ -82,13 +74,6 @@ private:
     CombLanes combs;
     std::array<std::array<AllPassLine, numAllPasses>, 2> allPasses;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
-
-    // Resting: skipping silence. quietSamples counts the samples since the
-    // input or the output last held anything but zero; once it reaches the
-    // longest comb's length, the lines are looked at to see whether the
-    // reverb can rest.
-    bool atRest = true;
-    int quietSamples = 0, longestComb = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CombReverb)
 };

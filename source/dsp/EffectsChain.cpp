@@ -276,25 +276,52 @@ void EffectsChain::processGatedReverb (float* const* data, int numBufferChannels
 
     const auto* const* wet = scratch.getArrayOfReadPointers();
 
-    for (int i = 0; i < length; ++i)
+    // Only the envelope follower depends on the sample before; the peaks, the
+    // gate's curve and the mixing run over a stretch at a time as vector code,
+    // with the same arithmetic sample for sample.
+    constexpr int stretch = 64;
+    float gains[stretch];
+    const auto releaseFactor = s.gateReleaseFactor;
+    const auto slope = s.gateSlope;
+
+    for (int done = 0; done < length; done += stretch)
     {
-        const auto index = start + i;
-        auto peak = 0.0f;
+        const auto n = std::min (stretch, length - done);
+
+        std::fill (gains, gains + n, 0.0f);
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
-            peak = std::max (peak, std::abs (data[ch][index]));
+        {
+            const auto* __restrict x = data[ch] + start + done;
+
+            for (int i = 0; i < n; ++i)
+                gains[i] = std::max (gains[i], std::abs (x[i]));
+        }
 
         // Fast rise, slow fall: the reverb opens with the dry signal and is cut
         // back as the dry signal's envelope dies away.
-        if (peak > gateEnvelope)
-            gateEnvelope += (peak - gateEnvelope) * gateAttack;
-        else
-            gateEnvelope += (peak - gateEnvelope) * s.gateReleaseFactor;
+        auto envelope = gateEnvelope;
 
-        const auto gate = juce::jlimit (gateFloor, 1.0f, s.gateSlope * gateEnvelope + gateOffset);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto peak = gains[i];
+            envelope += (peak - envelope) * (peak > envelope ? gateAttack : releaseFactor);
+            gains[i] = envelope;
+        }
+
+        gateEnvelope = envelope;
+
+        for (int i = 0; i < n; ++i)
+            gains[i] = juce::jlimit (gateFloor, 1.0f, slope * gains[i] + gateOffset);
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
-            data[ch][index] += gate * wet[std::min (ch, reverbChannels - 1)][i];
+        {
+            auto* __restrict x = data[ch] + start + done;
+            const auto* __restrict w = wet[std::min (ch, reverbChannels - 1)] + done;
+
+            for (int i = 0; i < n; ++i)
+                x[i] += gains[i] * w[i];
+        }
     }
 }
 

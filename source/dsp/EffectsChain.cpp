@@ -419,8 +419,16 @@ void EffectsChain::processOutput (float* const* data, int numBufferChannels, int
     if (! outputGain.isSmoothing())
     {
         const auto gain = outputGain.getCurrentValue();
+        int ch = 0;
 
-        for (int ch = 0; ch < numBufferChannels; ++ch)
+        // A coupled pair goes through together: its two offset followers overlap.
+        if (numBufferChannels >= 2 && numCouplings >= 2)
+        {
+            effects::runOutputClipperPair (data[0] + start, data[1] + start, length, gain, outputDrive, outputCeiling, outputCouplings[0], outputCouplings[1], outputRecentIndex, outputOffsetCoefficient);
+            ch = 2;
+        }
+
+        for (; ch < numBufferChannels; ++ch)
             effects::runOutputClipper (data[ch] + start, length, gain, outputDrive, outputCeiling, couplingOf (ch), outputRecentIndex, coefficientOf (ch));
 
         outputRecentIndex = (outputRecentIndex + length) % effects::OutputCoupling::outputDelay;

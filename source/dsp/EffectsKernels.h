@@ -55,6 +55,12 @@ struct OutputCoupling
 */
 void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept;
 
+/** runOutputClipper on a pair of channels, each around its own coupling, with
+    the same results as two calls: the two channels' offset followers run side
+    by side.
+*/
+void runOutputClipperPair (float* left, float* right, int numSamples, float gain, float drive, float ceiling, OutputCoupling& leftCoupling, OutputCoupling& rightCoupling, int recentIndex, float offsetCoefficient) noexcept;
+
 /** One sample of runOutputClipper, for a gain that changes from sample to sample. */
 float outputClipperSample (float x, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept;
 

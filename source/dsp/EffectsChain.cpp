@@ -361,9 +361,21 @@ void EffectsChain::processLofi (float* const* data, int numBufferChannels, int s
             const auto n = std::min ({ length - done, maxDraws / numBufferChannels, scratch.getNumSamples() });
             random.fill (drawn, n * numBufferChannels);
 
-            for (int i = 0; i < n; ++i)
-                for (int ch = 0; ch < numBufferChannels; ++ch)
-                    draws[ch][i] = drawn[i * numBufferChannels + ch];
+            if (numBufferChannels == 2)
+            {
+                // The usual case, with a fixed stride that vectorises.
+                for (int i = 0; i < n; ++i)
+                {
+                    draws[0][i] = drawn[2 * i];
+                    draws[1][i] = drawn[2 * i + 1];
+                }
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    for (int ch = 0; ch < numBufferChannels; ++ch)
+                        draws[ch][i] = drawn[i * numBufferChannels + ch];
+            }
 
             for (int ch = 0; ch < numBufferChannels; ++ch)
                 effects::runLofi (data[ch] + start + done, draws[ch], n, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);

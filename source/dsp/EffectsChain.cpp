@@ -349,6 +349,8 @@ void EffectsChain::processLofi (float* const* data, int numBufferChannels, int s
     // The noise is drawn sample by sample, channel by channel, as one stream;
     // the rest runs over each channel at once.
     InlineRandom random { static_cast<std::uint64_t> (noise.getSeed()) };
+    const auto drive = s.lofiDrive + 1.0f;
+    const auto inverseNormaliser = effects::lofiInverseNormaliser (drive);
     constexpr int maxDraws = 256;
     float drawn[maxDraws];
 
@@ -378,7 +380,7 @@ void EffectsChain::processLofi (float* const* data, int numBufferChannels, int s
             }
 
             for (int ch = 0; ch < numBufferChannels; ++ch)
-                effects::runLofi (data[ch] + start + done, draws[ch], n, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
+                effects::runLofi (data[ch] + start + done, draws[ch], n, s.lofiNoise, s.lofiLevels, drive, inverseNormaliser);
 
             done += n;
         }
@@ -389,7 +391,7 @@ void EffectsChain::processLofi (float* const* data, int numBufferChannels, int s
             for (int ch = 0; ch < numBufferChannels; ++ch)
             {
                 const auto r = random.nextFloat();
-                effects::runLofi (data[ch] + i, &r, 1, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
+                effects::runLofi (data[ch] + i, &r, 1, s.lofiNoise, s.lofiLevels, drive, inverseNormaliser);
             }
     }
 

@@ -72,10 +72,9 @@ namespace
         }
     }
 
-    GLOOMWICK_KERNEL_BODY void runLofiBody (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept
+    GLOOMWICK_KERNEL_BODY void runLofiBody (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive, float inverseNormaliser) noexcept
     {
         const auto stepSize = 1.0f / levels;
-        const auto inverseNormaliser = 1.0f / std::tanh (drive);
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -104,8 +103,13 @@ GLOOMWICK_KERNEL_FORMS (runEcho,
                         (line, readIndex, writeIndex, samples, numSamples, feedback, wet, drive, ceiling))
 
 GLOOMWICK_KERNEL_FORMS (runLofi,
-                        (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive),
-                        (samples, noise, numSamples, noiseAmount, levels, drive))
+                        (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive, float inverseNormaliser),
+                        (samples, noise, numSamples, noiseAmount, levels, drive, inverseNormaliser))
+
+float lofiInverseNormaliser (float drive) noexcept
+{
+    return 1.0f / std::tanh (drive);
+}
 
 GLOOMWICK_KERNEL_FORMS (runWidth,
                         (float* left, float* right, int numSamples, float width),

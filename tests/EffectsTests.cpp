@@ -1,5 +1,6 @@
 #include <dsp/CombReverb.h>
 #include <dsp/EffectsChain.h>
+#include <dsp/EffectsKernels.h>
 #include <helpers/AllocationWatch.h>
 #include <helpers/SignalAnalysis.h>
 
@@ -116,6 +117,69 @@ TEST (EffectsChain, FullScaleInputNeverLeavesAboveTheCeiling)
 
         EXPECT_LE (peak, 0.86f) << "macros " << c.macros << ", volume " << c.volumeDb;
         EXPECT_GT (peak, 0.5f) << "the test signal should reach the clipper";
+    }
+}
+
+TEST (EffectsChain, OutputClipperFormsGiveTheSameAsThePerSampleForm)
+{
+    // The block forms (one channel, and a pair whose offset followers run side
+    // by side) must give bit for bit what the per-sample form, used while the
+    // volume ramps, gives: across stretch boundaries and
+    // leftovers, for any position in the ring of recent outputs, and with the
+    // lopsided, clipping material that moves the offsets.
+    using gloomwick::dsp::effects::OutputCoupling;
+    constexpr float drive = 1.35f, ceiling = 0.86f, coefficient = 0.02f;
+
+    for (const auto gain : { 0.0f, 0.7f, 3.0f })
+    {
+        juce::AudioBuffer<float> pair (2, 4096);
+        fillSignal (pair, 0, 1.2f);
+
+        for (int i = 0; i < pair.getNumSamples(); ++i)
+            pair.setSample (1, i, 0.4f + pair.getSample (1, i)); // a lopsided channel
+
+        juce::AudioBuffer<float> single (pair), perSample (pair);
+        OutputCoupling pairCouplings[2], singleCouplings[2], perSampleCouplings[2];
+        int recentIndex = 0, position = 0;
+
+        for (const auto length : { 1, 7, 8, 9, 16, 37, 256, 3, 500 })
+        {
+            gloomwick::dsp::effects::runOutputClipperPair (pair.getWritePointer (0, position), pair.getWritePointer (1, position), length, gain, drive, ceiling, pairCouplings[0], pairCouplings[1], recentIndex, coefficient);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                gloomwick::dsp::effects::runOutputClipper (single.getWritePointer (ch, position), length, gain, drive, ceiling, singleCouplings[ch], recentIndex, coefficient);
+
+                for (int i = 0; i < length; ++i)
+                {
+                    auto* x = perSample.getWritePointer (ch, position + i);
+                    *x = gloomwick::dsp::effects::outputClipperSample (*x, gain, drive, ceiling, perSampleCouplings[ch], (recentIndex + i) % OutputCoupling::outputDelay, coefficient);
+                }
+            }
+
+            position += length;
+            recentIndex = (recentIndex + length) % OutputCoupling::outputDelay;
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < position; ++i)
+            {
+                ASSERT_EQ (single.getSample (ch, i), perSample.getSample (ch, i)) << "one channel, gain " << gain << ", channel " << ch << ", sample " << i;
+                ASSERT_EQ (pair.getSample (ch, i), perSample.getSample (ch, i)) << "pair, gain " << gain << ", channel " << ch << ", sample " << i;
+            }
+
+            for (const auto* couplings : { singleCouplings, pairCouplings })
+            {
+                EXPECT_EQ (couplings[ch].offset, perSampleCouplings[ch].offset);
+                EXPECT_TRUE (std::equal (std::begin (couplings[ch].recent), std::end (couplings[ch].recent), std::begin (perSampleCouplings[ch].recent)));
+            }
+        }
+
+        if (gain > 0.0f)
+        {
+            EXPECT_NE (pairCouplings[1].offset, 0.0f) << "the lopsided channel should move its offset";
+        }
     }
 }
 

@@ -45,7 +45,9 @@ def chain_figure(build):
 
 
 def processor_figures(build):
-    out = run([os.path.join(build, "benchmarks", "bench_ProcessorBenchmark")])
+    # The held notes only: that is the row of the table (a build from before
+    # the benchmark took arguments times nothing else).
+    out = run([os.path.join(build, "benchmarks", "bench_ProcessorBenchmark"), "held"])
     return {int(m.group(1)): float(m.group(2))
             for m in re.finditer(r"preset\s+(\d+).*?\(([\d.]+) % of one core\)", out)}
 

@@ -276,41 +276,51 @@ void EffectsChain::processGatedReverb (float* const* data, int numBufferChannels
 
     const auto* const* wet = scratch.getArrayOfReadPointers();
 
-    // The gate in three passes over stretches of the piece: the peaks of all
-    // channels, then the follower, the one part where each sample waits for
-    // the one before, then the gated reverb added to every channel.
-    constexpr int gateStretch = 256;
-    float gates[gateStretch];
+    // Only the envelope follower depends on the sample before; the peaks, the
+    // gate's curve and the mixing run over a stretch at a time as vector code,
+    // with the same arithmetic sample for sample.
+    constexpr int stretch = 64;
+    float gains[stretch];
+    const auto releaseFactor = s.gateReleaseFactor;
+    const auto slope = s.gateSlope;
 
-    for (int done = 0; done < length; done += gateStretch)
+    for (int done = 0; done < length; done += stretch)
     {
-        const auto n = std::min (gateStretch, length - done);
-        std::fill (gates, gates + n, 0.0f);
+        const auto n = std::min (stretch, length - done);
+
+        std::fill (gains, gains + n, 0.0f);
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
         {
-            const auto* x = data[ch] + start + done;
+            const auto* __restrict x = data[ch] + start + done;
 
             for (int i = 0; i < n; ++i)
-                gates[i] = std::max (gates[i], std::abs (x[i]));
+                gains[i] = std::max (gains[i], std::abs (x[i]));
         }
 
         // Fast rise, slow fall: the reverb opens with the dry signal and is cut
         // back as the dry signal's envelope dies away.
+        auto envelope = gateEnvelope;
+
         for (int i = 0; i < n; ++i)
         {
-            const auto peak = gates[i];
-            gateEnvelope += (peak - gateEnvelope) * (peak > gateEnvelope ? gateAttack : s.gateReleaseFactor);
-            gates[i] = juce::jlimit (gateFloor, 1.0f, s.gateSlope * gateEnvelope + gateOffset);
+            const auto peak = gains[i];
+            envelope += (peak - envelope) * (peak > envelope ? gateAttack : releaseFactor);
+            gains[i] = envelope;
         }
+
+        gateEnvelope = envelope;
+
+        for (int i = 0; i < n; ++i)
+            gains[i] = juce::jlimit (gateFloor, 1.0f, slope * gains[i] + gateOffset);
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
         {
             auto* __restrict x = data[ch] + start + done;
-            const auto* __restrict reverbOut = wet[std::min (ch, reverbChannels - 1)] + done;
+            const auto* __restrict w = wet[std::min (ch, reverbChannels - 1)] + done;
 
             for (int i = 0; i < n; ++i)
-                x[i] += gates[i] * reverbOut[i];
+                x[i] += gains[i] * w[i];
         }
     }
 }
@@ -339,6 +349,8 @@ void EffectsChain::processLofi (float* const* data, int numBufferChannels, int s
     // The noise is drawn sample by sample, channel by channel, as one stream;
     // the rest runs over each channel at once.
     InlineRandom random { static_cast<std::uint64_t> (noise.getSeed()) };
+    const auto drive = s.lofiDrive + 1.0f;
+    const auto inverseNormaliser = effects::lofiInverseNormaliser (drive);
     constexpr int maxDraws = 256;
     float drawn[maxDraws];
 
@@ -351,12 +363,24 @@ void EffectsChain::processLofi (float* const* data, int numBufferChannels, int s
             const auto n = std::min ({ length - done, maxDraws / numBufferChannels, scratch.getNumSamples() });
             random.fill (drawn, n * numBufferChannels);
 
-            for (int i = 0; i < n; ++i)
-                for (int ch = 0; ch < numBufferChannels; ++ch)
-                    draws[ch][i] = drawn[i * numBufferChannels + ch];
+            if (numBufferChannels == 2)
+            {
+                // The usual case, with a fixed stride that vectorises.
+                for (int i = 0; i < n; ++i)
+                {
+                    draws[0][i] = drawn[2 * i];
+                    draws[1][i] = drawn[2 * i + 1];
+                }
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    for (int ch = 0; ch < numBufferChannels; ++ch)
+                        draws[ch][i] = drawn[i * numBufferChannels + ch];
+            }
 
             for (int ch = 0; ch < numBufferChannels; ++ch)
-                effects::runLofi (data[ch] + start + done, draws[ch], n, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
+                effects::runLofi (data[ch] + start + done, draws[ch], n, s.lofiNoise, s.lofiLevels, drive, inverseNormaliser);
 
             done += n;
         }
@@ -367,7 +391,7 @@ void EffectsChain::processLofi (float* const* data, int numBufferChannels, int s
             for (int ch = 0; ch < numBufferChannels; ++ch)
             {
                 const auto r = random.nextFloat();
-                effects::runLofi (data[ch] + i, &r, 1, s.lofiNoise, s.lofiLevels, s.lofiDrive + 1.0f);
+                effects::runLofi (data[ch] + i, &r, 1, s.lofiNoise, s.lofiLevels, drive, inverseNormaliser);
             }
     }
 
@@ -409,8 +433,16 @@ void EffectsChain::processOutput (float* const* data, int numBufferChannels, int
     if (! outputGain.isSmoothing())
     {
         const auto gain = outputGain.getCurrentValue();
+        int ch = 0;
 
-        for (int ch = 0; ch < numBufferChannels; ++ch)
+        // A coupled pair goes through together: its two offset followers overlap.
+        if (numBufferChannels >= 2 && numCouplings >= 2)
+        {
+            effects::runOutputClipperPair (data[0] + start, data[1] + start, length, gain, outputDrive, outputCeiling, outputCouplings[0], outputCouplings[1], outputRecentIndex, outputOffsetCoefficient);
+            ch = 2;
+        }
+
+        for (; ch < numBufferChannels; ++ch)
             effects::runOutputClipper (data[ch] + start, length, gain, outputDrive, outputCeiling, couplingOf (ch), outputRecentIndex, coefficientOf (ch));
 
         outputRecentIndex = (outputRecentIndex + length) % effects::OutputCoupling::outputDelay;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 
 namespace gloomwick::dsp::effects
@@ -71,10 +72,9 @@ namespace
         }
     }
 
-    GLOOMWICK_KERNEL_BODY void runLofiBody (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept
+    GLOOMWICK_KERNEL_BODY void runLofiBody (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive, float inverseNormaliser) noexcept
     {
         const auto stepSize = 1.0f / levels;
-        const auto inverseNormaliser = 1.0f / std::tanh (drive);
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -103,8 +103,13 @@ GLOOMWICK_KERNEL_FORMS (runEcho,
                         (line, readIndex, writeIndex, samples, numSamples, feedback, wet, drive, ceiling))
 
 GLOOMWICK_KERNEL_FORMS (runLofi,
-                        (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive),
-                        (samples, noise, numSamples, noiseAmount, levels, drive))
+                        (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive, float inverseNormaliser),
+                        (samples, noise, numSamples, noiseAmount, levels, drive, inverseNormaliser))
+
+float lofiInverseNormaliser (float drive) noexcept
+{
+    return 1.0f / std::tanh (drive);
+}
 
 GLOOMWICK_KERNEL_FORMS (runWidth,
                         (float* left, float* right, int numSamples, float width),
@@ -115,62 +120,98 @@ GLOOMWICK_KERNEL_FORMS (runWidth,
 // ramp happens to begin. A stretch of up to outputDelay samples needs only
 // outputs from before it: its offsets are summed one after the other as in the
 // per-sample form, and the curve then runs over the stretch as vector code.
-void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept
+namespace
 {
-    constexpr int delay = OutputCoupling::outputDelay;
-    const auto scale = drive * gain;
-    const auto follow = offsetFollowFactor (scale, offsetCoefficient);
-
-    auto offset = coupling.offset;
-    float recent[delay];
-    std::copy (std::begin (coupling.recent), std::end (coupling.recent), recent);
-
-    // The ring is first turned so that its oldest output is at the front; then
-    // stretches of half the ring read and write its halves in turn, with a
-    // fixed count that the compiler unrolls. A stretch's offsets need only the
-    // outputs of the stretch before the last, so the curve of one stretch and
-    // the offsets of the next overlap in the processor.
-    constexpr int stretch = delay / 2;
-    float ring[delay];
-
-    for (int j = 0; j < delay; ++j)
-        ring[j] = recent[(recentIndex + j) % delay];
-
-    int done = 0;
-
-    for (; done + stretch <= numSamples; done += stretch)
+    /** The clipper over numChannels channels at one gain, each around its own
+        coupling. Each channel's offsets are summed in the same order as in the
+        per-sample form; with two channels the two sums, each a chain of
+        dependent additions, run side by side in the processor.
+    */
+    template <std::size_t numChannels>
+    void clipChannels (float* const* samples, int numSamples, float scale, const float* follow, float ceiling, OutputCoupling* const* couplings, int recentIndex) noexcept
     {
-        float offsets[stretch];
-        auto* x = samples + done;
-        auto* half = ring + done % delay;
+        constexpr int delay = OutputCoupling::outputDelay;
 
-        for (int j = 0; j < stretch; ++j)
+        // The ring is first turned so that its oldest output is at the front; then
+        // stretches of half the ring read and write its halves in turn, with a
+        // fixed count that the compiler unrolls. A stretch's offsets need only the
+        // outputs of the stretch before the last, so the curve of one stretch and
+        // the offsets of the next overlap in the processor.
+        constexpr int stretch = delay / 2;
+        float ring[numChannels][delay];
+        float offset[numChannels];
+
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
-            offset += follow * half[j];
-            offsets[j] = offset;
+            offset[c] = couplings[c]->offset;
+
+            for (int j = 0; j < delay; ++j)
+                ring[c][j] = couplings[c]->recent[(recentIndex + j) % delay];
         }
 
-        for (int j = 0; j < stretch; ++j)
-            half[j] = saturateInline (scale * (x[j] - offsets[j]));
+        int done = 0;
 
-        for (int j = 0; j < stretch; ++j)
-            x[j] = half[j] * ceiling;
+        for (; done + stretch <= numSamples; done += stretch)
+        {
+            float offsets[numChannels][stretch];
+
+            for (int j = 0; j < stretch; ++j)
+                for (std::size_t c = 0; c < numChannels; ++c)
+                {
+                    offset[c] += follow[c] * ring[c][done % delay + j];
+                    offsets[c][j] = offset[c];
+                }
+
+            for (std::size_t c = 0; c < numChannels; ++c)
+            {
+                auto* x = samples[c] + done;
+                auto* half = ring[c] + done % delay;
+
+                for (int j = 0; j < stretch; ++j)
+                    half[j] = saturateInline (scale * (x[j] - offsets[c][j]));
+
+                for (int j = 0; j < stretch; ++j)
+                    x[j] = half[j] * ceiling;
+            }
+        }
+
+        for (; done < numSamples; ++done)
+            for (std::size_t c = 0; c < numChannels; ++c)
+            {
+                auto& slot = ring[c][done % delay];
+                offset[c] += follow[c] * slot;
+                slot = saturateInline (scale * (samples[c][done] - offset[c]));
+                samples[c][done] = slot * ceiling;
+            }
+
+        // Back into the ring's own order.
+        for (std::size_t c = 0; c < numChannels; ++c)
+        {
+            couplings[c]->offset = offset[c];
+
+            for (int j = 0; j < delay; ++j)
+                couplings[c]->recent[(recentIndex + j) % delay] = ring[c][j];
+        }
     }
+} // namespace
 
-    for (; done < numSamples; ++done)
-    {
-        auto& slot = ring[done % delay];
-        offset += follow * slot;
-        slot = saturateInline (scale * (samples[done] - offset));
-        samples[done] = slot * ceiling;
-    }
+void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept
+{
+    const auto scale = drive * gain;
+    const float follow[] = { offsetFollowFactor (scale, offsetCoefficient) };
+    float* channels[] = { samples };
+    OutputCoupling* couplings[] = { &coupling };
+    clipChannels<1> (channels, numSamples, scale, follow, ceiling, couplings, recentIndex);
+}
 
-    // Back into the ring's own order.
-    for (int j = 0; j < delay; ++j)
-        recent[(recentIndex + j) % delay] = ring[j];
-
-    coupling.offset = offset;
-    std::copy (std::begin (recent), std::end (recent), coupling.recent);
+void runOutputClipperPair (float* left, float* right, int numSamples, float gain, float drive, float ceiling, OutputCoupling& leftCoupling, OutputCoupling& rightCoupling, int recentIndex, float offsetCoefficient) noexcept
+{
+    const auto scale = drive * gain;
+    const auto f = offsetFollowFactor (scale, offsetCoefficient);
+    const float follow[] = { f, f };
+    float* channels[] = { left, right };
+    OutputCoupling* couplings[] = { &leftCoupling, &rightCoupling };
+    clipChannels<2> (channels, numSamples, scale, follow, ceiling, couplings, recentIndex);
 }
 
 float outputClipperSample (float x, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept

@@ -23,9 +23,13 @@ void runEcho (float* line, int readIndex, int writeIndex, float* samples, int nu
 
 /** Adds noise (values 0..1, scaled to +-noiseAmount), rounds to steps of
     1 / levels (halves away from zero) and saturates, normalised by the
-    saturation of the drive itself.
+    saturation of the drive itself: inverseNormaliser is lofiInverseNormaliser (drive),
+    worked out once by the caller rather than on every call.
 */
-void runLofi (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive) noexcept;
+void runLofi (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive, float inverseNormaliser) noexcept;
+
+/** 1 / tanh (drive), what runLofi multiplies its saturated output by. */
+float lofiInverseNormaliser (float drive) noexcept;
 
 /** Mid/side width: width 1 leaves a pair of channels as it is, 0 makes it mono. */
 void runWidth (float* left, float* right, int numSamples, float width) noexcept;
@@ -54,6 +58,12 @@ struct OutputCoupling
     channel and moves on by numSamples.
 */
 void runOutputClipper (float* samples, int numSamples, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept;
+
+/** runOutputClipper on a pair of channels, each around its own coupling, with
+    the same results as two calls: the two channels' offset followers run side
+    by side.
+*/
+void runOutputClipperPair (float* left, float* right, int numSamples, float gain, float drive, float ceiling, OutputCoupling& leftCoupling, OutputCoupling& rightCoupling, int recentIndex, float offsetCoefficient) noexcept;
 
 /** One sample of runOutputClipper, for a gain that changes from sample to sample. */
 float outputClipperSample (float x, float gain, float drive, float ceiling, OutputCoupling& coupling, int recentIndex, float offsetCoefficient) noexcept;

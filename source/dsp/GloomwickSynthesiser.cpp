@@ -1,9 +1,24 @@
 #include "GloomwickSynthesiser.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 
 namespace gloomwick::dsp
 {
+
+namespace
+{
+    /** The voice as a GrooveVoice, or nullptr. Runs for every voice in every
+        piece of a block: as the class is final, comparing the dynamic type
+        gives what dynamic_cast gives, without walking the class hierarchy.
+    */
+    GrooveVoice* asGrooveVoice (juce::SynthesiserVoice* voice) noexcept
+    {
+        static_assert (std::is_final_v<GrooveVoice>, "a class derived from GrooveVoice would need dynamic_cast");
+        return voice != nullptr && typeid (*voice) == typeid (GrooveVoice) ? static_cast<GrooveVoice*> (voice) : nullptr;
+    }
+} // namespace
 
 void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
 {
@@ -11,7 +26,7 @@ void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, 
 
     for (auto* voice : voices)
     {
-        auto* grooveVoice = dynamic_cast<GrooveVoice*> (voice);
+        auto* grooveVoice = asGrooveVoice (voice);
 
         if (grooveVoice != nullptr)
             grooveVoice->setTuning (&tuning);
@@ -120,7 +135,7 @@ void GloomwickSynthesiser::handleSysExBody (const juce::uint8* body, int size) n
 void GloomwickSynthesiser::retuneVoices() noexcept
 {
     for (auto* voice : voices)
-        if (auto* grooveVoice = dynamic_cast<GrooveVoice*> (voice))
+        if (auto* grooveVoice = asGrooveVoice (voice))
             grooveVoice->retune();
 }
 

@@ -489,7 +489,7 @@ TEST (GrooveVoice, ExtremeNotesAndPatchesRenderFiniteBoundedAudio)
 
 TEST (GrooveVoice, SurvivesANoteFloodInAFullSynthesiser)
 {
-    juce::Synthesiser synth;
+    dsp::GloomwickSynthesiser synth;
     dsp::setUpSynthesiser<GrooveVoice> (synth, 48000.0, 16, [] (GrooveVoice& voice, int i)
                                         { voice.setRandomSeed (100 + i); });
 
@@ -649,7 +649,6 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
 // lanes, and lanes beyond the sounding voices must stay silent.
 TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 {
-    constexpr int numVoices = 16;
     constexpr int blockSize = 256;
 
     auto settings = RenderSettings();
@@ -698,57 +697,60 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 
     blocks[100].addEvent (juce::MidiMessage::allNotesOff (1), 100);
 
-    for (const auto wide : laneWidthsToTest())
-    {
-        const ScopedLaneWidth laneWidth (wide);
-
-        const auto render = [&] (auto* voiceType)
+    // Sixteen voices fill one call of the bank; twenty take a second call for
+    // the last four.
+    for (const auto numVoices : { 16, 20 })
+        for (const auto wide : laneWidthsToTest())
         {
-            using Voice = std::remove_pointer_t<decltype (voiceType)>;
-            dsp::GloomwickSynthesiser synth;
-            std::vector<Voice*> voices;
-            dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, numVoices, [&voices] (Voice& voice, int v)
-                                          {
+            const ScopedLaneWidth laneWidth (wide);
+
+            const auto render = [&] (auto* voiceType)
+            {
+                using Voice = std::remove_pointer_t<decltype (voiceType)>;
+                dsp::GloomwickSynthesiser synth;
+                std::vector<Voice*> voices;
+                dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, numVoices, [&voices] (Voice& voice, int v)
+                                              {
                                               voice.setRandomSeed (300 + v);
                                               voices.push_back (&voice); });
 
-            auto blockSettings = settings;
-            std::vector<float> out;
-            juce::AudioBuffer<float> buffer (2, blockSize);
+                auto blockSettings = settings;
+                std::vector<float> out;
+                juce::AudioBuffer<float> buffer (2, blockSize);
 
-            for (const auto& midi : blocks)
-            {
-                for (auto* voice : voices)
-                    voice->setRenderSettings (blockSettings);
+                for (const auto& midi : blocks)
+                {
+                    for (auto* voice : voices)
+                        voice->setRenderSettings (blockSettings);
 
-                buffer.clear();
-                synth.renderNextBlock (buffer, midi, 0, blockSize);
-                out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-                EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize));
-                blockSettings.freeBeat += blockSize * blockSettings.bpm / (blockSettings.sampleRate * 60.0);
-            }
+                    buffer.clear();
+                    synth.renderNextBlock (buffer, midi, 0, blockSize);
+                    out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+                    EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize));
+                    blockSettings.freeBeat += blockSize * blockSettings.bpm / (blockSettings.sampleRate * 60.0);
+                }
 
-            return out;
-        };
+                return out;
+            };
 
-        const auto bank = render ((GrooveVoice*) nullptr);
-        const auto reference = render ((test::ReferenceVoice*) nullptr);
-        ASSERT_EQ (bank.size(), reference.size());
+            const auto bank = render ((GrooveVoice*) nullptr);
+            const auto reference = render ((test::ReferenceVoice*) nullptr);
+            ASSERT_EQ (bank.size(), reference.size());
 
-        auto worst = 0.0f;
-        auto worstAt = (size_t) 0;
+            auto worst = 0.0f;
+            auto worstAt = (size_t) 0;
 
-        for (size_t i = 0; i < bank.size(); ++i)
-            if (std::abs (bank[i] - reference[i]) > worst)
-            {
-                worst = std::abs (bank[i] - reference[i]);
-                worstAt = i;
-            }
+            for (size_t i = 0; i < bank.size(); ++i)
+                if (std::abs (bank[i] - reference[i]) > worst)
+                {
+                    worst = std::abs (bank[i] - reference[i]);
+                    worstAt = i;
+                }
 
-        EXPECT_LT (worst, 1.0e-3f) << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
-        EXPECT_GT (peakOf (reference), 0.5f) << "many voices should sound at once";
-        EXPECT_EQ (peakOf (std::vector<float> (bank.end() - blockSize, bank.end())), 0.0f) << "all released";
-    }
+            EXPECT_LT (worst, 1.0e-3f) << numVoices << " voices, " << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
+            EXPECT_GT (peakOf (reference), 0.5f) << "many voices should sound at once";
+            EXPECT_EQ (peakOf (std::vector<float> (bank.end() - blockSize, bank.end())), 0.0f) << "all released";
+        }
 }
 
 //==============================================================================

@@ -123,18 +123,10 @@ void GrooveVoice::setTuning (const TuningTable* table) noexcept
 }
 
 //==============================================================================
-void GrooveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+void GrooveVoice::renderNextBlock (juce::AudioBuffer<float>&, int, int)
 {
-    if (getCurrentlyPlayingNote() < 0)
-        return;
-
-    if (constantsNeedUpdate)
-        updateBlockConstants();
-
-    renderBlock (outputBuffer, startSample, numSamples, blockBeatOrigin());
-
-    if (! ampEnvelope.isActive())
-        clearCurrentNote();
+    // Only GloomwickSynthesiser plays these voices, and it renders them in its bank.
+    jassertfalse;
 }
 
 GrooveVoice::BeatOrigin GrooveVoice::blockBeatOrigin() const noexcept

@@ -26,9 +26,9 @@ namespace gloomwick::dsp
     The processor hands every voice the block's RenderSettings before the
     synthesiser renders; the voice applies the macros to its own sound.
 
-    In the product the synthesiser's VoiceBank renders all voices together,
-    through the bank functions below. renderNextBlock() renders the voice on its
-    own, the way the framework's synthesiser does; it gives the same sound.
+    The voice keeps the note's state; GloomwickSynthesiser's VoiceBank renders
+    all voices together, through the bank functions below. There is no second
+    renderer: a voice plays only inside a GloomwickSynthesiser.
 */
 class GrooveVoice final : public juce::SynthesiserVoice
 {
@@ -75,6 +75,11 @@ public:
     void stopNote (float velocity, bool allowTailOff) override;
     void pitchWheelMoved (int newPitchWheelValue) override;
     void controllerMoved (int controllerNumber, int newControllerValue) override;
+
+    /** Adds nothing: the voice is rendered by GloomwickSynthesiser's bank,
+        together with the other voices (see VoiceBank). Reaching this means the
+        voice was put in a synthesiser of another kind.
+    */
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
@@ -242,24 +247,13 @@ private:
         int numLayers = 0;
     };
 
-    struct ControlBuffers;
-    struct WorkBuffers;
-    struct BankBuffers;
-    struct ControlStepper;
-    struct LadderStepper;
+    struct LayerBuffers;
 
     void updateBlockConstants();
     BeatOrigin blockBeatOrigin() const noexcept;
-    void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin) noexcept;
-    void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
-    void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
-    void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
-    void renderLayers (WorkBuffers&, int numSamples) noexcept;
+    void renderLayers (LayerBuffers&, int numSamples) noexcept;
 
-    // The SSE2 and AVX2 forms of the kernels above and of the bank's passes.
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBlock, (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderSources, (const ControlBuffers&, WorkBuffers&, int numSamples))
+    // The SSE2 and AVX2 forms of the bank's pass over the voice's own sources.
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const BankColumns& columns))
 
     //==============================================================================
@@ -296,7 +290,7 @@ private:
     BlockConstants constants;
     bool constantsNeedUpdate = true;
     const TuningTable* tuning = nullptr;
-    std::unique_ptr<BankBuffers> bankBuffers;
+    std::unique_ptr<LayerBuffers> layerBuffers;
 
     JUCE_LEAK_DETECTOR (GrooveVoice)
 };

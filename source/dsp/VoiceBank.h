@@ -45,7 +45,7 @@ struct alignas (32) VoiceBankColumns
 class VoiceBank final
 {
 public:
-    /** The most voices one bank renders; the synthesiser renders further voices one by one. */
+    /** The most voices one call renders; the synthesiser hands further voices over in a further call. */
     static constexpr int maxVoices = VoiceBankColumns::maxLanes;
 
     VoiceBank() = default;

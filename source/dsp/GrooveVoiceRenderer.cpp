@@ -5,6 +5,7 @@
 #include "InlineRandom.h"
 #include "OscillatorKernels.h"
 #include "VectorTargets.h"
+#include "Voicing.h"
 #include "WaveShapes.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr float log2e = 1.4426950408889634f;
-    constexpr float maxIncrement = 0.49f;
+    constexpr float maxIncrement = voicing.pitch.maxIncrement;
 
     /** Phase increment of a frequency, limited to 0..0.49 of a cycle per
         sample. A true division keeps it unbiased: with sample rates that float
@@ -67,6 +68,7 @@ void GrooveVoice::updateBlockConstants()
     const auto& p = s.patch;
     const auto sr = voiceSampleRate;
     auto& c = constants;
+    const auto& v = voicing;
 
     // Untuned, the pitch is worked out exactly as it always was, so the sound
     // stays the same to the bit; a tuning gives the key's frequency, and the
@@ -80,45 +82,45 @@ void GrooveVoice::updateBlockConstants()
     c.velocityGain = velocity * p.velocitySensitivity + (1.0f - p.velocitySensitivity);
     c.beatsPerSample = s.bpm / (sr * 60.0);
 
-    c.grooveDepth = 0.72f * s.groove;
-    c.grooveThreshold = 0.58f - 0.18f * s.groove;
-    c.wobbleRate = 0.22f + 0.22f * s.age;
-    c.wobbleDepth = 4.0f * s.fright + 9.0f * s.age;
+    c.grooveDepth = v.groove.depth * s.groove;
+    c.grooveThreshold = v.groove.threshold - v.groove.thresholdPerGroove * s.groove;
+    c.wobbleRate = v.wobble.rate + v.wobble.ratePerAge * s.age;
+    c.wobbleDepth = v.wobble.centsPerFright * s.fright + v.wobble.centsPerAge * s.age;
     c.vibratoDepth = p.vibratoDepth;
-    c.vibratoIncrement = twoPi * std::max (p.vibratoRateHz, 0.01f) / (float) sr;
+    c.vibratoIncrement = twoPi * std::max (p.vibratoRateHz, v.pitch.minVibratoHz) / (float) sr;
     c.pitchEnvDecay = decayPerSample (p.pitchEnvTimeMs, sr);
 
     const auto interval = ! juce::exactlyEqual (p.intervalSemitones, 0.0f) ? p.intervalSemitones
-                                                                           : (s.fright > 0.5f ? 6.0f : 7.0f);
+                                                                           : (s.fright > v.pitch.frightIntervalThreshold ? v.pitch.frightIntervalSemitones : v.pitch.intervalSemitones);
     c.ratioB = std::pow (2.0f, p.oscBDetuneCents / 1200.0f);
     c.ratioInterval = std::pow (2.0f, interval / 12.0f);
     c.pulseWidthA = p.pulseWidth;
-    c.pulseWidthB = std::clamp (p.pulseWidth + 0.12f * (s.fright - 0.5f), 0.16f, 0.84f);
+    c.pulseWidthB = std::clamp (p.pulseWidth + v.oscillators.widthPerFright * (s.fright - v.oscillators.widthFrightCentre), v.oscillators.minWidthB, v.oscillators.maxWidthB);
 
     c.levelA = p.oscALevel;
     c.levelB = p.oscBLevel;
     c.levelSub = p.subLevel;
-    c.levelInterval = std::clamp (p.intervalLevel + 0.16f * s.fright, 0.0f, 0.24f);
-    c.noiseAmount = p.noiseLevel + 0.04f * s.fright + 0.018f * s.age;
-    c.clickGain = 0.18f + 0.42f * s.punch;
-    c.clickDecay = 0.955f - 0.035f * s.punch;
+    c.levelInterval = std::clamp (p.intervalLevel + v.oscillators.intervalLevelPerFright * s.fright, 0.0f, v.oscillators.maxIntervalLevel);
+    c.noiseAmount = p.noiseLevel + v.noiseAndClick.noisePerFright * s.fright + v.noiseAndClick.noisePerAge * s.age;
+    c.clickGain = v.noiseAndClick.clickGain + v.noiseAndClick.clickGainPerPunch * s.punch;
+    c.clickDecay = v.noiseAndClick.clickDecay - v.noiseAndClick.clickDecayPerPunch * s.punch;
 
     // Everything in the cutoff except the filter envelope's octaves.
     c.cutoffBase = p.cutoffHz * std::pow (2.0f, (float) (noteNumber - 60) * p.keyTracking / 12.0f)
-                   * (0.55f + 2.1f * s.neon) * (1.0f - 0.18f * s.fright);
-    c.cutoffEnvOctaves = p.filterEnvAmount * (2.4f + 0.8f * s.punch);
-    c.cutoffLimit = std::min (18000.0f, (float) (0.45 * sr));
+                   * (v.filter.cutoffAtNoNeon + v.filter.cutoffPerNeon * s.neon) * (1.0f - v.filter.cutoffPerFright * s.fright);
+    c.cutoffEnvOctaves = p.filterEnvAmount * (v.filter.envelopeOctaves + v.filter.envelopeOctavesPerPunch * s.punch);
+    c.cutoffLimit = std::min (v.filter.maxCutoffHz, (float) (v.filter.maxCutoffPerSampleRate * sr));
     c.cutoffToExponent = -twoPi * log2e / (float) sr;
 
-    const auto resonance = std::clamp (p.resonance + 0.16f * s.fright - 0.05f * s.punch, 0.02f, 0.92f);
-    const auto drive = p.drive + 0.22f * s.punch + 0.08f * s.age;
-    const auto dirt = std::clamp (p.filterDirt + 0.24f * s.age, 0.0f, 1.0f);
-    const auto driveGain = 1.0f + drive * (1.7f + 1.2f * dirt);
+    const auto resonance = std::clamp (p.resonance + v.filter.resonancePerFright * s.fright - v.filter.resonancePerPunch * s.punch, v.filter.minResonance, v.filter.maxResonance);
+    const auto drive = p.drive + v.filter.drivePerPunch * s.punch + v.filter.drivePerAge * s.age;
+    const auto dirt = std::clamp (p.filterDirt + v.filter.dirtPerAge * s.age, 0.0f, 1.0f);
+    const auto driveGain = 1.0f + drive * (v.filter.driveGain + v.filter.driveGainPerDirt * dirt);
 
-    c.saturatorK = 5.0f * drive + 1.0f;
+    c.saturatorK = v.filter.saturatorPerDrive * drive + 1.0f;
     c.saturatorGain = driveGain / std::tanh (c.saturatorK);
     c.feedbackInput = 1.0f + resonance;
-    c.feedbackScale = -(3.15f + 0.65f * dirt) * resonance * driveGain;
+    c.feedbackScale = -(v.filter.feedback + v.filter.feedbackPerDirt * dirt) * resonance * driveGain;
     c.dirt = dirt;
     c.dcBlockerPole = dcBlockerPole (sr);
 
@@ -128,7 +130,7 @@ void GrooveVoice::updateBlockConstants()
     {
         const auto& layer = p.layers[j];
 
-        if (layer.level <= 0.0001f)
+        if (layer.level <= v.layers.audibleLevel)
             continue;
 
         auto& l = c.layers[(size_t) c.numLayers++];
@@ -139,17 +141,17 @@ void GrooveVoice::updateBlockConstants()
 
         // The wobble share of the layer's detune varies per sample and is
         // applied in the loop; the rest is fixed for the note.
-        l.driftShare = (0.18f + 0.006f * std::abs (layer.semitones)) * driftCents;
+        l.driftShare = (v.layers.driftShare + v.layers.driftSharePerSemitone * std::abs (layer.semitones)) * driftCents;
         l.ratio = std::pow (2.0f, (layer.semitones + 0.01f * layer.cents) / 12.0f);
         l.decay = layer.decayMs > 0.0f ? decayPerSample (layer.decayMs, sr) : 1.0f;
-        l.ringOffset = layer.ringMod ? 0.58f : 1.0f;
-        l.ringScale = layer.ringMod ? 0.42f : 0.0f;
+        l.ringOffset = layer.ringMod ? v.layers.ringOffset : 1.0f;
+        l.ringScale = layer.ringMod ? v.layers.ringScale : 0.0f;
 
         const auto grit = std::min (layer.grit, 1.0f);
-        l.gritty = layer.grit >= 0.0f && grit > 0.0001f;
+        l.gritty = layer.grit >= 0.0f && grit > v.layers.audibleGrit;
         l.grit = grit;
-        l.gritSteps = std::pow (2.0f, std::clamp (15.0f - 8.0f * grit, 5.0f, 15.0f));
-        l.gritDrive = 1.0f + 1.8f * grit;
+        l.gritSteps = std::pow (2.0f, std::clamp (v.layers.gritBits - v.layers.gritBitsPerGrit * grit, v.layers.minGritBits, v.layers.maxGritBits));
+        l.gritDrive = 1.0f + v.layers.gritDrivePerGrit * grit;
     }
 
     constantsNeedUpdate = false;
@@ -247,7 +249,7 @@ void GrooveVoice::renderBeatControls (BeatOrigin origin, int firstSample, int nu
         auto sixteenth = (std::int64_t) sixteenths;
         sixteenth -= (double) sixteenth > sixteenths ? 1 : 0;
         const auto fraction = (float) (sixteenths - (double) sixteenth);
-        const auto weight = fraction < c.grooveThreshold ? 1.0f : 0.34f;
+        const auto weight = fraction < c.grooveThreshold ? 1.0f : voicing.groove.offBeatWeight;
         gate[i] = 1.0f - c.grooveDepth * (1.0f - weight * grooveAccent[(size_t) (sixteenth & 15)]);
 
         // The fast sine is accurate only near zero; a host can report a position
@@ -302,7 +304,7 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderLayers (LayerBuffers& w, int n) no
     const auto& c = constants;
 
     for (int i = 0; i < n; ++i)
-        w.layerWobble[i] = 0.22f * w.wobble[i];
+        w.layerWobble[i] = voicing.wobble.layerShare * w.wobble[i];
 
     std::fill (w.layerSum, w.layerSum + n, 0.0f);
 

@@ -10,6 +10,7 @@
 #include "ControlSteps.h"
 #include "FastMath.h"
 #include "VectorTargets.h"
+#include "Voicing.h"
 #include "WaveShapes.h"
 
 #include <algorithm>
@@ -236,7 +237,7 @@ namespace
             const V xd = dirt * s0;
             const V yd = xd * xd;
             const V yd2 = yd * yd;
-            const V dirtTerm = (xd * 0.08f) * Tanh::numerator (yd, yd2) / Tanh::denominator (yd, yd2);
+            const V dirtTerm = (xd * voicing.filter.dirtAmount) * Tanh::numerator (yd, yd2) / Tanh::denominator (yd, yd2);
 
             const V c0 = a * s0 - g * dirtTerm;
             const V c1 = a * s1 + g * c0;
@@ -261,7 +262,7 @@ namespace
             blockerOutput = (s3 - blockerInput) + blockerPole * blockerOutput;
             blockerInput = s3;
 
-            return clampSymmetric (gain * blockerOutput, 1.5f);
+            return clampSymmetric (gain * blockerOutput, voicing.outputLimit);
         }
     };
 
@@ -436,7 +437,7 @@ namespace
     forcedinline V coefficientOf (V filterEnv, V base, V octaves, V limit, V toExponent) noexcept
     {
         const V cutoff = base * fast::exp2Lanes<V, BitsOf<V>> (filterEnv * octaves);
-        const V atLeast = cutoff < 35.0f ? broadcast<V> (35.0f) : cutoff;
+        const V atLeast = cutoff < voicing.filter.minCutoffHz ? broadcast<V> (voicing.filter.minCutoffHz) : cutoff;
         const V limited = limit < atLeast ? limit : atLeast;
         return 1.0f - fast::exp2Lanes<V, BitsOf<V>> (limited * toExponent);
     }
@@ -515,7 +516,7 @@ namespace
     {
         const V perSample = hz / sampleRate;
         const V atLeast = perSample < 0.0f ? V {} : perSample;
-        return 0.49f < atLeast ? broadcast<V> (0.49f) : atLeast;
+        return voicing.pitch.maxIncrement < atLeast ? broadcast<V> (voicing.pitch.maxIncrement) : atLeast;
     }
 
     /** Works out numGroups registers of lanes' pitch through a chunk, as the

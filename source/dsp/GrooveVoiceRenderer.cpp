@@ -45,22 +45,6 @@ namespace
 
 } // namespace
 
-/** The layers' signals through one chunk, from the bank's frequency, wobble
-    and oscillator A's waveform to their sum.
-*/
-struct GrooveVoice::LayerBuffers
-{
-    alignas (16) float frequency[chunkSize];
-    alignas (16) float wobble[chunkSize];
-    alignas (16) float a[chunkSize];
-    alignas (16) float layerWobble[chunkSize];
-    alignas (16) float layerSum[chunkSize];
-    alignas (16) float layerInc[4][chunkSize];
-    alignas (16) float layerPhase[4][chunkSize];
-    alignas (16) float layerAmp[4][chunkSize];
-    alignas (16) float layerOut[chunkSize];
-};
-
 //==============================================================================
 void GrooveVoice::updateBlockConstants()
 {
@@ -159,7 +143,6 @@ void GrooveVoice::updateBlockConstants()
 
 //==============================================================================
 GrooveVoice::GrooveVoice()
-    : layerBuffers (std::make_unique<LayerBuffers>())
 {
     random.setSeedRandomly();
 }
@@ -201,6 +184,19 @@ GrooveVoice::SourceLane GrooveVoice::getSourceLane() const noexcept
     const auto& c = constants;
     const auto& p = settings.patch;
     return { (Waveform) p.oscAWave, (Waveform) p.oscBWave, (Waveform) p.subWave, c.pulseWidthA, c.pulseWidthB, c.levelA, c.levelB, c.levelSub, c.levelInterval, c.saturatorK, c.saturatorGain, c.numLayers > 0 };
+}
+
+GrooveVoice::LayerLane GrooveVoice::getLayerLane (int slot) const noexcept
+{
+    const auto& l = constants.layers[(size_t) slot];
+    return { l.wave, l.pulseWidth, l.driftShare, l.ratio, l.level, l.decay, l.ringOffset, l.ringScale, l.gritty, l.grit, l.gritSteps, l.gritDrive, layerPhase[l.index], layerAmp[l.index] };
+}
+
+void GrooveVoice::setLayerState (int slot, float phase, float amp) noexcept
+{
+    const auto index = constants.layers[(size_t) slot].index;
+    layerPhase[index] = phase;
+    layerAmp[index] = amp < 1.0e-20f ? 0.0f : amp; // see the click's decay
 }
 
 GrooveVoice::EnvelopeLanes GrooveVoice::getEnvelopeLanes() const noexcept
@@ -261,7 +257,6 @@ void GrooveVoice::renderBeatControls (BeatOrigin origin, int firstSample, int nu
 
 GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const BankColumns& columns) noexcept
 {
-    auto& work = *layerBuffers;
     const auto& c = constants;
     const auto n = std::min (numSamples, chunkSize);
     const auto stride = columns.stride;
@@ -277,104 +272,6 @@ GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, c
     {
         columns.noise[i * stride] = (2.0f * draws[2 * i] - 1.0f) * c.noiseAmount;
         columns.clickOut[i * stride] = (2.0f * draws[2 * i + 1] - 1.0f) * columns.click[i * stride] * c.clickGain;
-    }
-
-    if (c.numLayers == 0)
-        return;
-
-    for (int i = 0; i < n; ++i)
-    {
-        work.frequency[i] = columns.frequency[i * stride];
-        work.wobble[i] = columns.wobble[i * stride];
-        work.a[i] = columns.waveA[i * stride];
-    }
-
-    renderLayers (work, n);
-
-    for (int i = 0; i < n; ++i)
-        columns.layerSum[i * stride] = work.layerSum[i];
-}
-
-//==============================================================================
-/** The layers, summed into w.layerSum, from the frequency, the wobble and
-    oscillator A's waveform (for the ring modulation); only with layers.
-*/
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderLayers (LayerBuffers& w, int n) noexcept
-{
-    const auto& c = constants;
-
-    for (int i = 0; i < n; ++i)
-        w.layerWobble[i] = voicing.wobble.layerShare * w.wobble[i];
-
-    std::fill (w.layerSum, w.layerSum + n, 0.0f);
-
-    // The layers' phases and decays are serial from sample to sample; stepped
-    // side by side, the four of them share the wait for each step. Unused
-    // slots stand still.
-    std::array<float, 4> phase {}, amp {}, decay { 1.0f, 1.0f, 1.0f, 1.0f };
-
-    for (int k = 0; k < c.numLayers; ++k)
-    {
-        const auto& l = c.layers[(size_t) k];
-        phase[(size_t) k] = layerPhase[l.index];
-        amp[(size_t) k] = layerAmp[l.index];
-        decay[(size_t) k] = l.decay;
-
-        for (int i = 0; i < n; ++i)
-            w.layerInc[k][i] = toIncrement (w.frequency[i] * fast::exp2 ((l.driftShare + w.layerWobble[i]) / 1200.0f) * l.ratio,
-                                            c.sampleRate);
-    }
-
-    for (int k = c.numLayers; k < 4; ++k)
-        std::fill (w.layerInc[k], w.layerInc[k] + n, 0.0f);
-
-    for (int i = 0; i < n; ++i)
-    {
-        for (size_t k = 0; k < 4; ++k)
-        {
-            w.layerPhase[k][i] = phase[k];
-            const auto next = phase[k] + w.layerInc[k][i];
-            phase[k] = next >= 1.0f ? next - 1.0f : next;
-            amp[k] *= decay[k];
-            w.layerAmp[k][i] = amp[k];
-        }
-    }
-
-    for (int k = 0; k < c.numLayers; ++k)
-    {
-        const auto& l = c.layers[(size_t) k];
-        layerPhase[l.index] = phase[(size_t) k];
-        layerAmp[l.index] = amp[(size_t) k] < 1.0e-20f ? 0.0f : amp[(size_t) k]; // see the click's decay
-    }
-
-    for (int k = 0; k < c.numLayers; ++k)
-    {
-        const auto& l = c.layers[(size_t) k];
-
-        renderWaveform (l.wave, w.layerPhase[k], w.layerInc[k], l.pulseWidth, w.layerOut, n);
-
-        for (int i = 0; i < n; ++i)
-            w.layerOut[i] *= l.ringOffset + l.ringScale * w.a[i];
-
-        if (l.gritty)
-        {
-            const auto steps = l.gritSteps;
-
-            for (int i = 0; i < n; ++i)
-            {
-                // Rounds half away from zero, like std::round, without a call
-                // or a branch: truncating twice the rest gives -1, 0 or 1.
-                const auto x = w.layerOut[i];
-                const auto scaled = steps * x;
-                const auto truncated = (float) (int) scaled;
-                const auto rounded = truncated + (float) (int) (2.0f * (scaled - truncated));
-                const auto crushed = fast::tanh (rounded / steps * l.gritDrive);
-                w.layerOut[i] = x + l.grit * (crushed - x);
-            }
-        }
-
-        for (int i = 0; i < n; ++i)
-            w.layerSum[i] += w.layerOut[i] * l.level * w.layerAmp[k][i];
     }
 }
 

@@ -759,7 +759,8 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 // voice has settings of its own: its own groove and tempo (so it takes its own
 // gate and wobble), envelopes in different stages side by side (attack, decay,
 // a sustain of zero, a filter release of zero) and different waveforms in the
-// lanes of one register, while notes start and end at odd positions.
+// lanes of one register, and different numbers of layers, while notes start
+// and end at odd positions.
 TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforwardVoices)
 {
     constexpr int numVoices = 10; // two AVX2 registers, three SSE2 ones, spare lanes in the last
@@ -784,6 +785,22 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
         s.patch.oscBWave = (v + 2) % 5;
         s.patch.subWave = (v + 4) % 5;
         s.patch.pulseWidth = 0.05f + 0.1f * (float) v;
+
+        // From no layers to four, each voice its own: in one register some
+        // lanes' slots are empty, and a silent layer among the sounding ones
+        // puts a voice's layers in other slots than the patch's places.
+        for (size_t j = 0; j < (size_t) (v % 5); ++j)
+        {
+            auto& l = s.patch.layers[j];
+            l.level = j == 1 && v % 2 == 0 ? 0.0f : 0.12f;
+            l.wave = (v + (int) j) % 6; // 5: no waveform, silent
+            l.semitones = 12.0f * (float) j - 12.0f + (float) v;
+            l.pulseWidth = 0.2f + 0.05f * (float) j;
+            l.decayMs = v % 3 == 0 ? 0.0f : 100.0f + 40.0f * (float) j;
+            l.grit = (v + (int) j) % 3 == 0 ? 0.3f : 0.0f;
+            l.ringMod = (v + (int) j) % 2 == 1;
+        }
+
         return s;
     };
 

@@ -1,9 +1,7 @@
 // Renders 16 held voices the way the processor drives them, and prints how much
 // of one core that takes: through the voice bank (8 lanes where the processor
-// has AVX2, and the 4-lane baseline), and, as the figures from before the bank,
-// GrooveVoice rendered one voice at a time by the framework's synthesiser and
-// the straightforward per-sample voice the tests compare it with. It prints
-// figures and never fails.
+// has AVX2, and the 4-lane baseline), and, for comparison, the straightforward
+// per-sample voice the tests compare it with. It prints figures and never fails.
 
 #include "dsp/GloomwickSound.h"
 #include "dsp/GloomwickSynthesiser.h"
@@ -167,11 +165,6 @@ int main (int argc, char** argv)
     for (const auto* patch : { &defaultPatch, &layered })
     {
         const auto* name = patch == &defaultPatch ? "default patch" : "4 layers + sync";
-
-        if (! bankOnly)
-            print ((juce::String (name) + ", one voice at a time").toRawUTF8(),
-                   best ([&]
-                         { return renderHeldVoices<GrooveVoice> (*patch, seconds); }));
 
         for (auto wide : { true, false })
         {

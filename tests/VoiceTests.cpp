@@ -489,7 +489,7 @@ TEST (GrooveVoice, ExtremeNotesAndPatchesRenderFiniteBoundedAudio)
 
 TEST (GrooveVoice, SurvivesANoteFloodInAFullSynthesiser)
 {
-    juce::Synthesiser synth;
+    dsp::GloomwickSynthesiser synth;
     dsp::setUpSynthesiser<GrooveVoice> (synth, 48000.0, 16, [] (GrooveVoice& voice, int i)
                                         { voice.setRandomSeed (100 + i); });
 
@@ -649,7 +649,6 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
 // lanes, and lanes beyond the sounding voices must stay silent.
 TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 {
-    constexpr int numVoices = 16;
     constexpr int blockSize = 256;
 
     auto settings = RenderSettings();
@@ -698,57 +697,60 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 
     blocks[100].addEvent (juce::MidiMessage::allNotesOff (1), 100);
 
-    for (const auto wide : laneWidthsToTest())
-    {
-        const ScopedLaneWidth laneWidth (wide);
-
-        const auto render = [&] (auto* voiceType)
+    // Sixteen voices fill one call of the bank; twenty take a second call for
+    // the last four.
+    for (const auto numVoices : { 16, 20 })
+        for (const auto wide : laneWidthsToTest())
         {
-            using Voice = std::remove_pointer_t<decltype (voiceType)>;
-            dsp::GloomwickSynthesiser synth;
-            std::vector<Voice*> voices;
-            dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, numVoices, [&voices] (Voice& voice, int v)
-                                          {
+            const ScopedLaneWidth laneWidth (wide);
+
+            const auto render = [&] (auto* voiceType)
+            {
+                using Voice = std::remove_pointer_t<decltype (voiceType)>;
+                dsp::GloomwickSynthesiser synth;
+                std::vector<Voice*> voices;
+                dsp::setUpSynthesiser<Voice> (synth, settings.sampleRate, numVoices, [&voices] (Voice& voice, int v)
+                                              {
                                               voice.setRandomSeed (300 + v);
                                               voices.push_back (&voice); });
 
-            auto blockSettings = settings;
-            std::vector<float> out;
-            juce::AudioBuffer<float> buffer (2, blockSize);
+                auto blockSettings = settings;
+                std::vector<float> out;
+                juce::AudioBuffer<float> buffer (2, blockSize);
 
-            for (const auto& midi : blocks)
-            {
-                for (auto* voice : voices)
-                    voice->setRenderSettings (blockSettings);
+                for (const auto& midi : blocks)
+                {
+                    for (auto* voice : voices)
+                        voice->setRenderSettings (blockSettings);
 
-                buffer.clear();
-                synth.renderNextBlock (buffer, midi, 0, blockSize);
-                out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-                EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize));
-                blockSettings.freeBeat += blockSize * blockSettings.bpm / (blockSettings.sampleRate * 60.0);
-            }
+                    buffer.clear();
+                    synth.renderNextBlock (buffer, midi, 0, blockSize);
+                    out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+                    EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize));
+                    blockSettings.freeBeat += blockSize * blockSettings.bpm / (blockSettings.sampleRate * 60.0);
+                }
 
-            return out;
-        };
+                return out;
+            };
 
-        const auto bank = render ((GrooveVoice*) nullptr);
-        const auto reference = render ((test::ReferenceVoice*) nullptr);
-        ASSERT_EQ (bank.size(), reference.size());
+            const auto bank = render ((GrooveVoice*) nullptr);
+            const auto reference = render ((test::ReferenceVoice*) nullptr);
+            ASSERT_EQ (bank.size(), reference.size());
 
-        auto worst = 0.0f;
-        auto worstAt = (size_t) 0;
+            auto worst = 0.0f;
+            auto worstAt = (size_t) 0;
 
-        for (size_t i = 0; i < bank.size(); ++i)
-            if (std::abs (bank[i] - reference[i]) > worst)
-            {
-                worst = std::abs (bank[i] - reference[i]);
-                worstAt = i;
-            }
+            for (size_t i = 0; i < bank.size(); ++i)
+                if (std::abs (bank[i] - reference[i]) > worst)
+                {
+                    worst = std::abs (bank[i] - reference[i]);
+                    worstAt = i;
+                }
 
-        EXPECT_LT (worst, 1.0e-3f) << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
-        EXPECT_GT (peakOf (reference), 0.5f) << "many voices should sound at once";
-        EXPECT_EQ (peakOf (std::vector<float> (bank.end() - blockSize, bank.end())), 0.0f) << "all released";
-    }
+            EXPECT_LT (worst, 1.0e-3f) << numVoices << " voices, " << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
+            EXPECT_GT (peakOf (reference), 0.5f) << "many voices should sound at once";
+            EXPECT_EQ (peakOf (std::vector<float> (bank.end() - blockSize, bank.end())), 0.0f) << "all released";
+        }
 }
 
 //==============================================================================
@@ -757,7 +759,8 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 // voice has settings of its own: its own groove and tempo (so it takes its own
 // gate and wobble), envelopes in different stages side by side (attack, decay,
 // a sustain of zero, a filter release of zero) and different waveforms in the
-// lanes of one register, while notes start and end at odd positions.
+// lanes of one register, and different numbers of layers, while notes start
+// and end at odd positions.
 TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforwardVoices)
 {
     constexpr int numVoices = 10; // two AVX2 registers, three SSE2 ones, spare lanes in the last
@@ -782,6 +785,22 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
         s.patch.oscBWave = (v + 2) % 5;
         s.patch.subWave = (v + 4) % 5;
         s.patch.pulseWidth = 0.05f + 0.1f * (float) v;
+
+        // From no layers to four, each voice its own: in one register some
+        // lanes' slots are empty, and a silent layer among the sounding ones
+        // puts a voice's layers in other slots than the patch's places.
+        for (size_t j = 0; j < (size_t) (v % 5); ++j)
+        {
+            auto& l = s.patch.layers[j];
+            l.level = j == 1 && v % 2 == 0 ? 0.0f : 0.12f;
+            l.wave = (v + (int) j) % 6; // 5: no waveform, silent
+            l.semitones = 12.0f * (float) j - 12.0f + (float) v;
+            l.pulseWidth = 0.2f + 0.05f * (float) j;
+            l.decayMs = v % 3 == 0 ? 0.0f : 100.0f + 40.0f * (float) j;
+            l.grit = (v + (int) j) % 3 == 0 ? 0.3f : 0.0f;
+            l.ringMod = (v + (int) j) % 2 == 1;
+        }
+
         return s;
     };
 

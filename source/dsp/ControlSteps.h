@@ -7,8 +7,8 @@ namespace gloomwick::dsp
 
 //==============================================================================
 /* One sample's step of the voice's simple serial controls, written once for a
-   float and for a vector of floats (GCC's vector extensions), so that a voice
-   on its own and the voice bank's lanes compute exactly the same values.
+   float and for a vector of floats (GCC's vector extensions), so that the voice
+   bank's SSE2 and AVX2 lanes compute exactly the same values.
 */
 
 /** The vibrato's phase in radians, wrapped once it passes two pi. */

@@ -22,22 +22,36 @@ namespace
 
 void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
 {
+    // Every sounding GrooveVoice goes through the bank, as many at a time as it
+    // has lanes for.
     int numBankVoices = 0;
 
     for (auto* voice : voices)
     {
         auto* grooveVoice = asGrooveVoice (voice);
 
-        if (grooveVoice != nullptr)
-            grooveVoice->setTuning (&tuning);
-
-        if (grooveVoice != nullptr && numBankVoices < VoiceBank::maxVoices)
-            bankVoices[(size_t) numBankVoices++] = grooveVoice;
-        else
+        if (grooveVoice == nullptr)
+        {
             voice->renderNextBlock (outputAudio, startSample, numSamples);
+            continue;
+        }
+
+        grooveVoice->setTuning (&tuning);
+
+        if (grooveVoice->getCurrentlyPlayingNote() < 0)
+            continue;
+
+        bankVoices[(size_t) numBankVoices++] = grooveVoice;
+
+        if (numBankVoices == VoiceBank::maxVoices)
+        {
+            bank.render (bankVoices.data(), numBankVoices, outputAudio, startSample, numSamples);
+            numBankVoices = 0;
+        }
     }
 
-    bank.render (bankVoices.data(), numBankVoices, outputAudio, startSample, numSamples);
+    if (numBankVoices > 0)
+        bank.render (bankVoices.data(), numBankVoices, outputAudio, startSample, numSamples);
 }
 
 void GloomwickSynthesiser::setTuning (const TuningTable& newTuning) noexcept

@@ -20,8 +20,8 @@ namespace gloomwick::dsp
 
     The framework allocates notes to voices and splits blocks at MIDI events as
     usual; each piece of a block is then rendered by the voice bank, which runs
-    the GrooveVoices side by side in vector lanes. Other kinds of voice render
-    one by one.
+    the GrooveVoices side by side in vector lanes, up to VoiceBank::maxVoices at
+    a time. Other kinds of voice render one by one.
 */
 class GloomwickSynthesiser final : public juce::Synthesiser
 {

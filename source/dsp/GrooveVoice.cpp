@@ -1,6 +1,7 @@
 #include "GrooveVoice.h"
 
 #include "GloomwickSound.h"
+#include "Voicing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,17 +38,18 @@ void GrooveVoice::updateEnvelopes()
 {
     const auto& p = settings.patch;
     const auto punch = settings.punch;
+    const auto& e = voicing.envelopes;
 
     Envelope::Parameters amp;
-    amp.attack = std::max (p.ampAttackMs * (1.0f - 0.62f * punch), 0.2f) * 0.001f;
-    amp.decay = std::max (p.ampDecayMs * (1.0f - 0.18f * punch), 8.0f) * 0.001f;
+    amp.attack = std::max (p.ampAttackMs * (1.0f - e.ampAttackPerPunch * punch), e.minAmpAttackMs) * 0.001f;
+    amp.decay = std::max (p.ampDecayMs * (1.0f - e.ampDecayPerPunch * punch), e.minAmpDecayMs) * 0.001f;
     amp.sustain = std::clamp (p.ampSustain, 0.0f, 1.0f);
-    amp.release = std::max (p.ampReleaseMs * (1.0f + 0.28f * settings.space), 12.0f) * 0.001f;
+    amp.release = std::max (p.ampReleaseMs * (1.0f + e.ampReleasePerSpace * settings.space), e.minAmpReleaseMs) * 0.001f;
     ampEnvelope.setParameters (amp);
 
     Envelope::Parameters filter;
-    filter.attack = std::max (p.filterAttackMs * (1.0f - 0.55f * punch), 0.1f) * 0.001f;
-    filter.decay = std::max (p.filterDecayMs * (1.0f - 0.12f * punch), 8.0f) * 0.001f;
+    filter.attack = std::max (p.filterAttackMs * (1.0f - e.filterAttackPerPunch * punch), e.minFilterAttackMs) * 0.001f;
+    filter.decay = std::max (p.filterDecayMs * (1.0f - e.filterDecayPerPunch * punch), e.minFilterDecayMs) * 0.001f;
     filter.sustain = std::clamp (p.filterSustain, 0.0f, 1.0f);
     filter.release = p.filterReleaseMs * 0.001f; // no lower bound: 0 drops the filter at note-off
     filterEnvelope.setParameters (filter);
@@ -66,7 +68,7 @@ void GrooveVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synthe
     pitchWheelMoved (currentPitchWheelPosition);
 
     // The order of these draws is part of the sound.
-    driftCents = 7.0f * random.nextFloat() - 3.5f;
+    driftCents = voicing.pitch.driftSpanCents * random.nextFloat() - 0.5f * voicing.pitch.driftSpanCents;
     phaseA = random.nextFloat();
     phaseB = random.nextFloat();
     phaseSub = random.nextFloat();
@@ -79,7 +81,7 @@ void GrooveVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synthe
     layerAmp.fill (1.0f);
 
     previousPhaseA = phaseA;
-    clickNow = (0.35f + 0.65f * velocity) * settings.patch.clickLevel;
+    clickNow = (voicing.noiseAndClick.clickAtZeroVelocity + voicing.noiseAndClick.clickPerVelocity * velocity) * settings.patch.clickLevel;
     pitchEnvNow = settings.patch.pitchEnvSemitones;
     ladder.reset();
     ladderFeedback = ladderFeedbackInput = 0.0f;
@@ -123,18 +125,10 @@ void GrooveVoice::setTuning (const TuningTable* table) noexcept
 }
 
 //==============================================================================
-void GrooveVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+void GrooveVoice::renderNextBlock (juce::AudioBuffer<float>&, int, int)
 {
-    if (getCurrentlyPlayingNote() < 0)
-        return;
-
-    if (constantsNeedUpdate)
-        updateBlockConstants();
-
-    renderBlock (outputBuffer, startSample, numSamples, blockBeatOrigin());
-
-    if (! ampEnvelope.isActive())
-        clearCurrentNote();
+    // Only GloomwickSynthesiser plays these voices, and it renders them in its bank.
+    jassertfalse;
 }
 
 GrooveVoice::BeatOrigin GrooveVoice::blockBeatOrigin() const noexcept

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 namespace gloomwick::dsp
 {
@@ -26,9 +25,9 @@ namespace gloomwick::dsp
     The processor hands every voice the block's RenderSettings before the
     synthesiser renders; the voice applies the macros to its own sound.
 
-    In the product the synthesiser's VoiceBank renders all voices together,
-    through the bank functions below. renderNextBlock() renders the voice on its
-    own, the way the framework's synthesiser does; it gives the same sound.
+    The voice keeps the note's state; GloomwickSynthesiser's VoiceBank renders
+    all voices together, through the bank functions below. There is no second
+    renderer: a voice plays only inside a GloomwickSynthesiser.
 */
 class GrooveVoice final : public juce::SynthesiserVoice
 {
@@ -75,6 +74,11 @@ public:
     void stopNote (float velocity, bool allowTailOff) override;
     void pitchWheelMoved (int newPitchWheelValue) override;
     void controllerMoved (int controllerNumber, int newControllerValue) override;
+
+    /** Adds nothing: the voice is rendered by GloomwickSynthesiser's bank,
+        together with the other voices (see VoiceBank). Reaching this means the
+        voice was put in a synthesiser of another kind.
+    */
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
@@ -185,21 +189,43 @@ public:
 
     SourceLane getSourceLane() const noexcept;
 
-    /** The bank's columns for this voice, one value every stride floats: what
-        the lanes computed (frequency, wobble in cents, oscillator A's waveform,
-        click level) and what the voice adds (noise, click, the layers' sum).
+    /** The most layers a voice sounds. */
+    static constexpr int maxLayers = 4;
+
+    /** One of the voice's sounding layers as the bank runs it in its lanes:
+        its constants for the block and the phase and level it carries.
+    */
+    struct LayerLane
+    {
+        std::int32_t wave;
+        float pulseWidth, driftShare, ratio, level, decay;
+        float ringOffset, ringScale;
+        bool gritty;
+        float grit, gritSteps, gritDrive;
+        float phase, amp;
+    };
+
+    /** How many layers sound in this block, 0..maxLayers (after beginBankBlock()). */
+    int getNumLayers() const noexcept { return constants.numLayers; }
+
+    /** The slot-th sounding layer, for slot < getNumLayers(). */
+    LayerLane getLayerLane (int slot) const noexcept;
+
+    /** Takes back the phase and level the slot-th sounding layer reached. */
+    void setLayerState (int slot, float phase, float amp) noexcept;
+
+    /** The bank's columns for this voice, one value every stride floats: the
+        click's level the lanes computed, and the noise and click the voice adds.
     */
     struct BankColumns
     {
-        const float *frequency, *wobble, *waveA, *click;
-        float *noise, *clickOut, *layerSum;
+        const float* click;
+        float *noise, *clickOut;
         int stride;
     };
 
     /** Renders what only the voice itself can through one chunk of at most
-        chunkSize samples, once the bank has stepped the pitch, the phases and
-        the main oscillators: its noise and click from its own random stream
-        and, if it has any, its layers.
+        chunkSize samples: its noise and click from its own random stream.
     */
     void renderBankSources (int numSamples, const BankColumns& columns) noexcept;
 
@@ -238,28 +264,14 @@ private:
             float grit = 0.0f, gritSteps = 1.0f, gritDrive = 1.0f;
         };
 
-        std::array<ActiveLayer, 4> layers {};
+        std::array<ActiveLayer, maxLayers> layers {};
         int numLayers = 0;
     };
 
-    struct ControlBuffers;
-    struct WorkBuffers;
-    struct BankBuffers;
-    struct ControlStepper;
-    struct LadderStepper;
-
     void updateBlockConstants();
     BeatOrigin blockBeatOrigin() const noexcept;
-    void renderBlock (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin) noexcept;
-    void renderOscillators (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
-    void renderPitch (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
-    void renderSources (const ControlBuffers&, WorkBuffers&, int numSamples) noexcept;
-    void renderLayers (WorkBuffers&, int numSamples) noexcept;
 
-    // The SSE2 and AVX2 forms of the kernels above and of the bank's passes.
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBlock, (juce::AudioBuffer<float>&, int startSample, int numSamples, BeatOrigin))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderPitch, (const ControlBuffers&, WorkBuffers&, int numSamples))
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderSources, (const ControlBuffers&, WorkBuffers&, int numSamples))
+    // The SSE2 and AVX2 forms of the bank's pass over the voice's own sources.
     GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const BankColumns& columns))
 
     //==============================================================================
@@ -286,8 +298,8 @@ private:
     float pitchBendSemitones = 0.0f;
     float driftCents = 0.0f;
     float phaseA = 0.0f, phaseB = 0.0f, phaseSub = 0.0f, phaseInterval = 0.0f;
-    std::array<float, 4> layerPhase {};
-    std::array<float, 4> layerAmp {};
+    std::array<float, maxLayers> layerPhase {};
+    std::array<float, maxLayers> layerAmp {};
     float vibratoPhase = 0.0f;
     float pitchEnvNow = 0.0f;
     float clickNow = 0.0f;
@@ -296,7 +308,6 @@ private:
     BlockConstants constants;
     bool constantsNeedUpdate = true;
     const TuningTable* tuning = nullptr;
-    std::unique_ptr<BankBuffers> bankBuffers;
 
     JUCE_LEAK_DETECTOR (GrooveVoice)
 };

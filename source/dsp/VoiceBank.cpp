@@ -10,6 +10,7 @@
 #include "ControlSteps.h"
 #include "FastMath.h"
 #include "VectorTargets.h"
+#include "Voicing.h"
 #include "WaveShapes.h"
 
 #include <algorithm>
@@ -104,6 +105,48 @@ namespace
         float levelA[VoiceBank::maxVoices], levelB[VoiceBank::maxVoices], levelSub[VoiceBank::maxVoices], levelInterval[VoiceBank::maxVoices];
         float saturatorK[VoiceBank::maxVoices], saturatorGain[VoiceBank::maxVoices];
         float hasLayers[VoiceBank::maxVoices]; // 1 or 0
+    };
+
+    /** Every lane's layers (GrooveVoice::LayerLane), slot by slot: waveforms
+        by their codes, the constants and the phase and level each carries. A
+        slot a voice leaves empty is silent: no waveform and no level.
+    */
+    struct alignas (32) LayerLanes
+    {
+        static constexpr int numSlots = GrooveVoice::maxLayers;
+
+        float wave[numSlots][VoiceBank::maxVoices], width[numSlots][VoiceBank::maxVoices];
+        float driftShare[numSlots][VoiceBank::maxVoices], ratio[numSlots][VoiceBank::maxVoices];
+        float level[numSlots][VoiceBank::maxVoices], decay[numSlots][VoiceBank::maxVoices];
+        float ringOffset[numSlots][VoiceBank::maxVoices], ringScale[numSlots][VoiceBank::maxVoices];
+        float gritty[numSlots][VoiceBank::maxVoices]; // 1 or 0
+        float grit[numSlots][VoiceBank::maxVoices], gritSteps[numSlots][VoiceBank::maxVoices], gritDrive[numSlots][VoiceBank::maxVoices];
+        float phase[numSlots][VoiceBank::maxVoices], amp[numSlots][VoiceBank::maxVoices];
+        int slotsInUse = 0; // the most layers any lane has
+
+        void clear (int slot, int lane) noexcept
+        {
+            set (slot, lane, { -1, 0.5f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, false, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f });
+        }
+
+        void set (int slot, int lane, const GrooveVoice::LayerLane& l) noexcept
+        {
+            const auto s = (size_t) slot;
+            wave[s][lane] = (float) l.wave;
+            width[s][lane] = waves::widthFor ((Waveform) l.wave, l.pulseWidth);
+            driftShare[s][lane] = l.driftShare;
+            ratio[s][lane] = l.ratio;
+            level[s][lane] = l.level;
+            decay[s][lane] = l.decay;
+            ringOffset[s][lane] = l.ringOffset;
+            ringScale[s][lane] = l.ringScale;
+            gritty[s][lane] = l.gritty ? 1.0f : 0.0f;
+            grit[s][lane] = l.grit;
+            gritSteps[s][lane] = l.gritSteps;
+            gritDrive[s][lane] = l.gritDrive;
+            phase[s][lane] = l.phase;
+            amp[s][lane] = l.amp;
+        }
     };
 
     /** The ladder and coupling high-pass state of every lane, one array per stage. */
@@ -236,7 +279,7 @@ namespace
             const V xd = dirt * s0;
             const V yd = xd * xd;
             const V yd2 = yd * yd;
-            const V dirtTerm = (xd * 0.08f) * Tanh::numerator (yd, yd2) / Tanh::denominator (yd, yd2);
+            const V dirtTerm = (xd * voicing.filter.dirtAmount) * Tanh::numerator (yd, yd2) / Tanh::denominator (yd, yd2);
 
             const V c0 = a * s0 - g * dirtTerm;
             const V c1 = a * s1 + g * c0;
@@ -261,7 +304,7 @@ namespace
             blockerOutput = (s3 - blockerInput) + blockerPole * blockerOutput;
             blockerInput = s3;
 
-            return clampSymmetric (gain * blockerOutput, 1.5f);
+            return clampSymmetric (gain * blockerOutput, voicing.outputLimit);
         }
     };
 
@@ -436,7 +479,7 @@ namespace
     forcedinline V coefficientOf (V filterEnv, V base, V octaves, V limit, V toExponent) noexcept
     {
         const V cutoff = base * fast::exp2Lanes<V, BitsOf<V>> (filterEnv * octaves);
-        const V atLeast = cutoff < 35.0f ? broadcast<V> (35.0f) : cutoff;
+        const V atLeast = cutoff < voicing.filter.minCutoffHz ? broadcast<V> (voicing.filter.minCutoffHz) : cutoff;
         const V limited = limit < atLeast ? limit : atLeast;
         return 1.0f - fast::exp2Lanes<V, BitsOf<V>> (limited * toExponent);
     }
@@ -515,13 +558,14 @@ namespace
     {
         const V perSample = hz / sampleRate;
         const V atLeast = perSample < 0.0f ? V {} : perSample;
-        return 0.49f < atLeast ? broadcast<V> (0.49f) : atLeast;
+        return voicing.pitch.maxIncrement < atLeast ? broadcast<V> (voicing.pitch.maxIncrement) : atLeast;
     }
 
     /** Works out numGroups registers of lanes' pitch through a chunk, as the
         voice does on its own: wobble, drift and vibrato in cents, the pitch
         envelope, and from them the frequency and the main oscillators'
-        increments. The wobble in cents and the frequency go to the layers.
+        increments. The layers' share of the wobble and the frequency go to
+        the layers.
     */
     template <typename V, size_t numGroups>
     forcedinline void runPitch (const PitchLanes& state, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
@@ -555,7 +599,9 @@ namespace
                 const auto offset = i * stride + (int) k * width;
                 const V argument = sharesWobble[k] ? shared : load<V> (c.ownWobbleArgument + offset);
                 const V wobble = fast::sinLanes (argument) * wobbleDepth[k];
-                store (c.wobble + offset, wobble);
+                // The layers' share, rounded on its own before they add it to
+                // their drift, as the voice always rounded it.
+                store (c.layerWobble + offset, voicing.wobble.layerShare * wobble);
 
                 const V vibrato = fast::sinLanes (load<V> (c.vibrato + offset)) * vibratoDepth[k] * 100.0f;
                 const V cents = (wobble + driftCents[k]) + vibrato;
@@ -701,6 +747,111 @@ namespace
         }
     }
 
+    /** The vector of 32-bit integers as wide as V. */
+    template <typename V>
+    using IntsOf = std::conditional_t<sizeof (V) == 32, std::int32_t __attribute__ ((vector_size (32))), std::int32_t __attribute__ ((vector_size (16)))>;
+
+    /** fast::tanh() for a register of lanes. */
+    template <typename V>
+    forcedinline V tanhLanes (V x) noexcept
+    {
+        using Tanh = fast::TanhRational;
+        x = clampSymmetric (x, Tanh::limit);
+        const V y = x * x;
+        const V y2 = y * y;
+        return x * Tanh::numerator (y, y2) / Tanh::denominator (y, y2);
+    }
+
+    /** The layers of numGroups registers of lanes through a chunk, slot by
+        slot, summed into the layers' column, as the voice did on its own: each
+        layer's increment from the frequency and its share of the drift and the
+        wobble, its phase and decaying level, its waveform, ring modulation by
+        oscillator A and grit.
+    */
+    template <typename V, size_t numGroups>
+    forcedinline void runLayers (LayerLanes& state, const float* sampleRates, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+        constexpr int stride = VoiceBank::maxVoices;
+        using Mask = decltype (V {} > V {});
+        using Ints = IntsOf<V>;
+
+        V sampleRate[numGroups];
+
+        for (size_t k = 0; k < numGroups; ++k)
+            sampleRate[k] = load<V> (sampleRates + (int) k * width);
+
+        for (int slot = 0; slot < state.slotsInUse; ++slot)
+        {
+            const auto s = (size_t) slot;
+            WaveChoice<V> wave[numGroups];
+            V shapeWidth[numGroups], driftShare[numGroups], ratio[numGroups], level[numGroups], decay[numGroups];
+            V ringOffset[numGroups], ringScale[numGroups], grit[numGroups], gritSteps[numGroups], gritDrive[numGroups];
+            V phase[numGroups], amp[numGroups];
+            Mask gritty[numGroups];
+            bool anyGritty = false;
+
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto first = (int) k * width;
+                wave[k].load (state.wave[s], first);
+                shapeWidth[k] = load<V> (state.width[s] + first);
+                driftShare[k] = load<V> (state.driftShare[s] + first);
+                ratio[k] = load<V> (state.ratio[s] + first);
+                level[k] = load<V> (state.level[s] + first);
+                decay[k] = load<V> (state.decay[s] + first);
+                ringOffset[k] = load<V> (state.ringOffset[s] + first);
+                ringScale[k] = load<V> (state.ringScale[s] + first);
+                grit[k] = load<V> (state.grit[s] + first);
+                gritSteps[k] = load<V> (state.gritSteps[s] + first);
+                gritDrive[k] = load<V> (state.gritDrive[s] + first);
+                phase[k] = load<V> (state.phase[s] + first);
+                amp[k] = load<V> (state.amp[s] + first);
+                gritty[k] = load<V> (state.gritty[s] + first) > 0.0f;
+
+                for (int lane = 0; lane < width; ++lane)
+                    anyGritty = anyGritty || gritty[k][lane] != 0;
+            }
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                for (size_t k = 0; k < numGroups; ++k)
+                {
+                    const auto offset = i * stride + (int) k * width;
+                    const V layerWobble = load<V> (c.layerWobble + offset);
+                    const V increment = toIncrement (load<V> (c.frequency + offset) * fast::exp2Lanes<V, BitsOf<V>> ((driftShare[k] + layerWobble) / 1200.0f) * ratio[k], sampleRate[k]);
+                    const V now = phase[k];
+                    phase[k] = wrapAfterAdvance (phase[k], increment);
+                    amp[k] = amp[k] * decay[k];
+
+                    V out = wave[k](now, increment, shapeWidth[k]);
+                    out = out * (ringOffset[k] + ringScale[k] * load<V> (c.waveA + offset));
+
+                    if (anyGritty)
+                    {
+                        // Rounds half away from zero, as the voice did: truncating
+                        // twice the rest gives -1, 0 or 1.
+                        const V scaled = gritSteps[k] * out;
+                        const V truncated = __builtin_convertvector(__builtin_convertvector(scaled, Ints), V);
+                        const V rounded = truncated + __builtin_convertvector(__builtin_convertvector(2.0f * (scaled - truncated), Ints), V);
+                        const V crushed = tanhLanes (rounded / gritSteps[k] * gritDrive[k]);
+                        out = gritty[k] ? out + grit[k] * (crushed - out) : out;
+                    }
+
+                    const V term = out * level[k] * amp[k];
+                    store (c.layerSum + offset, slot == 0 ? term : load<V> (c.layerSum + offset) + term);
+                }
+            }
+
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto first = (int) k * width;
+                store (state.phase[s] + first, phase[k]);
+                store (state.amp[s] + first, amp[k]);
+            }
+        }
+    }
+
     // The number of registers the lanes fill is a compile-time constant in each
     // kernel, so that their state stays in registers. (A lambda would not do:
     // it would be compiled for the baseline even inside an AVX2 function.)
@@ -777,6 +928,32 @@ namespace
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
                     runLadders<V, 4> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
+                break;
+            default:
+                break;
+        }
+    }
+
+    template <typename V>
+    forcedinline void stepLayers (LayerLanes& state, int numLanes, const float* sampleRates, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        switch ((numLanes + width - 1) / width)
+        {
+            case 1:
+                runLayers<V, 1> (state, sampleRates, c, numSamples);
+                break;
+            case 2:
+                runLayers<V, 2> (state, sampleRates, c, numSamples);
+                break;
+            case 3:
+                if constexpr (width * 3 <= VoiceBank::maxVoices)
+                    runLayers<V, 3> (state, sampleRates, c, numSamples);
+                break;
+            case 4:
+                if constexpr (width * 4 <= VoiceBank::maxVoices)
+                    runLayers<V, 4> (state, sampleRates, c, numSamples);
                 break;
             default:
                 break;
@@ -861,6 +1038,11 @@ namespace
         }
     }
 
+    void stepBaselineLayers (LayerLanes& state, int numLanes, const float* sampleRates, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepLayers<Float4> (state, numLanes, sampleRates, c, numSamples);
+    }
+
     void stepBaselineWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepSources<Float4, false> (state, numLanes, c, numSamples);
@@ -897,6 +1079,11 @@ namespace
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_WIDE_TARGET void stepWideLayers (LayerLanes& state, int numLanes, const float* sampleRates, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepLayers<Float8> (state, numLanes, sampleRates, c, numSamples);
+    }
+
     GLOOMWICK_WIDE_TARGET void stepWideWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepSources<Float8, false> (state, numLanes, c, numSamples);
@@ -968,6 +1155,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     EnvelopeLanes envelopes {};
     PitchLanes pitches {};
     SourceLanes sources {};
+    LayerLanes layers {};
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
@@ -1022,6 +1210,15 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         sources.saturatorGain[lane] = source.saturatorGain;
         sources.hasLayers[lane] = source.hasLayers ? 1.0f : 0.0f;
 
+        const auto numLayers = voice->getNumLayers();
+        layers.slotsInUse = std::max (layers.slotsInUse, numLayers);
+
+        for (int slot = 0; slot < LayerLanes::numSlots; ++slot)
+            if (slot < numLayers)
+                layers.set (slot, lane, voice->getLayerLane (slot));
+            else
+                layers.clear (slot, lane);
+
         const auto ladder = voice->getLadderLane();
         ladders.s0[lane] = ladder.state.s0;
         ladders.s1[lane] = ladder.state.s1;
@@ -1054,6 +1251,9 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     {
         envelopes.sharesGate[lane] = pitches.sharesWobble[lane] = 1.0f;
         pitches.sampleRate[lane] = 1.0f;
+
+        for (int slot = 0; slot < LayerLanes::numSlots; ++slot)
+            layers.clear (slot, lane);
     }
 
     // Their noise and click stay zero; their saturation's gain is zero.
@@ -1125,8 +1325,18 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 
         for (int lane = 0; lane < numLanes; ++lane)
         {
-            const GrooveVoice::BankColumns laneColumns { c.frequency + lane, c.wobble + lane, c.waveA + lane, c.clickLevel + lane, c.noise + lane, c.click + lane, c.layerSum + lane, maxVoices };
+            const GrooveVoice::BankColumns laneColumns { c.clickLevel + lane, c.noise + lane, c.click + lane, maxVoices };
             playing[(size_t) lane]->renderBankSources (n, laneColumns);
+        }
+
+        if (layers.slotsInUse > 0)
+        {
+#if GLOOMWICK_HAS_WIDE_TARGET
+            if (wide)
+                stepWideLayers (layers, numLanes, pitches.sampleRate, c, n);
+            else
+#endif
+                stepBaselineLayers (layers, numLanes, pitches.sampleRate, c, n);
         }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
@@ -1154,6 +1364,9 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         voice->setEnvelopeLanes (envelopes.amp.get (lane), envelopes.filter.get (lane));
         voice->setMainPhases ({ phases.a[lane], phases.b[lane], phases.sub[lane], phases.interval[lane], phases.previousA[lane] });
         voice->setLadderState ({ ladders.s0[lane], ladders.s1[lane], ladders.s2[lane], ladders.s3[lane] }, ladders.z[lane], { ladders.blockerInput[lane], ladders.blockerOutput[lane] });
+
+        for (int slot = 0; slot < voice->getNumLayers(); ++slot)
+            voice->setLayerState (slot, layers.phase[(size_t) slot][lane], layers.amp[(size_t) slot][lane]);
         voice->endBankBlock();
     }
 }

@@ -20,8 +20,8 @@ struct alignas (32) VoiceBankColumns
     float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
     float phaseA[size], phaseB[size], phaseSub[size], phaseInterval[size];
     float filterInput[size], coefficient[size], gain[size];
-    float wobble[size], frequency[size];
-    float waveA[size], mainMix[size], noise[size], click[size], layerSum[size];
+    float layerWobble[size], frequency[size];
+    float waveA[size], mainMix[size], noise[size], click[size], layerSum[size]; // noise and click from the voices
     float ownGate[size], ownWobbleArgument[size]; // only for lanes whose beat differs from the first lane's
 };
 
@@ -29,10 +29,11 @@ struct alignas (32) VoiceBankColumns
 /**
     Renders all sounding voices of the synthesiser together.
 
-    The envelopes, the output gain, the ladder's coefficient, the pitch and the
-    oscillators' phases are stepped in the lanes; each voice draws its own
-    random stream (in its own order) and renders its sources into the bank's
-    columns; the ladders, whose two dependent
+    The envelopes, the output gain, the ladder's coefficient, the pitch, the
+    oscillators' phases and waveforms, the layers, the mix and the input
+    saturation are stepped in the lanes; each voice draws its noise and click
+    from its own random stream (in its own order) into the bank's columns; the
+    ladders, whose two dependent
     saturations per sample would leave the vector units idle one voice at a time,
     then run side by side in the lanes of vector registers: 8 voices per AVX2
     register where the processor has it, 4 per SSE2 register otherwise. The
@@ -45,7 +46,7 @@ struct alignas (32) VoiceBankColumns
 class VoiceBank final
 {
 public:
-    /** The most voices one bank renders; the synthesiser renders further voices one by one. */
+    /** The most voices one call renders; the synthesiser hands further voices over in a further call. */
     static constexpr int maxVoices = VoiceBankColumns::maxLanes;
 
     VoiceBank() = default;

@@ -79,6 +79,22 @@ Patch silentPatch()
 
 size_t samplesIn (double seconds, double sampleRate) { return (size_t) std::lround (seconds * sampleRate); }
 
+/** The largest difference between two renders of the same length, and where it is. */
+std::pair<float, size_t> largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    auto worst = 0.0f;
+    auto worstAt = (size_t) 0;
+
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (std::abs (a[i] - b[i]) > worst)
+        {
+            worst = std::abs (a[i] - b[i]);
+            worstAt = i;
+        }
+
+    return { worst, worstAt };
+}
+
 } // namespace
 
 //==============================================================================
@@ -737,15 +753,7 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
             const auto reference = render ((test::ReferenceVoice*) nullptr);
             ASSERT_EQ (bank.size(), reference.size());
 
-            auto worst = 0.0f;
-            auto worstAt = (size_t) 0;
-
-            for (size_t i = 0; i < bank.size(); ++i)
-                if (std::abs (bank[i] - reference[i]) > worst)
-                {
-                    worst = std::abs (bank[i] - reference[i]);
-                    worstAt = i;
-                }
+            const auto [worst, worstAt] = largestDifference (bank, reference);
 
             EXPECT_LT (worst, 1.0e-3f) << numVoices << " voices, " << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
             EXPECT_GT (peakOf (reference), 0.5f) << "many voices should sound at once";
@@ -850,15 +858,7 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
         const auto reference = render ((test::ReferenceVoice*) nullptr);
         ASSERT_EQ (bank.size(), reference.size());
 
-        auto worst = 0.0f;
-        auto worstAt = (size_t) 0;
-
-        for (size_t i = 0; i < bank.size(); ++i)
-            if (std::abs (bank[i] - reference[i]) > worst)
-            {
-                worst = std::abs (bank[i] - reference[i]);
-                worstAt = i;
-            }
+        const auto [worst, worstAt] = largestDifference (bank, reference);
 
         EXPECT_LT (worst, 1.0e-3f) << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
         EXPECT_GT (peakOf (reference), 0.3f);

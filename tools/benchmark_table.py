@@ -118,23 +118,25 @@ def main():
                     keep((side, "song"), renderer_speed(build, song, tmp, seconds=None), lower_is_better=False)
 
     def voice(side, patch, what):
-        names = {"before": [f"{patch}, GrooveVoice", f"{patch}, one voice at a time"],
-                 "after": [f"{patch}, bank 8 lanes", f"{patch}, bank 4 lanes"]}[side]
+        # What each build plays: its voice bank where it has one (the 8-lane form
+        # where the processor has AVX2), else its voices one at a time.
+        names = [f"{patch}, bank 8 lanes", f"{patch}, bank 4 lanes", f"{patch}, GrooveVoice",
+                 f"{patch}, one voice at a time"]
         for name in names:
             if (side, name, what) in best:
                 return best[(side, name, what)]
         return float("nan")
 
-    def baseline(patch, what):
-        return best.get(("after", f"{patch}, bank 4 lanes", what), float("nan"))
+    def baseline(patch, what, side="after"):
+        return best.get((side, f"{patch}, bank 4 lanes", what), float("nan"))
 
     rows = [
         ("voice, default patch (ns per voice-sample)", voice("before", "default patch", "ns"),
-         voice("after", "default patch", "ns"), baseline("default patch", "ns"), "{:.1f}"),
+         voice("after", "default patch", "ns"), baseline("default patch", "ns"), "{:.1f}", baseline("default patch", "ns", "before")),
         ("voice, four layers + sync (ns per voice-sample)", voice("before", "4 layers + sync", "ns"),
-         voice("after", "4 layers + sync", "ns"), baseline("4 layers + sync", "ns"), "{:.1f}"),
+         voice("after", "4 layers + sync", "ns"), baseline("4 layers + sync", "ns"), "{:.1f}", baseline("4 layers + sync", "ns", "before")),
         ("16 voices, default patch (% of a core)", voice("before", "default patch", "%"),
-         voice("after", "default patch", "%"), baseline("default patch", "%"), "{:.2f}"),
+         voice("after", "default patch", "%"), baseline("default patch", "%"), "{:.2f}", baseline("default patch", "%", "before")),
         ("effects chain, default settings (% of a core)", best[("before", "chain")], best[("after", "chain")],
          None, "{:.2f}"),
     ]
@@ -148,10 +150,12 @@ def main():
         rows.append((f"renderer, real song {os.path.basename(song)}, 48 kHz (x real time)", best[("before", "song")],
                      best[("after", "song")], None, "{:.0f}"))
 
-    print("| measure | before | after | after, 4-lane baseline |")
-    print("|---|---|---|---|")
-    for name, b, a, base, fmt in rows:
-        print(f"| {name} | {fmt.format(b)} | {fmt.format(a)} | {'' if base is None else fmt.format(base)} |")
+    print("| measure | before | after | 4-lane baseline, before | 4-lane baseline, after |")
+    print("|---|---|---|---|---|")
+    for name, b, a, base, fmt, *before_base in rows:
+        cells = [fmt.format(b), fmt.format(a)]
+        cells += ["", ""] if base is None else [fmt.format(before_base[0]) if before_base else "", fmt.format(base)]
+        print(f"| {name} | {' | '.join(cells)} |")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "ChorusStage.h"
 
+#include "SmoothedStretch.h"
 #include "VectorTargets.h"
 
 #include <algorithm>
@@ -75,18 +76,6 @@ namespace
                             (const float* phases, const float* volumes, int numSamples, float centreDelayMs, double sampleRate, float maximumDelay, int* wholeDelays, float* fractions),
                             (phases, volumes, numSamples, centreDelayMs, sampleRate, maximumDelay, wholeDelays, fractions))
 
-    /** The values of a gliding setting for a stretch, one step per sample. */
-    void fillGlide (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& value, float* values, int numSamples) noexcept
-    {
-        if (! value.isSmoothing())
-        {
-            std::fill (values, values + numSamples, value.getTargetValue());
-            return;
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-            values[i] = value.getNextValue();
-    }
 } // namespace
 
 //==============================================================================
@@ -204,10 +193,10 @@ void ChorusStage::processStretch (float* const* channels, int numChannels, int s
         lfoPhase = next;
     }
 
-    fillGlide (lfoVolume, lfoVolumes, numSamples);
+    fillSmoothedStretch (lfoVolume, lfoVolumes, numSamples);
     chorusDelays (phases, lfoVolumes, numSamples, centreDelay, sampleRate, static_cast<float> (lineLength - 2), wholeDelays, fractions);
-    fillGlide (wetVolume, wetGains, numSamples);
-    fillGlide (dryVolume, dryGains, numSamples);
+    fillSmoothedStretch (wetVolume, wetGains, numSamples);
+    fillSmoothedStretch (dryVolume, dryGains, numSamples);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

@@ -1,5 +1,6 @@
 #include "CombReverb.h"
 
+#include "SmoothedStretch.h"
 #include "VectorTargets.h"
 
 #include <algorithm>
@@ -341,19 +342,6 @@ namespace
                             (float* samples, const float* wet, const float* dry, const float* wet1, int numSamples),
                             (samples, wet, dry, wet1, numSamples))
 
-    //==============================================================================
-    /** A smoothed setting's values for a stretch, as getNextValue() would give them one by one. */
-    void fillValues (juce::SmoothedValue<float>& value, float* values, int numSamples) noexcept
-    {
-        if (! value.isSmoothing())
-        {
-            std::fill (values, values + numSamples, value.getTargetValue());
-            return;
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-            values[i] = value.getNextValue();
-    }
 } // namespace
 
 //==============================================================================
@@ -462,8 +450,8 @@ void CombReverb::processStretch (float* left, float* right, int numSamples) noex
         for (int i = 0; i < numSamples; ++i)
             input[i] = left[i] * gain;
 
-    fillValues (damping, damp, numSamples);
-    fillValues (feedback, feedbackLevel, numSamples);
+    fillSmoothedStretch (damping, damp, numSamples);
+    fillSmoothedStretch (feedback, feedbackLevel, numSamples);
 
     if (numChannels == 2)
         runStereoCombs (combs, lines.data(), input, damp, feedbackLevel, wet[0], wet[1], numSamples);
@@ -489,12 +477,12 @@ void CombReverb::processStretch (float* left, float* right, int numSamples) noex
     auto* dry = damp;
     auto* wet1 = feedbackLevel;
     auto* wet2 = input;
-    fillValues (dryGain, dry, numSamples);
-    fillValues (wetGain1, wet1, numSamples);
+    fillSmoothedStretch (dryGain, dry, numSamples);
+    fillSmoothedStretch (wetGain1, wet1, numSamples);
 
     if (numChannels == 2)
     {
-        fillValues (wetGain2, wet2, numSamples);
+        fillSmoothedStretch (wetGain2, wet2, numSamples);
         mixStereo (left, right, wet[0], wet[1], dry, wet1, wet2, numSamples);
     }
     else

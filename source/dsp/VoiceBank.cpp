@@ -88,7 +88,7 @@ namespace
     */
     struct alignas (32) PitchLanes
     {
-        float f0[VoiceBank::maxVoices], sampleRate[VoiceBank::maxVoices], driftCents[VoiceBank::maxVoices];
+        float f0[VoiceBank::maxVoices], inverseSampleRate[VoiceBank::maxVoices], driftCents[VoiceBank::maxVoices];
         float wobbleDepth[VoiceBank::maxVoices], vibratoDepth[VoiceBank::maxVoices];
         float ratioB[VoiceBank::maxVoices], ratioInterval[VoiceBank::maxVoices];
         float sharesWobble[VoiceBank::maxVoices]; // 1 or 0
@@ -105,6 +105,7 @@ namespace
         float levelA[VoiceBank::maxVoices], levelB[VoiceBank::maxVoices], levelSub[VoiceBank::maxVoices], levelInterval[VoiceBank::maxVoices];
         float saturatorK[VoiceBank::maxVoices], saturatorGain[VoiceBank::maxVoices];
         float hasLayers[VoiceBank::maxVoices]; // 1 or 0
+        float bFollowsA[VoiceBank::maxVoices]; // 1 where B plays at A's pitch (no detune), so that its increment is A's
     };
 
     /** Every lane's layers (GrooveVoice::LayerLane), slot by slot: waveforms
@@ -550,70 +551,102 @@ namespace
         }
     }
 
-    /** A frequency's phase increment, limited to 0..0.49 of a cycle per sample
-        (a true division, as the voice does on its own).
+    /** A phase increment (a frequency times the inverse of the sample rate),
+        limited to 0..0.49 of a cycle per sample.
     */
     template <typename V>
-    forcedinline V toIncrement (V hz, V sampleRate) noexcept
+    forcedinline V limitIncrement (V perSample) noexcept
     {
-        const V perSample = hz / sampleRate;
         const V atLeast = perSample < 0.0f ? V {} : perSample;
         return voicing.pitch.maxIncrement < atLeast ? broadcast<V> (voicing.pitch.maxIncrement) : atLeast;
     }
 
+    /** True if any lane of a mask is set. */
+    template <typename Mask>
+    forcedinline bool anyLane (Mask m) noexcept
+    {
+        std::uint64_t words[sizeof (Mask) / sizeof (std::uint64_t)];
+        std::memcpy (words, &m, sizeof (Mask));
+        std::uint64_t any = 0;
+
+        for (auto w : words)
+            any |= w;
+
+        return any != 0;
+    }
+
+    /** True if every lane of a register holds exactly the given value. */
+    template <typename V>
+    forcedinline bool allLanesEqual (V v, float value) noexcept
+    {
+        return ! anyLane (v != value);
+    }
+
     /** Works out numGroups registers of lanes' pitch through a chunk, as the
         voice does on its own: wobble, drift and vibrato in cents, the pitch
-        envelope, and from them the frequency and the main oscillators'
-        increments. The layers' share of the wobble and the frequency go to
-        the layers.
+        envelope, and from them the main oscillators' increments; with layers,
+        also the layers' common increment (the frequency with the layers'
+        share of the wobble, per sample of a cycle), which each layer scales
+        by its own ratio and drift.
+
+        The shared wobble's sine is worked out once per sample for every lane
+        that follows it; a pitch envelope at rest (zero in every lane: it
+        decays to exactly zero and stays there) and a vibrato of no depth are
+        left out, which gives the same values.
     */
     template <typename V, size_t numGroups>
-    forcedinline void runPitch (const PitchLanes& state, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    forcedinline void runPitch (const PitchLanes& state, const float* sharedWobble, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
         constexpr int stride = VoiceBank::maxVoices;
         using Mask = decltype (V {} > V {});
 
-        V f0[numGroups], sampleRate[numGroups], driftCents[numGroups], wobbleDepth[numGroups], vibratoDepth[numGroups], ratioB[numGroups], ratioInterval[numGroups];
+        V f0[numGroups], inverseRate[numGroups], driftCents[numGroups], wobbleDepth[numGroups], vibratoDepth[numGroups], ratioB[numGroups], ratioInterval[numGroups];
         Mask sharesWobble[numGroups];
+        bool ownWobble[numGroups], pitchEnvAtRest[numGroups], noVibrato[numGroups], bFollowsA[numGroups];
 
         for (size_t k = 0; k < numGroups; ++k)
         {
             const auto first = (int) k * width;
             f0[k] = load<V> (state.f0 + first);
-            sampleRate[k] = load<V> (state.sampleRate + first);
+            inverseRate[k] = load<V> (state.inverseSampleRate + first);
             driftCents[k] = load<V> (state.driftCents + first);
             wobbleDepth[k] = load<V> (state.wobbleDepth + first);
             vibratoDepth[k] = load<V> (state.vibratoDepth + first);
             ratioB[k] = load<V> (state.ratioB + first);
             ratioInterval[k] = load<V> (state.ratioInterval + first);
             sharesWobble[k] = load<V> (state.sharesWobble + first) > 0.0f;
+            ownWobble[k] = anyLane (! sharesWobble[k]);
+            pitchEnvAtRest[k] = allLanesEqual (load<V> (c.pitchEnv + first), 0.0f);
+            noVibrato[k] = allLanesEqual (vibratoDepth[k], 0.0f);
+            bFollowsA[k] = allLanesEqual (ratioB[k], 1.0f);
         }
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const V shared = broadcast<V> (sharedWobbleArgument[i]);
+            const V shared = broadcast<V> (sharedWobble[i]);
 
             for (size_t k = 0; k < numGroups; ++k)
             {
                 const auto offset = i * stride + (int) k * width;
-                const V argument = sharesWobble[k] ? shared : load<V> (c.ownWobbleArgument + offset);
-                const V wobble = fast::sinLanes (argument) * wobbleDepth[k];
-                // The layers' share, rounded on its own before they add it to
-                // their drift, as the voice always rounded it.
-                store (c.layerWobble + offset, voicing.wobble.layerShare * wobble);
+                const V sine = ownWobble[k] ? (sharesWobble[k] ? shared : fast::sinLanes (load<V> (c.ownWobbleArgument + offset))) : shared;
+                const V wobble = sine * wobbleDepth[k];
 
-                const V vibrato = fast::sinLanes (load<V> (c.vibrato + offset)) * vibratoDepth[k] * 100.0f;
+                const V vibrato = noVibrato[k] ? V {} : fast::sinLanes (load<V> (c.vibrato + offset)) * vibratoDepth[k] * 100.0f;
                 const V cents = (wobble + driftCents[k]) + vibrato;
-                const V pitchEnvFactor = f0[k] * fast::exp2Lanes<V, BitsOf<V>> (load<V> (c.pitchEnv + offset) / 12.0f);
+                const V pitchEnvFactor = pitchEnvAtRest[k] ? f0[k] : f0[k] * fast::exp2Lanes<V, BitsOf<V>> (load<V> (c.pitchEnv + offset) / 12.0f);
                 const V f = pitchEnvFactor * fast::exp2Lanes<V, BitsOf<V>> (cents / 1200.0f);
-                store (c.frequency + offset, f);
 
-                const V incrementA = toIncrement (f, sampleRate[k]);
+                const V incrementA = limitIncrement (f * inverseRate[k]);
                 store (c.incrementA + offset, incrementA);
-                store (c.incrementB + offset, toIncrement (f * ratioB[k], sampleRate[k]));
+                store (c.incrementB + offset, bFollowsA[k] ? incrementA : limitIncrement ((f * ratioB[k]) * inverseRate[k]));
                 store (c.incrementSub + offset, incrementA / 2.0f);
-                store (c.incrementInterval + offset, toIncrement (f * ratioInterval[k], sampleRate[k]));
+                store (c.incrementInterval + offset, limitIncrement ((f * ratioInterval[k]) * inverseRate[k]));
+
+                // The layers' share of the wobble is rounded on its own before
+                // it moves their pitch, as the voice always rounded it.
+                if (withLayers)
+                    store (c.layerIncrement + offset, (f * fast::exp2Lanes<V, BitsOf<V>> ((voicing.wobble.layerShare * wobble) / 1200.0f)) * inverseRate[k]);
             }
         }
     }
@@ -648,18 +681,32 @@ namespace
                 single = single >= 0 ? 5 : -1; // silent for every lane
         }
 
-        forcedinline V operator() (V phase, V increment, V pulseWidth) const noexcept
+        /** True if some lane's waveform has steps to correct, which takes the
+            inverse of its increment.
+        */
+        bool needsInverse() const noexcept
+        {
+            return (present & ((1u << (int) Waveform::saw) | (1u << (int) Waveform::square) | (1u << (int) Waveform::pulse))) != 0;
+        }
+
+        /** The waveforms' values, given waves::inverseOf (increment) where needsInverse(). */
+        forcedinline V operator() (V phase, V increment, V pulseWidth, V inverse) const noexcept
         {
             if (single >= 0)
-                return waves::shape ((Waveform) single, phase, increment, pulseWidth);
+                return waves::shape ((Waveform) single, phase, increment, pulseWidth, inverse);
 
             V out {};
 
             for (int w = 0; w <= 4; ++w)
                 if ((present & (1u << w)) != 0)
-                    out = code == (float) w ? waves::shape ((Waveform) w, phase, increment, pulseWidth) : out;
+                    out = code == (float) w ? waves::shape ((Waveform) w, phase, increment, pulseWidth, inverse) : out;
 
             return out;
+        }
+
+        forcedinline V operator() (V phase, V increment, V pulseWidth) const noexcept
+        {
+            return (*this) (phase, increment, pulseWidth, needsInverse() ? waves::inverseOf (increment) : V {});
         }
     };
 
@@ -675,6 +722,7 @@ namespace
 
         WaveChoice<V> waveA[numGroups], waveB[numGroups], waveSub[numGroups];
         V widthA[numGroups], widthB[numGroups], levelA[numGroups], levelB[numGroups], levelSub[numGroups], levelInterval[numGroups];
+        bool bFollowsA[numGroups], inverseOfA[numGroups];
 
         for (size_t k = 0; k < numGroups; ++k)
         {
@@ -688,6 +736,8 @@ namespace
             levelB[k] = load<V> (state.levelB + first);
             levelSub[k] = load<V> (state.levelSub + first);
             levelInterval[k] = load<V> (state.levelInterval + first);
+            bFollowsA[k] = allLanesEqual (load<V> (state.bFollowsA + first), 1.0f);
+            inverseOfA[k] = waveA[k].needsInverse() || waveSub[k].needsInverse() || (bFollowsA[k] && waveB[k].needsInverse());
         }
 
         const V half = broadcast<V> (0.5f);
@@ -697,9 +747,16 @@ namespace
             for (size_t k = 0; k < numGroups; ++k)
             {
                 const auto offset = i * stride + (int) k * width;
-                const V a = waveA[k](load<V> (c.phaseA + offset), load<V> (c.incrementA + offset), widthA[k]);
-                const V b = waveB[k](load<V> (c.phaseB + offset), load<V> (c.incrementB + offset), widthB[k]);
-                const V sub = waveSub[k](load<V> (c.phaseSub + offset), load<V> (c.incrementSub + offset), half);
+                // One division serves all three oscillators where B plays at
+                // A's pitch: the sub's increment is half of A's, so its
+                // inverse is exactly twice A's.
+                const V incrementA = load<V> (c.incrementA + offset);
+                const V incrementB = load<V> (c.incrementB + offset);
+                const V inverseA = inverseOfA[k] ? waves::inverseOf (incrementA) : V {};
+                const V inverseB = ! waveB[k].needsInverse() ? V {} : (bFollowsA[k] ? inverseA : waves::inverseOf (incrementB));
+                const V a = waveA[k](load<V> (c.phaseA + offset), incrementA, widthA[k], inverseA);
+                const V b = waveB[k](load<V> (c.phaseB + offset), incrementB, widthB[k], inverseB);
+                const V sub = waveSub[k](load<V> (c.phaseSub + offset), load<V> (c.incrementSub + offset), half, inverseA * 2.0f);
                 const V interval = waves::triangle (load<V> (c.phaseInterval + offset));
                 store (c.waveA + offset, a);
                 store (c.mainMix + offset, b * levelB[k] + a * levelA[k] + sub * levelSub[k] + interval * levelInterval[k]);
@@ -769,17 +826,12 @@ namespace
         oscillator A and grit.
     */
     template <typename V, size_t numGroups>
-    forcedinline void runLayers (LayerLanes& state, const float* sampleRates, VoiceBankColumns& c, int numSamples) noexcept
+    forcedinline void runLayers (LayerLanes& state, VoiceBankColumns& c, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
         constexpr int stride = VoiceBank::maxVoices;
         using Mask = decltype (V {} > V {});
         using Ints = IntsOf<V>;
-
-        V sampleRate[numGroups];
-
-        for (size_t k = 0; k < numGroups; ++k)
-            sampleRate[k] = load<V> (sampleRates + (int) k * width);
 
         for (int slot = 0; slot < state.slotsInUse; ++slot)
         {
@@ -787,7 +839,7 @@ namespace
             WaveChoice<V> wave[numGroups];
             V shapeWidth[numGroups], driftShare[numGroups], ratio[numGroups], level[numGroups], decay[numGroups];
             V ringOffset[numGroups], ringScale[numGroups], grit[numGroups], gritSteps[numGroups], gritDrive[numGroups];
-            V phase[numGroups], amp[numGroups];
+            V phase[numGroups], amp[numGroups], pitchFactor[numGroups];
             Mask gritty[numGroups];
             bool anyGritty = false;
 
@@ -808,6 +860,7 @@ namespace
                 phase[k] = load<V> (state.phase[s] + first);
                 amp[k] = load<V> (state.amp[s] + first);
                 gritty[k] = load<V> (state.gritty[s] + first) > 0.0f;
+                pitchFactor[k] = fast::exp2Lanes<V, BitsOf<V>> (driftShare[k] / 1200.0f) * ratio[k];
 
                 for (int lane = 0; lane < width; ++lane)
                     anyGritty = anyGritty || gritty[k][lane] != 0;
@@ -818,8 +871,7 @@ namespace
                 for (size_t k = 0; k < numGroups; ++k)
                 {
                     const auto offset = i * stride + (int) k * width;
-                    const V layerWobble = load<V> (c.layerWobble + offset);
-                    const V increment = toIncrement (load<V> (c.frequency + offset) * fast::exp2Lanes<V, BitsOf<V>> ((driftShare[k] + layerWobble) / 1200.0f) * ratio[k], sampleRate[k]);
+                    const V increment = limitIncrement (load<V> (c.layerIncrement + offset) * pitchFactor[k]);
                     const V now = phase[k];
                     phase[k] = wrapAfterAdvance (phase[k], increment);
                     amp[k] = amp[k] * decay[k];
@@ -935,25 +987,25 @@ namespace
     }
 
     template <typename V>
-    forcedinline void stepLayers (LayerLanes& state, int numLanes, const float* sampleRates, VoiceBankColumns& c, int numSamples) noexcept
+    forcedinline void stepLayers (LayerLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
 
         switch ((numLanes + width - 1) / width)
         {
             case 1:
-                runLayers<V, 1> (state, sampleRates, c, numSamples);
+                runLayers<V, 1> (state, c, numSamples);
                 break;
             case 2:
-                runLayers<V, 2> (state, sampleRates, c, numSamples);
+                runLayers<V, 2> (state, c, numSamples);
                 break;
             case 3:
                 if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runLayers<V, 3> (state, sampleRates, c, numSamples);
+                    runLayers<V, 3> (state, c, numSamples);
                 break;
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runLayers<V, 4> (state, sampleRates, c, numSamples);
+                    runLayers<V, 4> (state, c, numSamples);
                 break;
             default:
                 break;
@@ -987,25 +1039,31 @@ namespace
     }
 
     template <typename V>
-    forcedinline void stepPitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    forcedinline void stepPitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        // The wobble most voices share, once per sample for all of them.
+        alignas (32) float sharedWobble[GrooveVoice::chunkSize];
+
+        for (int i = 0; i < numSamples; i += width)
+            store (sharedWobble + i, fast::sinLanes (load<V> (sharedWobbleArgument + i)));
 
         switch ((numLanes + width - 1) / width)
         {
             case 1:
-                runPitch<V, 1> (state, sharedWobbleArgument, c, numSamples);
+                runPitch<V, 1> (state, sharedWobble, withLayers, c, numSamples);
                 break;
             case 2:
-                runPitch<V, 2> (state, sharedWobbleArgument, c, numSamples);
+                runPitch<V, 2> (state, sharedWobble, withLayers, c, numSamples);
                 break;
             case 3:
                 if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runPitch<V, 3> (state, sharedWobbleArgument, c, numSamples);
+                    runPitch<V, 3> (state, sharedWobble, withLayers, c, numSamples);
                 break;
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runPitch<V, 4> (state, sharedWobbleArgument, c, numSamples);
+                    runPitch<V, 4> (state, sharedWobble, withLayers, c, numSamples);
                 break;
             default:
                 break;
@@ -1038,9 +1096,9 @@ namespace
         }
     }
 
-    void stepBaselineLayers (LayerLanes& state, int numLanes, const float* sampleRates, VoiceBankColumns& c, int numSamples) noexcept
+    void stepBaselineLayers (LayerLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepLayers<Float4> (state, numLanes, sampleRates, c, numSamples);
+        stepLayers<Float4> (state, numLanes, c, numSamples);
     }
 
     void stepBaselineWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
@@ -1053,9 +1111,9 @@ namespace
         stepSources<Float4, true> (state, numLanes, c, numSamples);
     }
 
-    void stepBaselinePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    void stepBaselinePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepPitch<Float4> (state, numLanes, sharedWobbleArgument, c, numSamples);
+        stepPitch<Float4> (state, numLanes, sharedWobbleArgument, withLayers, c, numSamples);
     }
 
     void stepBaselineEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
@@ -1079,9 +1137,9 @@ namespace
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
-    GLOOMWICK_WIDE_TARGET void stepWideLayers (LayerLanes& state, int numLanes, const float* sampleRates, VoiceBankColumns& c, int numSamples) noexcept
+    GLOOMWICK_WIDE_TARGET void stepWideLayers (LayerLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepLayers<Float8> (state, numLanes, sampleRates, c, numSamples);
+        stepLayers<Float8> (state, numLanes, c, numSamples);
     }
 
     GLOOMWICK_WIDE_TARGET void stepWideWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
@@ -1094,9 +1152,9 @@ namespace
         stepSources<Float8, true> (state, numLanes, c, numSamples);
     }
 
-    GLOOMWICK_WIDE_TARGET void stepWidePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, VoiceBankColumns& c, int numSamples) noexcept
+    GLOOMWICK_WIDE_TARGET void stepWidePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepPitch<Float8> (state, numLanes, sharedWobbleArgument, c, numSamples);
+        stepPitch<Float8> (state, numLanes, sharedWobbleArgument, withLayers, c, numSamples);
     }
 
     GLOOMWICK_WIDE_TARGET void stepWideEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
@@ -1189,7 +1247,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 
         const auto pitch = voice->getPitchLane();
         pitches.f0[lane] = pitch.f0;
-        pitches.sampleRate[lane] = pitch.sampleRate;
+        pitches.inverseSampleRate[lane] = 1.0f / pitch.sampleRate;
         pitches.driftCents[lane] = pitch.driftCents;
         pitches.wobbleDepth[lane] = pitch.wobbleDepth;
         pitches.vibratoDepth[lane] = pitch.vibratoDepth;
@@ -1209,6 +1267,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         sources.saturatorK[lane] = source.saturatorK;
         sources.saturatorGain[lane] = source.saturatorGain;
         sources.hasLayers[lane] = source.hasLayers ? 1.0f : 0.0f;
+        sources.bFollowsA[lane] = juce::exactlyEqual (pitch.ratioB, 1.0f) ? 1.0f : 0.0f;
 
         const auto numLayers = voice->getNumLayers();
         layers.slotsInUse = std::max (layers.slotsInUse, numLayers);
@@ -1250,7 +1309,8 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     for (int lane = numLanes; lane < lanesInUse; ++lane)
     {
         envelopes.sharesGate[lane] = pitches.sharesWobble[lane] = 1.0f;
-        pitches.sampleRate[lane] = 1.0f;
+        pitches.inverseSampleRate[lane] = 1.0f;
+        sources.bFollowsA[lane] = 1.0f;
 
         for (int slot = 0; slot < LayerLanes::numSlots; ++slot)
             layers.clear (slot, lane);
@@ -1297,10 +1357,10 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
-            stepWidePitch (pitches, numLanes, sharedWobbleArgument, c, n);
+            stepWidePitch (pitches, numLanes, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
         else
 #endif
-            stepBaselinePitch (pitches, numLanes, sharedWobbleArgument, c, n);
+            stepBaselinePitch (pitches, numLanes, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
@@ -1333,10 +1393,10 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         {
 #if GLOOMWICK_HAS_WIDE_TARGET
             if (wide)
-                stepWideLayers (layers, numLanes, pitches.sampleRate, c, n);
+                stepWideLayers (layers, numLanes, c, n);
             else
 #endif
-                stepBaselineLayers (layers, numLanes, pitches.sampleRate, c, n);
+                stepBaselineLayers (layers, numLanes, c, n);
         }
 
 #if GLOOMWICK_HAS_WIDE_TARGET

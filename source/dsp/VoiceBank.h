@@ -20,7 +20,7 @@ struct alignas (32) VoiceBankColumns
     float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
     float phaseA[size], phaseB[size], phaseSub[size], phaseInterval[size];
     float filterInput[size], coefficient[size], gain[size];
-    float layerWobble[size], frequency[size];
+    float layerIncrement[size]; // the layers' increment before each layer's own ratio and drift
     float waveA[size], mainMix[size], noise[size], click[size], layerSum[size]; // noise and click from the voices
     float ownGate[size], ownWobbleArgument[size]; // only for lanes whose beat differs from the first lane's
 };

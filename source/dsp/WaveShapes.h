@@ -51,21 +51,61 @@ namespace waves
         return dt > 0.0f ? 1.0f / dt : splat<Value> (0.0f);
     }
 
+    /** Where polyBlep() corrects: within one increment of a wrap. Elsewhere
+        it is exactly zero, so a waveform there is its naive form.
+    */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) auto nearWrap (Value t, Value dt) noexcept
+    {
+        return (t < dt) | (t > 1.0f - dt);
+    }
+
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value naiveSaw (Value p) noexcept
+    {
+        return 2.0f * p - 1.0f;
+    }
+
+    /** The sawtooth, given inverseOf (dt). */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value saw (Value p, Value dt, Value inverseDt) noexcept
+    {
+        return naiveSaw (p) - polyBlep (p, dt, inverseDt);
+    }
+
     template <typename Value>
     inline __attribute__ ((always_inline)) Value saw (Value p, Value dt) noexcept
     {
-        return 2.0f * p - 1.0f - polyBlep (p, dt, inverseOf (dt));
+        return saw (p, dt, inverseOf (dt));
     }
 
-    /** Square and pulse: width is 0.5 for the square, the pulse's clamped width otherwise. */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value naivePulse (Value p, Value width) noexcept
+    {
+        return p < width ? splat<Value> (1.0f) : splat<Value> (-1.0f);
+    }
+
+    /** The pulse's second edge: the phase from its falling step. */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value pulseFallPhase (Value p, Value width) noexcept
+    {
+        const Value shifted = p - width;
+        return shifted < 0.0f ? shifted + 1.0f : shifted;
+    }
+
+    /** Square and pulse, given inverseOf (dt): width is 0.5 for the square,
+        the pulse's clamped width otherwise.
+    */
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value pulse (Value p, Value dt, Value width, Value inverseDt) noexcept
+    {
+        return naivePulse (p, width) + polyBlep (p, dt, inverseDt) - polyBlep (pulseFallPhase (p, width), dt, inverseDt);
+    }
+
     template <typename Value>
     inline __attribute__ ((always_inline)) Value pulse (Value p, Value dt, Value width) noexcept
     {
-        const Value inverseDt = inverseOf (dt);
-        const Value naive = p < width ? splat<Value> (1.0f) : splat<Value> (-1.0f);
-        const Value shifted = p - width;
-        const Value q = shifted < 0.0f ? shifted + 1.0f : shifted;
-        return naive + polyBlep (p, dt, inverseDt) - polyBlep (q, dt, inverseDt);
+        return pulse (p, dt, width, inverseOf (dt));
     }
 
     template <typename Value>
@@ -91,17 +131,17 @@ namespace waves
         return waveform == Waveform::square ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
     }
 
-    /** Any waveform, chosen by its code; silence for other codes. */
+    /** Any waveform, chosen by its code, given inverseOf (dt); silence for other codes. */
     template <typename Value>
-    inline __attribute__ ((always_inline)) Value shape (Waveform waveform, Value p, Value dt, Value width) noexcept
+    inline __attribute__ ((always_inline)) Value shape (Waveform waveform, Value p, Value dt, Value width, Value inverseDt) noexcept
     {
         switch (waveform)
         {
             case Waveform::saw:
-                return saw (p, dt);
+                return saw (p, dt, inverseDt);
             case Waveform::square:
             case Waveform::pulse:
-                return pulse (p, dt, width);
+                return pulse (p, dt, width, inverseDt);
             case Waveform::triangle:
                 return triangle (p);
             case Waveform::sine:
@@ -109,6 +149,12 @@ namespace waves
         }
 
         return splat<Value> (0.0f);
+    }
+
+    template <typename Value>
+    inline __attribute__ ((always_inline)) Value shape (Waveform waveform, Value p, Value dt, Value width) noexcept
+    {
+        return shape (waveform, p, dt, width, inverseOf (dt));
     }
 } // namespace waves
 

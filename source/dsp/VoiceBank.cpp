@@ -500,7 +500,7 @@ namespace
         EnvelopeGroup<V> amp[numGroups], filter[numGroups];
         V velocityGain[numGroups], cutoffBase[numGroups], cutoffEnvOctaves[numGroups], cutoffLimit[numGroups], cutoffToExponent[numGroups];
         Mask sharesGate[numGroups];
-        bool filterHeld = true;
+        bool filterHeld = true, ampHeld = true;
 
         for (size_t k = 0; k < numGroups; ++k)
         {
@@ -514,9 +514,44 @@ namespace
             cutoffToExponent[k] = load<V> (state.cutoffToExponent + first);
             sharesGate[k] = load<V> (state.sharesGate + first) > 0.0f;
             filterHeld = filterHeld && filter[k].isHeld();
+            ampHeld = ampHeld && amp[k].isHeld();
         }
 
         V heldCoefficient[numGroups] {};
+
+        // While every envelope holds (a chord sustains), one step of each
+        // gives its value for the whole chunk; only the gate moves the gain.
+        if (ampHeld && filterHeld)
+        {
+            V heldGain[numGroups];
+
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                heldGain[k] = amp[k].step() * velocityGain[k];
+                heldCoefficient[k] = coefficientOf (filter[k].step(), cutoffBase[k], cutoffEnvOctaves[k], cutoffLimit[k], cutoffToExponent[k]);
+            }
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const V shared = broadcast<V> (sharedGate[i]);
+
+                for (size_t k = 0; k < numGroups; ++k)
+                {
+                    const auto offset = i * stride + (int) k * width;
+                    store (gain + offset, heldGain[k] * (sharesGate[k] ? shared : load<V> (ownGate + offset)));
+                    store (coefficient + offset, heldCoefficient[k]);
+                }
+            }
+
+            for (size_t k = 0; k < numGroups; ++k)
+            {
+                const auto first = (int) k * width;
+                amp[k].store (state.amp, first);
+                filter[k].store (state.filter, first);
+            }
+
+            return;
+        }
 
         for (int i = 0; i < numSamples; ++i)
         {

@@ -309,50 +309,6 @@ namespace
         }
     };
 
-    /** Steps numGroups registers of lanes' controls through a chunk, writing each
-        sample's value before its step.
-    */
-    template <typename V, size_t numGroups>
-    forcedinline void runControls (ControlLanes& state, float* vibrato, float* pitchEnv, float* click, int numSamples) noexcept
-    {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-        constexpr int stride = VoiceBank::maxVoices;
-        V phase[numGroups], increment[numGroups], semitones[numGroups], decay[numGroups], level[numGroups], clickDecay[numGroups];
-
-        for (size_t k = 0; k < numGroups; ++k)
-        {
-            const auto first = (int) k * width;
-            phase[k] = load<V> (state.vibratoPhase + first);
-            increment[k] = load<V> (state.vibratoIncrement + first);
-            semitones[k] = load<V> (state.pitchEnv + first);
-            decay[k] = load<V> (state.pitchEnvDecay + first);
-            level[k] = load<V> (state.click + first);
-            clickDecay[k] = load<V> (state.clickDecay + first);
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (size_t k = 0; k < numGroups; ++k)
-            {
-                const auto offset = i * stride + (int) k * width;
-                store (vibrato + offset, phase[k]);
-                phase[k] = nextVibratoPhase (phase[k], increment[k]);
-                store (pitchEnv + offset, semitones[k]);
-                semitones[k] = nextPitchEnvelope (semitones[k], decay[k]);
-                store (click + offset, level[k]);
-                level[k] = level[k] * clickDecay[k];
-            }
-        }
-
-        for (size_t k = 0; k < numGroups; ++k)
-        {
-            const auto first = (int) k * width;
-            store (state.vibratoPhase + first, phase[k]);
-            store (state.pitchEnv + first, semitones[k]);
-            store (state.click + first, level[k]);
-        }
-    }
-
     template <typename V>
     forcedinline V wrapAfterAdvance (V phase, V increment) noexcept
     {
@@ -360,78 +316,56 @@ namespace
         return next >= 1.0f ? next - 1.0f : next;
     }
 
-    /** Steps the main oscillators of numGroups registers of lanes through a
-        chunk, as advanceMainPhases() does for one voice: writes each sample's
-        phase on entry and advances it; with hard sync, B restarts from 0 in every
-        sample in which A wraps.
+    /** The ladder's input for a register of lanes: the main mix, the layers,
+        noise and click, through the input saturation (already scaled by the
+        ladder's input drive).
     */
-    template <typename V, size_t numGroups>
-    forcedinline void runPhases (PhaseLanes& state, const float* incrementA, const float* incrementB, const float* incrementSub, const float* incrementInterval, float* phaseA, float* phaseB, float* phaseSub, float* phaseInterval, int numSamples) noexcept
+    template <typename V>
+    struct SaturationGroup
     {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-        constexpr int stride = VoiceBank::maxVoices;
-
         using Mask = decltype (V {} > V {});
-        V a[numGroups], b[numGroups], sub[numGroups], interval[numGroups], previousA[numGroups];
-        Mask hardSync[numGroups];
 
-        for (size_t k = 0; k < numGroups; ++k)
+        V k, gain;
+        Mask hasLayers;
+
+        void load (const SourceLanes& state, int first) noexcept
         {
-            const auto first = (int) k * width;
-            a[k] = load<V> (state.a + first);
-            b[k] = load<V> (state.b + first);
-            sub[k] = load<V> (state.sub + first);
-            interval[k] = load<V> (state.interval + first);
-            previousA[k] = load<V> (state.previousA + first);
-            hardSync[k] = load<V> (state.hardSync + first) > 0.0f;
+            k = gloomwick::dsp::load<V> (state.saturatorK + first);
+            gain = gloomwick::dsp::load<V> (state.saturatorGain + first);
+            hasLayers = gloomwick::dsp::load<V> (state.hasLayers + first) > 0.0f;
         }
 
-        for (int i = 0; i < numSamples; ++i)
+        forcedinline V operator() (const VoiceBankColumns& c, int offset) const noexcept
         {
-            for (size_t k = 0; k < numGroups; ++k)
-            {
-                const auto offset = i * stride + (int) k * width;
-                previousA[k] = a[k];
-                store (phaseA + offset, a[k]);
-                a[k] = wrapAfterAdvance (a[k], load<V> (incrementA + offset));
+            using Tanh = fast::TanhRational;
 
-                b[k] = (hardSync[k] & (previousA[k] > a[k])) ? V {} : b[k];
-                store (phaseB + offset, b[k]);
-                b[k] = wrapAfterAdvance (b[k], load<V> (incrementB + offset));
+            const V main = gloomwick::dsp::load<V> (c.mainMix + offset);
+            const V sources = hasLayers ? main + gloomwick::dsp::load<V> (c.layerSum + offset) : main;
+            const V mix = sources + gloomwick::dsp::load<V> (c.noise + offset) + gloomwick::dsp::load<V> (c.click + offset);
 
-                store (phaseSub + offset, sub[k]);
-                sub[k] = wrapAfterAdvance (sub[k], load<V> (incrementSub + offset));
-
-                store (phaseInterval + offset, interval[k]);
-                interval[k] = wrapAfterAdvance (interval[k], load<V> (incrementInterval + offset));
-            }
+            const V x = clampSymmetric (k * mix, Tanh::limit);
+            const V y = x * x;
+            const V y2 = y * y;
+            return (x * gain) * Tanh::numerator (y, y2) / Tanh::denominator (y, y2);
         }
-
-        for (size_t k = 0; k < numGroups; ++k)
-        {
-            const auto first = (int) k * width;
-            store (state.a + first, a[k]);
-            store (state.b + first, b[k]);
-            store (state.sub + first, sub[k]);
-            store (state.interval + first, interval[k]);
-            store (state.previousA + first, previousA[k]);
-        }
-    }
+    };
 
     /** Runs numGroups registers of lanes through a chunk and sums their outputs,
         leaving out the lanes at numLanes and above.
     */
     template <typename V, size_t numGroups>
-    forcedinline void runLadders (LadderLanes& state, const float* filterInput, const float* coefficient, const float* gain, int numLanes, float* mix, int numSamples) noexcept
+    forcedinline void runLadders (LadderLanes& state, const SourceLanes& sources, const VoiceBankColumns& c, int numLanes, float* mix, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
         constexpr int stride = VoiceBank::maxVoices;
 
         LadderGroup<V> groups[numGroups];
+        SaturationGroup<V> saturation[numGroups];
 
         for (size_t k = 0; k < numGroups; ++k)
         {
             const auto first = (int) k * width;
+            saturation[k].load (sources, first);
             groups[k] = { load<V> (state.s0 + first), load<V> (state.s1 + first), load<V> (state.s2 + first), load<V> (state.s3 + first), load<V> (state.z + first), load<V> (state.dirt + first), load<V> (state.feedbackInput + first), load<V> (state.feedbackScale + first), load<V> (state.blockerInput + first), load<V> (state.blockerOutput + first), load<V> (state.blockerPole + first) };
         }
 
@@ -449,7 +383,7 @@ namespace
             for (size_t k = 0; k < numGroups; ++k)
             {
                 const auto offset = i * stride + (int) k * width;
-                sum += inUse[k] * groups[k].step (load<V> (filterInput + offset), load<V> (coefficient + offset), load<V> (gain + offset));
+                sum += inUse[k] * groups[k].step (saturation[k](c, offset), load<V> (c.coefficient + offset), load<V> (c.gain + offset));
             }
 
             auto total = 0.0f;
@@ -617,75 +551,6 @@ namespace
         return ! anyLane (v != value);
     }
 
-    /** Works out numGroups registers of lanes' pitch through a chunk, as the
-        voice does on its own: wobble, drift and vibrato in cents, the pitch
-        envelope, and from them the main oscillators' increments; with layers,
-        also the layers' common increment (the frequency with the layers'
-        share of the wobble, per sample of a cycle), which each layer scales
-        by its own ratio and drift.
-
-        The shared wobble's sine is worked out once per sample for every lane
-        that follows it; a pitch envelope at rest (zero in every lane: it
-        decays to exactly zero and stays there) and a vibrato of no depth are
-        left out, which gives the same values.
-    */
-    template <typename V, size_t numGroups>
-    forcedinline void runPitch (const PitchLanes& state, const float* sharedWobble, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-        constexpr int stride = VoiceBank::maxVoices;
-        using Mask = decltype (V {} > V {});
-
-        V f0[numGroups], inverseRate[numGroups], driftCents[numGroups], wobbleDepth[numGroups], vibratoDepth[numGroups], ratioB[numGroups], ratioInterval[numGroups];
-        Mask sharesWobble[numGroups];
-        bool ownWobble[numGroups], pitchEnvAtRest[numGroups], noVibrato[numGroups], bFollowsA[numGroups];
-
-        for (size_t k = 0; k < numGroups; ++k)
-        {
-            const auto first = (int) k * width;
-            f0[k] = load<V> (state.f0 + first);
-            inverseRate[k] = load<V> (state.inverseSampleRate + first);
-            driftCents[k] = load<V> (state.driftCents + first);
-            wobbleDepth[k] = load<V> (state.wobbleDepth + first);
-            vibratoDepth[k] = load<V> (state.vibratoDepth + first);
-            ratioB[k] = load<V> (state.ratioB + first);
-            ratioInterval[k] = load<V> (state.ratioInterval + first);
-            sharesWobble[k] = load<V> (state.sharesWobble + first) > 0.0f;
-            ownWobble[k] = anyLane (! sharesWobble[k]);
-            pitchEnvAtRest[k] = allLanesEqual (load<V> (c.pitchEnv + first), 0.0f);
-            noVibrato[k] = allLanesEqual (vibratoDepth[k], 0.0f);
-            bFollowsA[k] = allLanesEqual (ratioB[k], 1.0f);
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const V shared = broadcast<V> (sharedWobble[i]);
-
-            for (size_t k = 0; k < numGroups; ++k)
-            {
-                const auto offset = i * stride + (int) k * width;
-                const V sine = ownWobble[k] ? (sharesWobble[k] ? shared : fast::sinLanes (load<V> (c.ownWobbleArgument + offset))) : shared;
-                const V wobble = sine * wobbleDepth[k];
-
-                const V vibrato = noVibrato[k] ? V {} : fast::sinLanes (load<V> (c.vibrato + offset)) * vibratoDepth[k] * 100.0f;
-                const V cents = (wobble + driftCents[k]) + vibrato;
-                const V pitchEnvFactor = pitchEnvAtRest[k] ? f0[k] : f0[k] * fast::exp2Lanes<V, BitsOf<V>> (load<V> (c.pitchEnv + offset) / 12.0f);
-                const V f = pitchEnvFactor * fast::exp2Lanes<V, BitsOf<V>> (cents / 1200.0f);
-
-                const V incrementA = limitIncrement (f * inverseRate[k]);
-                store (c.incrementA + offset, incrementA);
-                store (c.incrementB + offset, bFollowsA[k] ? incrementA : limitIncrement ((f * ratioB[k]) * inverseRate[k]));
-                store (c.incrementSub + offset, incrementA / 2.0f);
-                store (c.incrementInterval + offset, limitIncrement ((f * ratioInterval[k]) * inverseRate[k]));
-
-                // The layers' share of the wobble is rounded on its own before
-                // it moves their pitch, as the voice always rounded it.
-                if (withLayers)
-                    store (c.layerIncrement + offset, (f * fast::exp2Lanes<V, BitsOf<V>> ((voicing.wobble.layerShare * wobble) / 1200.0f)) * inverseRate[k]);
-            }
-        }
-    }
-
     /** The waveforms a register of lanes plays on one oscillator: one for all
         of them (the usual case, chosen once per chunk) or a mix of codes.
     */
@@ -745,98 +610,159 @@ namespace
         }
     };
 
-    /** The main oscillators' waveforms of numGroups registers of lanes through a
-        chunk and their mix, summed in the voice's order; oscillator A's
-        waveform is kept for the layers' ring modulation.
+    /** One register of lanes through a chunk, from the voices' controls to
+        their oscillators' mix, as the voice does on its own:
+        - the controls: vibrato phase, pitch envelope and click level (the
+          click level goes to its column for the voices' noise and click);
+        - the pitch: wobble, drift and vibrato in cents and the pitch envelope
+          give the frequency, and from it the main oscillators' increments;
+          with layers, also the layers' common increment (the frequency with
+          the layers' share of the wobble, per sample of a cycle), which each
+          layer scales by its own ratio and drift;
+        - the main oscillators' phases: each sample's phase, then its advance;
+          with hard sync, B restarts from 0 in every sample in which A wraps;
+        - their waveforms and mix, summed in the voice's order; oscillator A's
+          waveform is kept for the layers' ring modulation.
+
+        Left out where they give the same values: the sine of a wobble the
+        lanes share (worked out once per sample for all of them), a vibrato of
+        no depth, and the pitch envelope once it has settled in every lane.
     */
-    template <typename V, size_t numGroups>
-    forcedinline void runWaves (const SourceLanes& state, VoiceBankColumns& c, int numSamples) noexcept
+    template <typename V>
+    forcedinline void runOscillatorGroup (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int first, const float* sharedWobble, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
         constexpr int stride = VoiceBank::maxVoices;
+        using Mask = decltype (V {} > V {});
 
-        WaveChoice<V> waveA[numGroups], waveB[numGroups], waveSub[numGroups];
-        V widthA[numGroups], widthB[numGroups], levelA[numGroups], levelB[numGroups], levelSub[numGroups], levelInterval[numGroups];
-        bool bFollowsA[numGroups], inverseOfA[numGroups];
+        V vibratoPhase = load<V> (controls.vibratoPhase + first);
+        const V vibratoIncrement = load<V> (controls.vibratoIncrement + first);
+        V semitones = load<V> (controls.pitchEnv + first);
+        const V pitchEnvDecay = load<V> (controls.pitchEnvDecay + first);
+        V click = load<V> (controls.click + first);
+        const V clickDecay = load<V> (controls.clickDecay + first);
 
-        for (size_t k = 0; k < numGroups; ++k)
-        {
-            const auto first = (int) k * width;
-            waveA[k].load (state.waveA, first);
-            waveB[k].load (state.waveB, first);
-            waveSub[k].load (state.waveSub, first);
-            widthA[k] = load<V> (state.widthA + first);
-            widthB[k] = load<V> (state.widthB + first);
-            levelA[k] = load<V> (state.levelA + first);
-            levelB[k] = load<V> (state.levelB + first);
-            levelSub[k] = load<V> (state.levelSub + first);
-            levelInterval[k] = load<V> (state.levelInterval + first);
-            bFollowsA[k] = allLanesEqual (load<V> (state.bFollowsA + first), 1.0f);
-            inverseOfA[k] = waveA[k].needsInverse() || waveSub[k].needsInverse() || (bFollowsA[k] && waveB[k].needsInverse());
-        }
+        const V f0 = load<V> (pitch.f0 + first);
+        const V inverseRate = load<V> (pitch.inverseSampleRate + first);
+        const V driftCents = load<V> (pitch.driftCents + first);
+        const V wobbleDepth = load<V> (pitch.wobbleDepth + first);
+        const V vibratoDepth = load<V> (pitch.vibratoDepth + first);
+        const V ratioB = load<V> (pitch.ratioB + first);
+        const V ratioInterval = load<V> (pitch.ratioInterval + first);
+        const Mask sharesWobble = load<V> (pitch.sharesWobble + first) > 0.0f;
+        const bool ownWobble = anyLane (! sharesWobble);
+        const bool noVibrato = allLanesEqual (vibratoDepth, 0.0f);
+        const bool pitchEnvSettled = ! anyLane ((semitones > 0.001f) | (semitones < -0.001f)); // see nextPitchEnvelope
+        const V settledPitchEnvFactor = f0 * fast::exp2Lanes<V, BitsOf<V>> (semitones / 12.0f);
 
+        V a = load<V> (phases.a + first), b = load<V> (phases.b + first), sub = load<V> (phases.sub + first);
+        V interval = load<V> (phases.interval + first), previousA = load<V> (phases.previousA + first);
+        const Mask hardSync = load<V> (phases.hardSync + first) > 0.0f;
+
+        WaveChoice<V> waveA, waveB, waveSub;
+        waveA.load (sources.waveA, first);
+        waveB.load (sources.waveB, first);
+        waveSub.load (sources.waveSub, first);
+        const V widthA = load<V> (sources.widthA + first), widthB = load<V> (sources.widthB + first);
+        const V levelA = load<V> (sources.levelA + first), levelB = load<V> (sources.levelB + first);
+        const V levelSub = load<V> (sources.levelSub + first), levelInterval = load<V> (sources.levelInterval + first);
+        // B's increment is A's where it plays at A's pitch (no detune).
+        const bool bFollowsA = allLanesEqual (ratioB, 1.0f);
+        const bool inverseOfA = waveA.needsInverse() || waveSub.needsInverse() || (bFollowsA && waveB.needsInverse());
         const V half = broadcast<V> (0.5f);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            for (size_t k = 0; k < numGroups; ++k)
-            {
-                const auto offset = i * stride + (int) k * width;
-                // One division serves all three oscillators where B plays at
-                // A's pitch: the sub's increment is half of A's, so its
-                // inverse is exactly twice A's.
-                const V incrementA = load<V> (c.incrementA + offset);
-                const V incrementB = load<V> (c.incrementB + offset);
-                const V inverseA = inverseOfA[k] ? waves::inverseOf (incrementA) : V {};
-                const V inverseB = ! waveB[k].needsInverse() ? V {} : (bFollowsA[k] ? inverseA : waves::inverseOf (incrementB));
-                const V a = waveA[k](load<V> (c.phaseA + offset), incrementA, widthA[k], inverseA);
-                const V b = waveB[k](load<V> (c.phaseB + offset), incrementB, widthB[k], inverseB);
-                const V sub = waveSub[k](load<V> (c.phaseSub + offset), load<V> (c.incrementSub + offset), half, inverseA * 2.0f);
-                const V interval = waves::triangle (load<V> (c.phaseInterval + offset));
-                store (c.waveA + offset, a);
-                store (c.mainMix + offset, b * levelB[k] + a * levelA[k] + sub * levelSub[k] + interval * levelInterval[k]);
-            }
-        }
-    }
+            const auto offset = i * stride + first;
 
-    /** The ladder's input of numGroups registers of lanes through a chunk: the
-        main mix, the layers, noise and click, through the input saturation
-        (already scaled by the ladder's input drive).
-    */
-    template <typename V, size_t numGroups>
-    forcedinline void runSaturation (const SourceLanes& state, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-        constexpr int stride = VoiceBank::maxVoices;
-        using Mask = decltype (V {} > V {});
-        using Tanh = fast::TanhRational;
+            // Each control's value in this sample, then its step.
+            const V vibratoNow = vibratoPhase;
+            vibratoPhase = nextVibratoPhase (vibratoPhase, vibratoIncrement);
+            const V pitchEnv = semitones;
+            semitones = nextPitchEnvelope (semitones, pitchEnvDecay);
+            store (c.clickLevel + offset, click);
+            click = click * clickDecay;
 
-        V saturatorK[numGroups], saturatorGain[numGroups];
-        Mask hasLayers[numGroups];
+            const V shared = broadcast<V> (sharedWobble[i]);
+            const V sine = ownWobble ? (sharesWobble ? shared : fast::sinLanes (load<V> (c.ownWobbleArgument + offset))) : shared;
+            const V wobble = sine * wobbleDepth;
+            const V vibrato = noVibrato ? V {} : fast::sinLanes (vibratoNow) * vibratoDepth * 100.0f;
+            const V cents = (wobble + driftCents) + vibrato;
+            const V pitchEnvFactor = pitchEnvSettled ? settledPitchEnvFactor : f0 * fast::exp2Lanes<V, BitsOf<V>> (pitchEnv / 12.0f);
+            const V f = pitchEnvFactor * fast::exp2Lanes<V, BitsOf<V>> (cents / 1200.0f);
 
-        for (size_t k = 0; k < numGroups; ++k)
-        {
-            const auto first = (int) k * width;
-            saturatorK[k] = load<V> (state.saturatorK + first);
-            saturatorGain[k] = load<V> (state.saturatorGain + first);
-            hasLayers[k] = load<V> (state.hasLayers + first) > 0.0f;
+            const V incrementA = limitIncrement (f * inverseRate);
+            const V incrementB = bFollowsA ? incrementA : limitIncrement ((f * ratioB) * inverseRate);
+            const V incrementSub = incrementA / 2.0f;
+            const V incrementInterval = limitIncrement ((f * ratioInterval) * inverseRate);
+
+            store (c.incrementA + offset, incrementA);
+            store (c.incrementB + offset, incrementB);
+            store (c.incrementSub + offset, incrementSub);
+            store (c.incrementInterval + offset, incrementInterval);
+
+            // The layers' share of the wobble is rounded on its own before it
+            // moves their pitch, as the voice always rounded it.
+            if (withLayers)
+                store (c.layerIncrement + offset, (f * fast::exp2Lanes<V, BitsOf<V>> ((voicing.wobble.layerShare * wobble) / 1200.0f)) * inverseRate);
         }
 
+        // The phases and waveforms in a loop of their own: in one with the
+        // pitch, too few samples would be under way at once.
         for (int i = 0; i < numSamples; ++i)
         {
-            for (size_t k = 0; k < numGroups; ++k)
-            {
-                const auto offset = i * stride + (int) k * width;
-                const V main = load<V> (c.mainMix + offset);
-                const V sources = hasLayers[k] ? main + load<V> (c.layerSum + offset) : main;
-                const V mix = sources + load<V> (c.noise + offset) + load<V> (c.click + offset);
+            const auto offset = i * stride + first;
+            const V incrementA = load<V> (c.incrementA + offset);
+            const V incrementB = load<V> (c.incrementB + offset);
+            const V incrementSub = load<V> (c.incrementSub + offset);
+            const V incrementInterval = load<V> (c.incrementInterval + offset);
 
-                const V x = clampSymmetric (saturatorK[k] * mix, Tanh::limit);
-                const V y = x * x;
-                const V y2 = y * y;
-                store (c.filterInput + offset, (x * saturatorGain[k]) * Tanh::numerator (y, y2) / Tanh::denominator (y, y2));
-            }
+            previousA = a;
+            const V phaseA = a;
+            a = wrapAfterAdvance (a, incrementA);
+            b = (hardSync & (previousA > a)) ? V {} : b;
+            const V phaseB = b;
+            b = wrapAfterAdvance (b, incrementB);
+            const V phaseSub = sub;
+            sub = wrapAfterAdvance (sub, incrementSub);
+            const V phaseInterval = interval;
+            interval = wrapAfterAdvance (interval, incrementInterval);
+
+            // One division serves all three oscillators where B plays at A's
+            // pitch: the sub's increment is half of A's, so its inverse is
+            // exactly twice A's.
+            const V inverseA = inverseOfA ? waves::inverseOf (incrementA) : V {};
+            const V inverseB = ! waveB.needsInverse() ? V {} : (bFollowsA ? inverseA : waves::inverseOf (incrementB));
+            const V waveOfA = waveA (phaseA, incrementA, widthA, inverseA);
+            const V waveOfB = waveB (phaseB, incrementB, widthB, inverseB);
+            const V waveOfSub = waveSub (phaseSub, incrementSub, half, inverseA * 2.0f);
+            const V waveOfInterval = waves::triangle (phaseInterval);
+            store (c.waveA + offset, waveOfA);
+            store (c.mainMix + offset, waveOfB * levelB + waveOfA * levelA + waveOfSub * levelSub + waveOfInterval * levelInterval);
         }
+
+        store (controls.vibratoPhase + first, vibratoPhase);
+        store (controls.pitchEnv + first, semitones);
+        store (controls.click + first, click);
+        store (phases.a + first, a);
+        store (phases.b + first, b);
+        store (phases.sub + first, sub);
+        store (phases.interval + first, interval);
+        store (phases.previousA + first, previousA);
+    }
+
+    template <typename V>
+    forcedinline void stepOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (float));
+
+        // The wobble most voices share, once per sample for all of them.
+        alignas (32) float sharedWobble[GrooveVoice::chunkSize];
+
+        for (int i = 0; i < numSamples; i += width)
+            store (sharedWobble + i, fast::sinLanes (load<V> (sharedWobbleArgument + i)));
+
+        for (int first = 0; first < numLanes; first += width)
+            runOscillatorGroup<V> (controls, pitch, phases, sources, first, sharedWobble, withLayers, c, numSamples);
     }
 
     /** The vector of 32-bit integers as wide as V. */
@@ -943,78 +869,25 @@ namespace
     // kernel, so that their state stays in registers. (A lambda would not do:
     // it would be compiled for the baseline even inside an AVX2 function.)
     template <typename V>
-    forcedinline void stepPhases (PhaseLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-        auto* const p = &c;
-
-        switch ((numLanes + width - 1) / width)
-        {
-            case 1:
-                runPhases<V, 1> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples);
-                break;
-            case 2:
-                runPhases<V, 2> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples);
-                break;
-            case 3:
-                if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runPhases<V, 3> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples);
-                break;
-            case 4:
-                if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runPhases<V, 4> (state, p->incrementA, p->incrementB, p->incrementSub, p->incrementInterval, p->phaseA, p->phaseB, p->phaseSub, p->phaseInterval, numSamples);
-                break;
-            default:
-                break;
-        }
-    }
-
-    template <typename V>
-    forcedinline void stepControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    forcedinline void stepLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
 
         switch ((numLanes + width - 1) / width)
         {
             case 1:
-                runControls<V, 1> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
+                runLadders<V, 1> (state, sources, c, numLanes, mix, numSamples);
                 break;
             case 2:
-                runControls<V, 2> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
+                runLadders<V, 2> (state, sources, c, numLanes, mix, numSamples);
                 break;
             case 3:
                 if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runControls<V, 3> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
+                    runLadders<V, 3> (state, sources, c, numLanes, mix, numSamples);
                 break;
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runControls<V, 4> (state, c.vibrato, c.pitchEnv, c.clickLevel, numSamples);
-                break;
-            default:
-                break;
-        }
-    }
-
-    template <typename V>
-    forcedinline void stepLadders (LadderLanes& state, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
-    {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-
-        switch ((numLanes + width - 1) / width)
-        {
-            case 1:
-                runLadders<V, 1> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
-                break;
-            case 2:
-                runLadders<V, 2> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
-                break;
-            case 3:
-                if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runLadders<V, 3> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
-                break;
-            case 4:
-                if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runLadders<V, 4> (state, c.filterInput, c.coefficient, c.gain, numLanes, mix, numSamples);
+                    runLadders<V, 4> (state, sources, c, numLanes, mix, numSamples);
                 break;
             default:
                 break;
@@ -1073,62 +946,9 @@ namespace
         }
     }
 
-    template <typename V>
-    forcedinline void stepPitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
+    void stepBaselineOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-
-        // The wobble most voices share, once per sample for all of them.
-        alignas (32) float sharedWobble[GrooveVoice::chunkSize];
-
-        for (int i = 0; i < numSamples; i += width)
-            store (sharedWobble + i, fast::sinLanes (load<V> (sharedWobbleArgument + i)));
-
-        switch ((numLanes + width - 1) / width)
-        {
-            case 1:
-                runPitch<V, 1> (state, sharedWobble, withLayers, c, numSamples);
-                break;
-            case 2:
-                runPitch<V, 2> (state, sharedWobble, withLayers, c, numSamples);
-                break;
-            case 3:
-                if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runPitch<V, 3> (state, sharedWobble, withLayers, c, numSamples);
-                break;
-            case 4:
-                if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runPitch<V, 4> (state, sharedWobble, withLayers, c, numSamples);
-                break;
-            default:
-                break;
-        }
-    }
-
-    template <typename V, bool saturation>
-    forcedinline void stepSources (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-
-        switch ((numLanes + width - 1) / width)
-        {
-            case 1:
-                saturation ? runSaturation<V, 1> (state, c, numSamples) : runWaves<V, 1> (state, c, numSamples);
-                break;
-            case 2:
-                saturation ? runSaturation<V, 2> (state, c, numSamples) : runWaves<V, 2> (state, c, numSamples);
-                break;
-            case 3:
-                if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    saturation ? runSaturation<V, 3> (state, c, numSamples) : runWaves<V, 3> (state, c, numSamples);
-                break;
-            case 4:
-                if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    saturation ? runSaturation<V, 4> (state, c, numSamples) : runWaves<V, 4> (state, c, numSamples);
-                break;
-            default:
-                break;
-        }
+        stepOscillators<Float4> (controls, pitch, phases, sources, numLanes, sharedWobbleArgument, withLayers, c, numSamples);
     }
 
     void stepBaselineLayers (LayerLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
@@ -1136,60 +956,25 @@ namespace
         stepLayers<Float4> (state, numLanes, c, numSamples);
     }
 
-    void stepBaselineWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        stepSources<Float4, false> (state, numLanes, c, numSamples);
-    }
-
-    void stepBaselineSaturation (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        stepSources<Float4, true> (state, numLanes, c, numSamples);
-    }
-
-    void stepBaselinePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        stepPitch<Float4> (state, numLanes, sharedWobbleArgument, withLayers, c, numSamples);
-    }
-
     void stepBaselineEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepEnvelopes<Float4> (state, numLanes, sharedGate, c, numSamples);
     }
 
-    void stepBaselineControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    void stepBaselineLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
-        stepControls<Float4> (state, numLanes, c, numSamples);
-    }
-
-    void stepBaselinePhases (PhaseLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        stepPhases<Float4> (state, numLanes, c, numSamples);
-    }
-
-    void stepBaselineLadders (LadderLanes& state, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
-    {
-        stepLadders<Float4> (state, numLanes, c, mix, numSamples);
+        stepLadders<Float4> (state, sources, numLanes, c, mix, numSamples);
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_WIDE_TARGET void stepWideOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
+    {
+        stepOscillators<Float8> (controls, pitch, phases, sources, numLanes, sharedWobbleArgument, withLayers, c, numSamples);
+    }
+
     GLOOMWICK_WIDE_TARGET void stepWideLayers (LayerLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
     {
         stepLayers<Float8> (state, numLanes, c, numSamples);
-    }
-
-    GLOOMWICK_WIDE_TARGET void stepWideWaves (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        stepSources<Float8, false> (state, numLanes, c, numSamples);
-    }
-
-    GLOOMWICK_WIDE_TARGET void stepWideSaturation (const SourceLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        stepSources<Float8, true> (state, numLanes, c, numSamples);
-    }
-
-    GLOOMWICK_WIDE_TARGET void stepWidePitch (const PitchLanes& state, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        stepPitch<Float8> (state, numLanes, sharedWobbleArgument, withLayers, c, numSamples);
     }
 
     GLOOMWICK_WIDE_TARGET void stepWideEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
@@ -1197,19 +982,9 @@ namespace
         stepEnvelopes<Float8> (state, numLanes, sharedGate, c, numSamples);
     }
 
-    GLOOMWICK_WIDE_TARGET void stepWideControls (ControlLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    GLOOMWICK_WIDE_TARGET void stepWideLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
-        stepControls<Float8> (state, numLanes, c, numSamples);
-    }
-
-    GLOOMWICK_WIDE_TARGET void stepWidePhases (PhaseLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
-    {
-        stepPhases<Float8> (state, numLanes, c, numSamples);
-    }
-
-    GLOOMWICK_WIDE_TARGET void stepWideLadders (LadderLanes& state, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
-    {
-        stepLadders<Float8> (state, numLanes, c, mix, numSamples);
+        stepLadders<Float8> (state, sources, numLanes, c, mix, numSamples);
     }
 #endif
 } // namespace
@@ -1367,13 +1142,6 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         // settings, which voices normally share: computed once for all of them.
         playing[0]->renderBeatControls (beatOrigins[0], startSample + first, n, sharedGate, sharedWobbleArgument);
 
-#if GLOOMWICK_HAS_WIDE_TARGET
-        if (wide)
-            stepWideControls (controls, numLanes, c, n);
-        else
-#endif
-            stepBaselineControls (controls, numLanes, c, n);
-
         // A voice on a beat of its own (rare: settings changed between voices)
         // has its own gate and wobble.
         for (int lane = 0; lane < numLanes; ++lane)
@@ -1392,10 +1160,10 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
-            stepWidePitch (pitches, numLanes, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
+            stepWideOscillators (controls, pitches, phases, sources, numLanes, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
         else
 #endif
-            stepBaselinePitch (pitches, numLanes, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
+            stepBaselineOscillators (controls, pitches, phases, sources, numLanes, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
@@ -1403,20 +1171,6 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         else
 #endif
             stepBaselineEnvelopes (envelopes, numLanes, sharedGate, c, n);
-
-#if GLOOMWICK_HAS_WIDE_TARGET
-        if (wide)
-            stepWidePhases (phases, numLanes, c, n);
-        else
-#endif
-            stepBaselinePhases (phases, numLanes, c, n);
-
-#if GLOOMWICK_HAS_WIDE_TARGET
-        if (wide)
-            stepWideWaves (sources, numLanes, c, n);
-        else
-#endif
-            stepBaselineWaves (sources, numLanes, c, n);
 
         for (int lane = 0; lane < numLanes; ++lane)
         {
@@ -1436,17 +1190,10 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
-            stepWideSaturation (sources, numLanes, c, n);
+            stepWideLadders (ladders, sources, numLanes, c, mix, n);
         else
 #endif
-            stepBaselineSaturation (sources, numLanes, c, n);
-
-#if GLOOMWICK_HAS_WIDE_TARGET
-        if (wide)
-            stepWideLadders (ladders, numLanes, c, mix, n);
-        else
-#endif
-            stepBaselineLadders (ladders, numLanes, c, mix, n);
+            stepBaselineLadders (ladders, sources, numLanes, c, mix, n);
 
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::add (output.getWritePointer (ch, startSample + first), mix, n);

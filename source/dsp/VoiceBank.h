@@ -16,10 +16,8 @@ struct alignas (32) VoiceBankColumns
     static constexpr int maxLanes = 16;
     static constexpr int size = GrooveVoice::chunkSize * maxLanes;
 
-    float vibrato[size], pitchEnv[size], clickLevel[size];
+    float clickLevel[size], coefficient[size], gain[size];
     float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
-    float phaseA[size], phaseB[size], phaseSub[size], phaseInterval[size];
-    float filterInput[size], coefficient[size], gain[size];
     float layerIncrement[size]; // the layers' increment before each layer's own ratio and drift
     float waveA[size], mainMix[size], noise[size], click[size], layerSum[size]; // noise and click from the voices
     float ownGate[size], ownWobbleArgument[size]; // only for lanes whose beat differs from the first lane's

@@ -668,6 +668,8 @@ namespace
         // B's increment is A's where it plays at A's pitch (no detune).
         const bool bFollowsA = allLanesEqual (ratioB, 1.0f);
         const bool inverseOfA = waveA.needsInverse() || waveSub.needsInverse() || (bFollowsA && waveB.needsInverse());
+        // Most sounds leave the interval oscillator out; its phase still runs.
+        const bool intervalSilent = allLanesEqual (levelInterval, 0.0f);
         const V half = broadcast<V> (0.5f);
 
         for (int i = 0; i < numSamples; ++i)
@@ -735,9 +737,9 @@ namespace
             const V waveOfA = waveA (phaseA, incrementA, widthA, inverseA);
             const V waveOfB = waveB (phaseB, incrementB, widthB, inverseB);
             const V waveOfSub = waveSub (phaseSub, incrementSub, half, inverseA * 2.0f);
-            const V waveOfInterval = waves::triangle (phaseInterval);
             store (c.waveA + offset, waveOfA);
-            store (c.mainMix + offset, waveOfB * levelB + waveOfA * levelA + waveOfSub * levelSub + waveOfInterval * levelInterval);
+            const V mainMix = waveOfB * levelB + waveOfA * levelA + waveOfSub * levelSub;
+            store (c.mainMix + offset, intervalSilent ? mainMix : mainMix + waves::triangle (phaseInterval) * levelInterval);
         }
 
         store (controls.vibratoPhase + first, vibratoPhase);
@@ -799,10 +801,10 @@ namespace
             const auto s = (size_t) slot;
             WaveChoice<V> wave[numGroups];
             V shapeWidth[numGroups], driftShare[numGroups], ratio[numGroups], level[numGroups], decay[numGroups];
-            V ringOffset[numGroups], ringScale[numGroups], grit[numGroups], gritSteps[numGroups], gritDrive[numGroups];
+            V ringOffset[numGroups], ringScale[numGroups], grit[numGroups], gritSteps[numGroups], gritScale[numGroups];
             V phase[numGroups], amp[numGroups], pitchFactor[numGroups];
             Mask gritty[numGroups];
-            bool anyGritty = false;
+            bool anyGritty = false, anyRing = false;
 
             for (size_t k = 0; k < numGroups; ++k)
             {
@@ -817,7 +819,8 @@ namespace
                 ringScale[k] = load<V> (state.ringScale[s] + first);
                 grit[k] = load<V> (state.grit[s] + first);
                 gritSteps[k] = load<V> (state.gritSteps[s] + first);
-                gritDrive[k] = load<V> (state.gritDrive[s] + first);
+                // The crushed value's drive over the steps, one factor for both.
+                gritScale[k] = load<V> (state.gritDrive[s] + first) / gritSteps[k];
                 phase[k] = load<V> (state.phase[s] + first);
                 amp[k] = load<V> (state.amp[s] + first);
                 gritty[k] = load<V> (state.gritty[s] + first) > 0.0f;
@@ -825,6 +828,9 @@ namespace
 
                 for (int lane = 0; lane < width; ++lane)
                     anyGritty = anyGritty || gritty[k][lane] != 0;
+
+                // A layer without ring modulation is multiplied by exactly 1.
+                anyRing = anyRing || ! allLanesEqual (ringOffset[k], 1.0f) || ! allLanesEqual (ringScale[k], 0.0f);
             }
 
             for (int i = 0; i < numSamples; ++i)
@@ -838,7 +844,8 @@ namespace
                     amp[k] = amp[k] * decay[k];
 
                     V out = wave[k](now, increment, shapeWidth[k]);
-                    out = out * (ringOffset[k] + ringScale[k] * load<V> (c.waveA + offset));
+                    if (anyRing)
+                        out = out * (ringOffset[k] + ringScale[k] * load<V> (c.waveA + offset));
 
                     if (anyGritty)
                     {
@@ -847,7 +854,7 @@ namespace
                         const V scaled = gritSteps[k] * out;
                         const V truncated = __builtin_convertvector(__builtin_convertvector(scaled, Ints), V);
                         const V rounded = truncated + __builtin_convertvector(__builtin_convertvector(2.0f * (scaled - truncated), Ints), V);
-                        const V crushed = tanhLanes (rounded / gritSteps[k] * gritDrive[k]);
+                        const V crushed = tanhLanes (rounded * gritScale[k]);
                         out = gritty[k] ? out + grit[k] * (crushed - out) : out;
                     }
 

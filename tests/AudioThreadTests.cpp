@@ -502,6 +502,7 @@ TEST (AllocationWatch, CountsOnlyInsideAWatchedScopeOnThisThread)
         static void* volatile escaping = nullptr;
         escaping = inside.get();
         escaping = heap.get();
+        juce::ignoreUnused (escaping);
     }
 
 #if GLOOMWICK_WATCH_MALLOC

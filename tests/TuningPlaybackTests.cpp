@@ -100,7 +100,7 @@ TEST (TuningPlayback, KeysSoundAtTheTablesFrequencies)
     for (const auto& c : cases)
     {
         const auto hz = measuredHz (c.table, c.key);
-        if (c.expectedHz == 0.0)
+        if (juce::exactlyEqual (c.expectedHz, 0.0))
             EXPECT_EQ (hz, 0.0) << c.name;
         else
             EXPECT_NEAR (test::centsBetween (hz, c.expectedHz), 0.0, 0.3) << c.name;

@@ -105,7 +105,6 @@ namespace
         float levelA[VoiceBank::maxVoices], levelB[VoiceBank::maxVoices], levelSub[VoiceBank::maxVoices], levelInterval[VoiceBank::maxVoices];
         float saturatorK[VoiceBank::maxVoices], saturatorGain[VoiceBank::maxVoices];
         float hasLayers[VoiceBank::maxVoices]; // 1 or 0
-        float bFollowsA[VoiceBank::maxVoices]; // 1 where B plays at A's pitch (no detune), so that its increment is A's
     };
 
     /** Every lane's layers (GrooveVoice::LayerLane), slot by slot: waveforms
@@ -1084,7 +1083,6 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         sources.saturatorK[lane] = source.saturatorK;
         sources.saturatorGain[lane] = source.saturatorGain;
         sources.hasLayers[lane] = source.hasLayers ? 1.0f : 0.0f;
-        sources.bFollowsA[lane] = juce::exactlyEqual (pitch.ratioB, 1.0f) ? 1.0f : 0.0f;
 
         const auto numLayers = voice->getNumLayers();
         layers.slotsInUse = std::max (layers.slotsInUse, numLayers);
@@ -1127,10 +1125,20 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     {
         envelopes.sharesGate[lane] = pitches.sharesWobble[lane] = 1.0f;
         pitches.inverseSampleRate[lane] = 1.0f;
-        sources.bFollowsA[lane] = 1.0f;
+        pitches.ratioB[lane] = 1.0f;
+
+        // They take the first voice's waveforms, so that a register whose
+        // voices all play the same ones works them out once, not each with a
+        // select; silent all the same. Their B needs no division of its own.
+        sources.waveA[lane] = sources.waveA[0];
+        sources.waveB[lane] = sources.waveB[0];
+        sources.waveSub[lane] = sources.waveSub[0];
 
         for (int slot = 0; slot < LayerLanes::numSlots; ++slot)
+        {
             layers.clear (slot, lane);
+            layers.wave[(size_t) slot][lane] = layers.wave[(size_t) slot][0];
+        }
     }
 
     // Their noise and click stay zero; their saturation's gain is zero.

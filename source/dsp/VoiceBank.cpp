@@ -353,7 +353,7 @@ namespace
         leaving out the lanes at numLanes and above.
     */
     template <typename V, size_t numGroups>
-    forcedinline void runLadders (LadderLanes& state, const SourceLanes& sources, const VoiceBankColumns& c, int numLanes, float* mix, int numSamples) noexcept
+    forcedinline void runLadders (LadderLanes& state, const SourceLanes& sources, const VoiceBankColumns& c, int numLanes, unsigned silentGroups, float* mix, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
         constexpr int stride = VoiceBank::maxVoices;
@@ -381,6 +381,9 @@ namespace
 
             for (size_t k = 0; k < numGroups; ++k)
             {
+                if (((silentGroups >> k) & 1) != 0)
+                    continue;
+
                 const auto offset = i * stride + (int) k * width;
                 sum += inUse[k] * groups[k].step (saturation[k](c, offset), load<V> (c.coefficient + offset), load<V> (c.gain + offset));
             }
@@ -752,7 +755,7 @@ namespace
     }
 
     template <typename V>
-    forcedinline void stepOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
+    forcedinline void stepOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, unsigned silentGroups, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
 
@@ -763,7 +766,8 @@ namespace
             store (sharedWobble + i, fast::sinLanes (load<V> (sharedWobbleArgument + i)));
 
         for (int first = 0; first < numLanes; first += width)
-            runOscillatorGroup<V> (controls, pitch, phases, sources, first, sharedWobble, withLayers, c, numSamples);
+            if (((silentGroups >> (first / width)) & 1) == 0)
+                runOscillatorGroup<V> (controls, pitch, phases, sources, first, sharedWobble, withLayers, c, numSamples);
     }
 
     /** The vector of 32-bit integers as wide as V. */
@@ -788,7 +792,7 @@ namespace
         oscillator A and grit.
     */
     template <typename V, size_t numGroups>
-    forcedinline void runLayers (LayerLanes& state, VoiceBankColumns& c, int numSamples) noexcept
+    forcedinline void runLayers (LayerLanes& state, unsigned silentGroups, VoiceBankColumns& c, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
         constexpr int stride = VoiceBank::maxVoices;
@@ -836,6 +840,9 @@ namespace
             {
                 for (size_t k = 0; k < numGroups; ++k)
                 {
+                    if (((silentGroups >> k) & 1) != 0)
+                        continue;
+
                     const auto offset = i * stride + (int) k * width;
                     const V increment = limitIncrement (load<V> (c.layerIncrement + offset) * pitchFactor[k]);
                     const V now = phase[k];
@@ -875,25 +882,25 @@ namespace
     // kernel, so that their state stays in registers. (A lambda would not do:
     // it would be compiled for the baseline even inside an AVX2 function.)
     template <typename V>
-    forcedinline void stepLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
+    forcedinline void stepLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, unsigned silentGroups, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
 
         switch ((numLanes + width - 1) / width)
         {
             case 1:
-                runLadders<V, 1> (state, sources, c, numLanes, mix, numSamples);
+                runLadders<V, 1> (state, sources, c, numLanes, silentGroups, mix, numSamples);
                 break;
             case 2:
-                runLadders<V, 2> (state, sources, c, numLanes, mix, numSamples);
+                runLadders<V, 2> (state, sources, c, numLanes, silentGroups, mix, numSamples);
                 break;
             case 3:
                 if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runLadders<V, 3> (state, sources, c, numLanes, mix, numSamples);
+                    runLadders<V, 3> (state, sources, c, numLanes, silentGroups, mix, numSamples);
                 break;
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runLadders<V, 4> (state, sources, c, numLanes, mix, numSamples);
+                    runLadders<V, 4> (state, sources, c, numLanes, silentGroups, mix, numSamples);
                 break;
             default:
                 break;
@@ -901,25 +908,25 @@ namespace
     }
 
     template <typename V>
-    forcedinline void stepLayers (LayerLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    forcedinline void stepLayers (LayerLanes& state, int numLanes, unsigned silentGroups, VoiceBankColumns& c, int numSamples) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
 
         switch ((numLanes + width - 1) / width)
         {
             case 1:
-                runLayers<V, 1> (state, c, numSamples);
+                runLayers<V, 1> (state, silentGroups, c, numSamples);
                 break;
             case 2:
-                runLayers<V, 2> (state, c, numSamples);
+                runLayers<V, 2> (state, silentGroups, c, numSamples);
                 break;
             case 3:
                 if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runLayers<V, 3> (state, c, numSamples);
+                    runLayers<V, 3> (state, silentGroups, c, numSamples);
                 break;
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runLayers<V, 4> (state, c, numSamples);
+                    runLayers<V, 4> (state, silentGroups, c, numSamples);
                 break;
             default:
                 break;
@@ -952,14 +959,14 @@ namespace
         }
     }
 
-    void stepBaselineOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
+    void stepBaselineOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, unsigned silentGroups, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepOscillators<Float4> (controls, pitch, phases, sources, numLanes, sharedWobbleArgument, withLayers, c, numSamples);
+        stepOscillators<Float4> (controls, pitch, phases, sources, numLanes, silentGroups, sharedWobbleArgument, withLayers, c, numSamples);
     }
 
-    void stepBaselineLayers (LayerLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    void stepBaselineLayers (LayerLanes& state, int numLanes, unsigned silentGroups, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepLayers<Float4> (state, numLanes, c, numSamples);
+        stepLayers<Float4> (state, numLanes, silentGroups, c, numSamples);
     }
 
     void stepBaselineEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
@@ -967,20 +974,20 @@ namespace
         stepEnvelopes<Float4> (state, numLanes, sharedGate, c, numSamples);
     }
 
-    void stepBaselineLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
+    void stepBaselineLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, unsigned silentGroups, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
-        stepLadders<Float4> (state, sources, numLanes, c, mix, numSamples);
+        stepLadders<Float4> (state, sources, numLanes, silentGroups, c, mix, numSamples);
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
-    GLOOMWICK_WIDE_TARGET void stepWideOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
+    GLOOMWICK_WIDE_TARGET void stepWideOscillators (ControlLanes& controls, const PitchLanes& pitch, PhaseLanes& phases, const SourceLanes& sources, int numLanes, unsigned silentGroups, const float* sharedWobbleArgument, bool withLayers, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepOscillators<Float8> (controls, pitch, phases, sources, numLanes, sharedWobbleArgument, withLayers, c, numSamples);
+        stepOscillators<Float8> (controls, pitch, phases, sources, numLanes, silentGroups, sharedWobbleArgument, withLayers, c, numSamples);
     }
 
-    GLOOMWICK_WIDE_TARGET void stepWideLayers (LayerLanes& state, int numLanes, VoiceBankColumns& c, int numSamples) noexcept
+    GLOOMWICK_WIDE_TARGET void stepWideLayers (LayerLanes& state, int numLanes, unsigned silentGroups, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepLayers<Float8> (state, numLanes, c, numSamples);
+        stepLayers<Float8> (state, numLanes, silentGroups, c, numSamples);
     }
 
     GLOOMWICK_WIDE_TARGET void stepWideEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
@@ -988,11 +995,38 @@ namespace
         stepEnvelopes<Float8> (state, numLanes, sharedGate, c, numSamples);
     }
 
-    GLOOMWICK_WIDE_TARGET void stepWideLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
+    GLOOMWICK_WIDE_TARGET void stepWideLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, unsigned silentGroups, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
-        stepLadders<Float8> (state, sources, numLanes, c, mix, numSamples);
+        stepLadders<Float8> (state, sources, numLanes, silentGroups, c, mix, numSamples);
     }
 #endif
+    /** The registers of lanes (one bit each) whose voices can make no sound
+        for the rest of their note: every lane's amplitude envelope is idle or
+        holds a sustain of zero, or has no voice. Such a register's sources,
+        layers and ladders rest; only their random streams run on, as later
+        notes draw from them. (A sound change that raises the sustain of a
+        held note brings it back from where it rested.)
+    */
+    unsigned silentRegisters (const EnvelopeArrays& amp, int numLanes, int laneWidth) noexcept
+    {
+        constexpr auto idle = (float) Envelope::State::idle;
+        constexpr auto sustaining = (float) Envelope::State::sustain;
+        unsigned silent = 0;
+
+        for (int first = 0; first < numLanes; first += laneWidth)
+        {
+            auto quiet = true;
+
+            for (int lane = first; lane < std::min (first + laneWidth, numLanes) && quiet; ++lane)
+                quiet = juce::exactlyEqual (amp.stage[lane], idle)
+                        || (juce::exactlyEqual (amp.stage[lane], sustaining) && juce::exactlyEqual (amp.sustain[lane], 0.0f));
+
+            if (quiet)
+                silent |= 1u << (first / laneWidth);
+        }
+
+        return silent;
+    }
 } // namespace
 
 //==============================================================================
@@ -1152,6 +1186,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
     for (int first = 0; first < numSamples; first += chunkSize)
     {
         const auto n = std::min (chunkSize, numSamples - first);
+        const auto silentGroups = silentRegisters (envelopes.amp, numLanes, laneWidth);
 
         // The beat-locked gate and wobble depend only on the beat and the
         // settings, which voices normally share: computed once for all of them.
@@ -1175,10 +1210,10 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
-            stepWideOscillators (controls, pitches, phases, sources, numLanes, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
+            stepWideOscillators (controls, pitches, phases, sources, numLanes, silentGroups, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
         else
 #endif
-            stepBaselineOscillators (controls, pitches, phases, sources, numLanes, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
+            stepBaselineOscillators (controls, pitches, phases, sources, numLanes, silentGroups, sharedWobbleArgument, layers.slotsInUse > 0, c, n);
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
@@ -1197,18 +1232,18 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         {
 #if GLOOMWICK_HAS_WIDE_TARGET
             if (wide)
-                stepWideLayers (layers, numLanes, c, n);
+                stepWideLayers (layers, numLanes, silentGroups, c, n);
             else
 #endif
-                stepBaselineLayers (layers, numLanes, c, n);
+                stepBaselineLayers (layers, numLanes, silentGroups, c, n);
         }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
         if (wide)
-            stepWideLadders (ladders, sources, numLanes, c, mix, n);
+            stepWideLadders (ladders, sources, numLanes, silentGroups, c, mix, n);
         else
 #endif
-            stepBaselineLadders (ladders, sources, numLanes, c, mix, n);
+            stepBaselineLadders (ladders, sources, numLanes, silentGroups, c, mix, n);
 
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::add (output.getWritePointer (ch, startSample + first), mix, n);

@@ -202,22 +202,24 @@ namespace noiselanes
             using Halves = typename LaneTypes<V>::Halves;
             using Ints = typename LaneTypes<V>::Ints;
 
-            const auto e = (Halves) even, o = (Halves) odd;
+            // Shuffled as floats (bits unchanged), which is one instruction
+            // where the integer form takes three.
+            const auto e = (V) even, o = (V) odd;
             Halves low, high;
 
             if constexpr (width == 8)
             {
-                low = __builtin_shufflevector (e, o, 0, 2, 8, 10, 4, 6, 12, 14);
-                high = __builtin_shufflevector (e, o, 1, 3, 9, 11, 5, 7, 13, 15);
+                low = (Halves) __builtin_shufflevector (e, o, 0, 2, 8, 10, 4, 6, 12, 14);
+                high = (Halves) __builtin_shufflevector (e, o, 1, 3, 9, 11, 5, 7, 13, 15);
             }
             else
             {
-                low = __builtin_shufflevector (e, o, 0, 2, 4, 6);
-                high = __builtin_shufflevector (e, o, 1, 3, 5, 7);
+                low = (Halves) __builtin_shufflevector (e, o, 0, 2, 4, 6);
+                high = (Halves) __builtin_shufflevector (e, o, 1, 3, 5, 7);
             }
 
-            const V upper = __builtin_convertvector ((Ints) (high & 0xffffu), V);
-            const V lower = __builtin_convertvector ((Ints) (low >> 16), V);
+            const V upper = __builtin_convertvector((Ints) (high & 0xffffu), V);
+            const V lower = __builtin_convertvector((Ints) (low >> 16), V);
             const V r = (upper * 65536.0f + lower) * (1.0f / 4294967296.0f);
             constexpr auto limit = 1.0f - std::numeric_limits<float>::epsilon();
             return r < limit ? r : V {} + limit;

@@ -51,10 +51,10 @@ struct alignas (32) NoiseLanes
 
     A register of lanes with no noise, or no click anywhere in the stretch,
     skips those draws (its seeds only jump ahead) and writes +0 where the draw
-    would have left a zero of either sign. Those zeros only ever meet other
-    values in sums and products on the way to the output, where the sign of a
-    zero cannot change any value that is not itself zero, and the bank's sum
-    over lanes starts from +0.
+    would have left a zero of either sign. Those zeros reach the output only
+    through sums, products, clamps and divisions by positive numbers (the
+    saturation and the ladder), where the sign of a zero changes no value that
+    is not itself zero, and the bank's sum over lanes starts from +0.
 */
 void renderNoiseLanes (NoiseLanes& lanes, int numLanes, const float* clickLevel, float* noise, float* click, int stride, int numSamples) noexcept;
 

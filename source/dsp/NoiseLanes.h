@@ -287,12 +287,27 @@ namespace noiselanes
 
             if (withClick)
             {
-                auto levels = V {} != V {};
+                // The levels' bits ORed together (a -0 counts as a level: it
+                // only costs the draws), four rows at a time so that the ORs
+                // need not wait for each other.
+                using Ints = typename LaneTypes<V>::Ints;
+                const auto bitsAt = [&] (int i)
+                { return (Ints) loadLanes<V> (clickLevel + i * stride + first); };
+                Ints a {}, b {}, c {}, d {};
+                int i = 0;
 
-                for (int i = 0; i < numSamples; ++i)
-                    levels |= loadLanes<V> (clickLevel + i * stride + first) != 0.0f;
+                for (; i + 4 <= numSamples; i += 4)
+                {
+                    a |= bitsAt (i);
+                    b |= bitsAt (i + 1);
+                    c |= bitsAt (i + 2);
+                    d |= bitsAt (i + 3);
+                }
 
-                withClick = anyLane (levels);
+                for (; i < numSamples; ++i)
+                    a |= bitsAt (i);
+
+                withClick = anyLane (((a | b) | (c | d)) != 0);
             }
 
             StreamGroup<V> streams;

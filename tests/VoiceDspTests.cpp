@@ -2,6 +2,7 @@
 #include "dsp/Envelope.h"
 #include "dsp/FastMath.h"
 #include "dsp/InlineRandom.h"
+#include "dsp/NoiseLanes.h"
 #include "dsp/OscillatorKernels.h"
 #include "dsp/VectorTargets.h"
 #include "dsp/VoiceDsp.h"
@@ -498,6 +499,100 @@ TEST (InlineRandom, DrawsTheFrameworksStreamOneByOneAndByJumps)
             EXPECT_EQ ((juce::int64) single.seed, framework.getSeed());
         }
     }
+}
+
+// The bank draws every voice's noise and click from the voice's own stream in
+// vector lanes: noise then click, two draws a sample, exactly the framework's
+// numbers, with each seed left where the framework's generator would be, chunk
+// after chunk. A register of lanes with no noise or no click skips those draws
+// but must still move its seeds on; lanes past the voices come out silent.
+TEST (NoiseLanes, DrawEveryVoicesStreamAsTheFrameworkDoesInBothKernelForms)
+{
+    struct Case
+    {
+        int numLanes, numSamples;
+        std::uint32_t noisy, clicking; // one bit per lane
+    };
+
+    const Case cases[] = {
+        { 16, 64, 0xffff, 0xffff },
+        { 16, 37, 0x00ff, 0x0f0f }, // registers with noise and click, noise or click alone, and neither
+        { 13, 64, 0xff00, 0x0000 },
+        { 5, 1, 0x0000, 0x0000 },
+        { 3, 0, 0x0007, 0x0007 },
+    };
+
+    const juce::int64 someSeeds[] = { 0, -5, 0x7fffffffffffLL, (1LL << 50) + 3, 31 };
+    const auto restrictedAtStart = kernels::restrictedToSse2();
+    constexpr int stride = NoiseLanes::maxLanes;
+    constexpr auto rows = (size_t) (NoiseLanes::maxSamples * stride);
+
+    for (const auto sse2Only : { true, false })
+    {
+        if (! sse2Only && ! kernels::avx2Available())
+            continue;
+
+        kernels::restrictToSse2 (sse2Only);
+        const auto width = kernels::active() == kernels::InstructionSet::avx2 ? 8 : 4;
+
+        for (const auto& c : cases)
+        {
+            NoiseLanes lanes;
+            std::vector<juce::Random> framework;
+
+            for (int lane = 0; lane < NoiseLanes::maxLanes; ++lane)
+            {
+                const auto seed = lane < 5 ? someSeeds[lane] : juce::Random (lane).nextInt64();
+                framework.emplace_back (seed);
+                lanes.seed[lane] = (std::uint64_t) seed;
+                lanes.noiseAmount[lane] = lane < c.numLanes && (c.noisy >> lane & 1) != 0 ? 0.02f * (float) (lane + 1) : 0.0f;
+                lanes.clickGain[lane] = lane < c.numLanes ? 0.5f + 0.1f * (float) lane : 0.0f;
+            }
+
+            std::vector<float> level (rows, 0.0f);
+
+            for (int i = 0; i < c.numSamples; ++i)
+                for (int lane = 0; lane < c.numLanes; ++lane)
+                    if ((c.clicking >> lane & 1) != 0)
+                        level[(size_t) (i * stride + lane)] = 0.3f * std::pow (0.9f, (float) i);
+
+            for (int chunk = 0; chunk < 2; ++chunk)
+            {
+                std::vector<float> noise (rows, notANumber), click (rows, notANumber);
+                renderNoiseLanes (lanes, c.numLanes, level.data(), noise.data(), click.data(), stride, c.numSamples);
+                const auto where = [&] (int lane, int i)
+                {
+                    return ::testing::Message() << (sse2Only ? "SSE2" : "AVX2") << ", " << c.numLanes << " lanes, "
+                                                << c.numSamples << " samples, chunk " << chunk << ", lane " << lane << ", sample " << i;
+                };
+
+                for (int lane = 0; lane < c.numLanes; ++lane)
+                {
+                    auto& stream = framework[(size_t) lane];
+
+                    for (int i = 0; i < c.numSamples; ++i)
+                    {
+                        const auto at = (size_t) (i * stride + lane);
+                        const auto noiseDraw = stream.nextFloat(), clickDraw = stream.nextFloat();
+                        ASSERT_EQ (noise[at], (2.0f * noiseDraw - 1.0f) * lanes.noiseAmount[lane]) << where (lane, i);
+                        ASSERT_EQ (click[at], (2.0f * clickDraw - 1.0f) * level[at] * lanes.clickGain[lane]) << where (lane, i);
+                    }
+
+                    EXPECT_EQ ((juce::int64) lanes.seed[lane], stream.getSeed()) << where (lane, c.numSamples);
+                }
+
+                // The rest of the last register of lanes, which the bank runs on silence.
+                for (int lane = c.numLanes; lane < (c.numLanes + width - 1) / width * width; ++lane)
+                    for (int i = 0; i < c.numSamples; ++i)
+                    {
+                        ASSERT_EQ (noise[(size_t) (i * stride + lane)], 0.0f) << where (lane, i);
+                        ASSERT_EQ (click[(size_t) (i * stride + lane)], 0.0f) << where (lane, i);
+                    }
+            }
+        }
+    }
+
+    kernels::restrictToSse2 (restrictedAtStart);
 }
 
 //==============================================================================

@@ -214,8 +214,8 @@ public:
     /** Takes back the phase and level the slot-th sounding layer reached. */
     void setLayerState (int slot, float phase, float amp) noexcept;
 
-    /** The bank's columns for this voice, one value every stride floats: the
-        click's level the lanes computed, and the noise and click the voice adds.
+    /** The bank's columns, [sample][lane] with one row every stride floats:
+        the click's level the lanes computed, and the noise and click the voices add.
     */
     struct BankColumns
     {
@@ -224,10 +224,11 @@ public:
         int stride;
     };
 
-    /** Renders what only the voice itself can through one chunk of at most
-        chunkSize samples: its noise and click from its own random stream.
+    /** Renders what only the voices themselves can through one chunk of at
+        most chunkSize samples: each one's noise and click from its own random
+        stream, voice v in lane v (see renderNoiseLanes()).
     */
-    void renderBankSources (int numSamples, const BankColumns& columns) noexcept;
+    static void renderBankSources (GrooveVoice* const* voices, int numVoices, int numSamples, const BankColumns& columns) noexcept;
 
     /** Frees the voice once its amplitude envelope has ended; call after the
         bank has rendered the block.
@@ -270,9 +271,6 @@ private:
 
     void updateBlockConstants();
     BeatOrigin blockBeatOrigin() const noexcept;
-
-    // The SSE2 and AVX2 forms of the bank's pass over the voice's own sources.
-    GLOOMWICK_MEMBER_KERNEL_DECLARATIONS (renderBankSources, (int numSamples, const BankColumns& columns))
 
     //==============================================================================
     RenderSettings settings;

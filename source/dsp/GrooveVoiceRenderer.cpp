@@ -1,8 +1,15 @@
+// The noise kernel passes vectors of eight floats between inline functions;
+// they are always inlined into a function compiled for AVX2, so the baseline's
+// calling convention for such vectors never comes into play.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "GrooveVoice.h"
 
 #include "ControlSteps.h"
 #include "FastMath.h"
-#include "InlineRandom.h"
+#include "NoiseLanes.h"
 #include "OscillatorKernels.h"
 #include "VectorTargets.h"
 #include "Voicing.h"
@@ -255,27 +262,60 @@ void GrooveVoice::renderBeatControls (BeatOrigin origin, int firstSample, int nu
     }
 }
 
-GLOOMWICK_KERNEL_BODY void GrooveVoice::renderBankSourcesBody (int numSamples, const BankColumns& columns) noexcept
+void GrooveVoice::renderBankSources (GrooveVoice* const* voices, int numVoices, int numSamples, const BankColumns& columns) noexcept
 {
-    const auto& c = constants;
-    const auto n = std::min (numSamples, chunkSize);
-    const auto stride = columns.stride;
+    static_assert (chunkSize <= NoiseLanes::maxSamples);
 
-    // The voice's own random stream: two draws a sample, noise and then click,
-    // in the stream's order.
-    alignas (32) float draws[2 * chunkSize];
-    InlineRandom stream { (std::uint64_t) random.getSeed() };
-    stream.fill (draws, 2 * n);
-    random.setSeed ((juce::int64) stream.seed);
+    // Every voice's own random stream, stepped in the lanes: two draws a
+    // sample, noise and then click, in the stream's order. The lanes past the
+    // voices keep no noise and no click gain, so they come out silent.
+    NoiseLanes lanes;
+    const auto numLanes = std::min (numVoices, NoiseLanes::maxLanes);
 
-    for (int i = 0; i < n; ++i)
+    for (int lane = 0; lane < numLanes; ++lane)
     {
-        columns.noise[i * stride] = (2.0f * draws[2 * i] - 1.0f) * c.noiseAmount;
-        columns.clickOut[i * stride] = (2.0f * draws[2 * i + 1] - 1.0f) * columns.click[i * stride] * c.clickGain;
+        const auto& voice = *voices[lane];
+        lanes.seed[lane] = (std::uint64_t) voice.random.getSeed();
+        lanes.noiseAmount[lane] = voice.constants.noiseAmount;
+        lanes.clickGain[lane] = voice.constants.clickGain;
     }
+
+    renderNoiseLanes (lanes, numLanes, columns.click, columns.noise, columns.clickOut, columns.stride, std::min (numSamples, chunkSize));
+
+    for (int lane = 0; lane < numLanes; ++lane)
+        voices[lane]->random.setSeed ((juce::int64) lanes.seed[lane]);
 }
 
 //==============================================================================
-GLOOMWICK_MEMBER_KERNEL_FORMS (GrooveVoice, renderBankSources, (int numSamples, const BankColumns& columns), (numSamples, columns))
+namespace
+{
+    GLOOMWICK_KERNEL_FORM void renderNoiseLanesSse2 (NoiseLanes& lanes, int numLanes, const float* clickLevel, float* noise, float* click, int stride, int numSamples) noexcept
+    {
+        noiselanes::run<noiselanes::Float4> (lanes, numLanes, clickLevel, noise, click, stride, numSamples);
+    }
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+    GLOOMWICK_KERNEL_FORM GLOOMWICK_WIDE_TARGET void renderNoiseLanesAvx2 (NoiseLanes& lanes, int numLanes, const float* clickLevel, float* noise, float* click, int stride, int numSamples) noexcept
+    {
+        noiselanes::run<noiselanes::Float8> (lanes, numLanes, clickLevel, noise, click, stride, numSamples);
+    }
+#endif
+} // namespace
+
+void renderNoiseLanes (NoiseLanes& lanes, int numLanes, const float* clickLevel, float* noise, float* click, int stride, int numSamples) noexcept
+{
+    numLanes = std::clamp (numLanes, 0, NoiseLanes::maxLanes);
+    numSamples = std::clamp (numSamples, 0, NoiseLanes::maxSamples);
+
+#if GLOOMWICK_HAS_WIDE_TARGET
+    if (kernels::active() == kernels::InstructionSet::avx2)
+    {
+        renderNoiseLanesAvx2 (lanes, numLanes, clickLevel, noise, click, stride, numSamples);
+        return;
+    }
+#endif
+
+    renderNoiseLanesSse2 (lanes, numLanes, clickLevel, noise, click, stride, numSamples);
+}
 
 } // namespace gloomwick::dsp

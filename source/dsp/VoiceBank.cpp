@@ -1175,10 +1175,8 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
         }
     }
 
-    // Their noise and click stay zero; their saturation's gain is zero.
-    for (int i = 0; i < chunkSize; ++i)
-        for (auto* column : { columns.noise, columns.click })
-            std::fill (column + i * maxVoices + numLanes, column + i * maxVoices + lanesInUse, 0.0f);
+    // Their noise and click are zero (renderBankSources writes them); their
+    // saturation's gain is zero.
 
     const auto numChannels = output.getNumChannels();
     auto& c = columns;
@@ -1222,11 +1220,7 @@ void VoiceBank::render (GrooveVoice* const* voices, int numVoices, juce::AudioBu
 #endif
             stepBaselineEnvelopes (envelopes, numLanes, sharedGate, c, n);
 
-        for (int lane = 0; lane < numLanes; ++lane)
-        {
-            const GrooveVoice::BankColumns laneColumns { c.clickLevel + lane, c.noise + lane, c.click + lane, maxVoices };
-            playing[(size_t) lane]->renderBankSources (n, laneColumns);
-        }
+        GrooveVoice::renderBankSources (playing.data(), numLanes, n, { c.clickLevel, c.noise, c.click, maxVoices });
 
         if (layers.slotsInUse > 0)
         {

@@ -95,6 +95,36 @@ std::pair<float, size_t> largestDifference (const std::vector<float>& a, const s
     return { worst, worstAt };
 }
 
+/** The first channel of the given MIDI blocks played by a synthesiser of
+    numVoices of the given type (seeded firstSeed, firstSeed + 1, ...), each
+    voice given settingsFor (voice, block) before every block.
+*/
+template <typename Voice, typename SettingsFor>
+std::vector<float> renderVoices (int numVoices, double sampleRate, int blockSize, juce::int64 firstSeed, const std::vector<juce::MidiBuffer>& blocks, SettingsFor&& settingsFor)
+{
+    dsp::GloomwickSynthesiser synth;
+    std::vector<Voice*> voices;
+    dsp::setUpSynthesiser<Voice> (synth, sampleRate, numVoices, [&voices, firstSeed] (Voice& voice, int v)
+                                  {
+                                      voice.setRandomSeed (firstSeed + v);
+                                      voices.push_back (&voice); });
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (1, blockSize);
+
+    for (size_t block = 0; block < blocks.size(); ++block)
+    {
+        for (int v = 0; v < numVoices; ++v)
+            voices[(size_t) v]->setRenderSettings (settingsFor (v, block));
+
+        buffer.clear();
+        synth.renderNextBlock (buffer, blocks[block], 0, blockSize);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+
+    return out;
+}
+
 } // namespace
 
 //==============================================================================
@@ -824,38 +854,15 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
     {
         const ScopedLaneWidth laneWidth (wide);
 
-        const auto render = [&] (auto* voiceType)
+        const auto settingsAt = [&] (int v, size_t block)
         {
-            using Voice = std::remove_pointer_t<decltype (voiceType)>;
-            dsp::GloomwickSynthesiser synth;
-            std::vector<Voice*> voices;
-            dsp::setUpSynthesiser<Voice> (synth, 44100.0, numVoices, [&voices] (Voice& voice, int v)
-                                          {
-                                              voice.setRandomSeed (500 + v);
-                                              voices.push_back (&voice); });
-
-            std::vector<float> out;
-            juce::AudioBuffer<float> buffer (1, blockSize);
-
-            for (size_t block = 0; block < blocks.size(); ++block)
-            {
-                for (int v = 0; v < numVoices; ++v)
-                {
-                    auto s = settingsFor (v);
-                    s.freeBeat = (double) block * blockSize * s.bpm / (44100.0 * 60.0);
-                    voices[(size_t) v]->setRenderSettings (s);
-                }
-
-                buffer.clear();
-                synth.renderNextBlock (buffer, blocks[block], 0, blockSize);
-                out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-            }
-
-            return out;
+            auto s = settingsFor (v);
+            s.freeBeat = (double) block * blockSize * s.bpm / (44100.0 * 60.0);
+            return s;
         };
 
-        const auto bank = render ((GrooveVoice*) nullptr);
-        const auto reference = render ((test::ReferenceVoice*) nullptr);
+        const auto bank = renderVoices<GrooveVoice> (numVoices, 44100.0, blockSize, 500, blocks, settingsAt);
+        const auto reference = renderVoices<test::ReferenceVoice> (numVoices, 44100.0, blockSize, 500, blocks, settingsAt);
         ASSERT_EQ (bank.size(), reference.size());
 
         const auto [worst, worstAt] = largestDifference (bank, reference);
@@ -863,6 +870,74 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
         EXPECT_LT (worst, 1.0e-3f) << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
         EXPECT_GT (peakOf (reference), 0.3f);
         EXPECT_EQ (peakOf (std::vector<float> (bank.end() - blockSize, bank.end())), 0.0f) << "all released";
+    }
+}
+
+//==============================================================================
+// A chord of a sound that decays to a sustain of zero falls silent while it is
+// held. The bank rests such voices, but their random streams run on, so the
+// next notes they play (noise and click included) still match straightforward
+// voices. A sound change that raises the sustain of held notes brings them
+// back from where they rested.
+TEST (GrooveVoice, VoicesHeldAtASustainOfZeroRestAndPlayOnLikeStraightforwardVoices)
+{
+    constexpr int numVoices = 16, blockSize = 200;
+    constexpr double sampleRate = 48000.0;
+
+    auto pluck = withoutMacros (sampleRate);
+    pluck.patch.ampAttackMs = 1.0f;
+    pluck.patch.ampDecayMs = 30.0f;
+    pluck.patch.ampSustain = 0.0f;
+    pluck.patch.ampReleaseMs = 20.0f;
+    pluck.patch.noiseLevel = 0.3f;
+    pluck.patch.clickLevel = 0.5f;
+    pluck.patch.layers[0].level = 0.2f;
+    pluck.patch.layers[0].semitones = 12.0f;
+
+    // A full chord held until block 40, then another on the same voices.
+    std::vector<juce::MidiBuffer> blocks (80);
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        blocks[0].addEvent (juce::MidiMessage::noteOn (1, 40 + 2 * v, (juce::uint8) 100), 11 * v);
+        blocks[40].addEvent (juce::MidiMessage::noteOff (1, 40 + 2 * v), 13 * v);
+        blocks[45].addEvent (juce::MidiMessage::noteOn (1, 43 + 2 * v, (juce::uint8) 90), 7 * v);
+        blocks[70].addEvent (juce::MidiMessage::noteOff (1, 43 + 2 * v), 5 * v);
+    }
+
+    const auto blocksOf = [] (const std::vector<float>& out, size_t from, size_t to)
+    {
+        return std::vector<float> (out.begin() + (std::ptrdiff_t) (from * blockSize), out.begin() + (std::ptrdiff_t) (to * blockSize));
+    };
+
+    for (const auto wide : laneWidthsToTest())
+    {
+        const ScopedLaneWidth laneWidth (wide);
+        const auto settingsAt = [&] (int, size_t)
+        { return pluck; };
+
+        const auto bank = renderVoices<GrooveVoice> (numVoices, sampleRate, blockSize, 700, blocks, settingsAt);
+        const auto reference = renderVoices<test::ReferenceVoice> (numVoices, sampleRate, blockSize, 700, blocks, settingsAt);
+        const auto [worst, worstAt] = largestDifference (bank, reference);
+
+        EXPECT_LT (worst, 1.0e-3f) << (wide ? "8 lanes" : "4 lanes") << ", sample " << worstAt;
+        EXPECT_EQ (peakOf (blocksOf (bank, 20, 40)), 0.0f) << "the held chord has died away";
+        EXPECT_GT (peakOf (blocksOf (bank, 45, 50)), 0.2f) << "the second chord sounds";
+
+        // The sustain comes up while the first chord is held and silent.
+        const auto raised = [&] (int, size_t block)
+        {
+            auto s = pluck;
+            s.patch.ampSustain = block >= 30 ? 0.5f : 0.0f;
+            return s;
+        };
+
+        const auto revived = renderVoices<GrooveVoice> (numVoices, sampleRate, blockSize, 700, blocks, raised);
+        const auto revivedReference = renderVoices<test::ReferenceVoice> (numVoices, sampleRate, blockSize, 700, blocks, raised);
+
+        EXPECT_TRUE (allFinite (revived));
+        EXPECT_GT (peakOf (blocksOf (revived, 31, 40)), 0.5f * peakOf (blocksOf (revivedReference, 31, 40)));
+        EXPECT_LT (peakOf (blocksOf (revived, 31, 40)), 2.0f * peakOf (blocksOf (revivedReference, 31, 40)));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InlineRandom.h"
+#include "LaneOps.h"
 #include "VectorTargets.h"
 
 #include <cstdint>
@@ -226,31 +227,6 @@ namespace noiselanes
         }
     };
 
-    template <typename V>
-    GLOOMWICK_KERNEL_BODY V loadLanes (const float* p) noexcept
-    {
-        V v;
-        std::memcpy (&v, p, sizeof (V));
-        return v;
-    }
-
-    template <typename V>
-    GLOOMWICK_KERNEL_BODY void storeLanes (float* p, V v) noexcept
-    {
-        std::memcpy (p, &v, sizeof (V));
-    }
-
-    /** True if any lane of a comparison's result is set. */
-    template <typename Mask>
-    GLOOMWICK_KERNEL_BODY bool anyLane (Mask mask) noexcept
-    {
-        for (int lane = 0; lane < (int) (sizeof (Mask) / sizeof (mask[0])); ++lane)
-            if (mask[lane] != 0)
-                return true;
-
-        return false;
-    }
-
     /** One register of lanes through the stretch, drawing only what it uses. */
     template <typename V, bool withNoise, bool withClick>
     GLOOMWICK_KERNEL_BODY void runGroup (const StreamGroup<V>& streams, V amount, V gain, const float* clickLevel, float* noise, float* click, int stride, int numSamples) noexcept
@@ -260,14 +236,14 @@ namespace noiselanes
             const auto row = i * stride;
 
             if constexpr (withNoise)
-                storeLanes (noise + row, (2.0f * streams.draws (2 * i + 1) - 1.0f) * amount);
+                dsp::lanes::store (noise + row, (2.0f * streams.draws (2 * i + 1) - 1.0f) * amount);
             else
-                storeLanes (noise + row, V {});
+                dsp::lanes::store (noise + row, V {});
 
             if constexpr (withClick)
-                storeLanes (click + row, (2.0f * streams.draws (2 * i + 2) - 1.0f) * loadLanes<V> (clickLevel + row) * gain);
+                dsp::lanes::store (click + row, (2.0f * streams.draws (2 * i + 2) - 1.0f) * dsp::lanes::load<V> (clickLevel + row) * gain);
             else
-                storeLanes (click + row, V {});
+                dsp::lanes::store (click + row, V {});
         }
     }
 
@@ -279,11 +255,11 @@ namespace noiselanes
 
         for (int first = 0; first < lanesInUse; first += width)
         {
-            const auto amount = loadLanes<V> (lanes.noiseAmount + first);
-            const auto gain = loadLanes<V> (lanes.clickGain + first);
+            const auto amount = dsp::lanes::load<V> (lanes.noiseAmount + first);
+            const auto gain = dsp::lanes::load<V> (lanes.clickGain + first);
 
-            const auto withNoise = anyLane (amount != 0.0f);
-            auto withClick = anyLane (gain != 0.0f);
+            const auto withNoise = dsp::lanes::anyLane (amount != 0.0f);
+            auto withClick = dsp::lanes::anyLane (gain != 0.0f);
 
             if (withClick)
             {
@@ -292,7 +268,7 @@ namespace noiselanes
                 // need not wait for each other.
                 using Ints = typename LaneTypes<V>::Ints;
                 const auto bitsAt = [&] (int i)
-                { return (Ints) loadLanes<V> (clickLevel + i * stride + first); };
+                { return (Ints) dsp::lanes::load<V> (clickLevel + i * stride + first); };
                 Ints a {}, b {}, c {}, d {};
                 int i = 0;
 
@@ -307,7 +283,7 @@ namespace noiselanes
                 for (; i < numSamples; ++i)
                     a |= bitsAt (i);
 
-                withClick = anyLane (((a | b) | (c | d)) != 0);
+                withClick = dsp::lanes::anyLane (((a | b) | (c | d)) != 0);
             }
 
             StreamGroup<V> streams;

@@ -9,6 +9,7 @@
 
 #include "ControlSteps.h"
 #include "FastMath.h"
+#include "LaneOps.h"
 #include "VectorTargets.h"
 #include "Voicing.h"
 #include "WaveShapes.h"
@@ -25,6 +26,12 @@ namespace
 {
     // GCC's vector extensions: the same code compiles to SSE2 in the baseline
     // kernels and to AVX2 and FMA in the wide ones, with no intrinsics.
+    using lanes::allLanesEqual;
+    using lanes::anyLane;
+    using lanes::broadcast;
+    using lanes::load;
+    using lanes::store;
+
     typedef float Float4 __attribute__ ((vector_size (16)));
     typedef float Float8 __attribute__ ((vector_size (32)));
     typedef std::uint32_t Bits4 __attribute__ ((vector_size (16)));
@@ -158,26 +165,6 @@ namespace
         float blockerInput[VoiceBank::maxVoices], blockerOutput[VoiceBank::maxVoices], blockerPole[VoiceBank::maxVoices];
     };
 
-    template <typename V>
-    forcedinline V load (const float* p) noexcept
-    {
-        V v;
-        std::memcpy (&v, p, sizeof (V));
-        return v;
-    }
-
-    template <typename V>
-    forcedinline void store (float* p, V v) noexcept
-    {
-        std::memcpy (p, &v, sizeof (V));
-    }
-
-    template <typename V>
-    forcedinline V broadcast (float x) noexcept
-    {
-        return V {} + x;
-    }
-
     /** Envelope::getNextSample() for a register of lanes, stage by stage as
         masks; the stages are Envelope::State's numbers.
     */
@@ -192,18 +179,18 @@ namespace
 
         void load (const EnvelopeArrays& e, int first) noexcept
         {
-            stage = gloomwick::dsp::load<V> (e.stage + first);
-            level = gloomwick::dsp::load<V> (e.level + first);
-            attackRate = gloomwick::dsp::load<V> (e.attackRate + first);
-            decayRate = gloomwick::dsp::load<V> (e.decayRate + first);
-            releaseRate = gloomwick::dsp::load<V> (e.releaseRate + first);
-            sustain = gloomwick::dsp::load<V> (e.sustain + first);
+            stage = lanes::load<V> (e.stage + first);
+            level = lanes::load<V> (e.level + first);
+            attackRate = lanes::load<V> (e.attackRate + first);
+            decayRate = lanes::load<V> (e.decayRate + first);
+            releaseRate = lanes::load<V> (e.releaseRate + first);
+            sustain = lanes::load<V> (e.sustain + first);
         }
 
         void store (EnvelopeArrays& e, int first) const noexcept
         {
-            gloomwick::dsp::store (e.stage + first, stage);
-            gloomwick::dsp::store (e.level + first, level);
+            lanes::store (e.stage + first, stage);
+            lanes::store (e.level + first, level);
         }
 
         /** True if no lane's value moves: each sustains or is idle. */
@@ -329,18 +316,18 @@ namespace
 
         void load (const SourceLanes& state, int first) noexcept
         {
-            k = gloomwick::dsp::load<V> (state.saturatorK + first);
-            gain = gloomwick::dsp::load<V> (state.saturatorGain + first);
-            hasLayers = gloomwick::dsp::load<V> (state.hasLayers + first) > 0.0f;
+            k = lanes::load<V> (state.saturatorK + first);
+            gain = lanes::load<V> (state.saturatorGain + first);
+            hasLayers = lanes::load<V> (state.hasLayers + first) > 0.0f;
         }
 
         forcedinline V operator() (const VoiceBankColumns& c, int offset) const noexcept
         {
             using Tanh = fast::TanhRational;
 
-            const V main = gloomwick::dsp::load<V> (c.mainMix + offset);
-            const V sources = hasLayers ? main + gloomwick::dsp::load<V> (c.layerSum + offset) : main;
-            const V mix = sources + gloomwick::dsp::load<V> (c.noise + offset) + gloomwick::dsp::load<V> (c.click + offset);
+            const V main = lanes::load<V> (c.mainMix + offset);
+            const V sources = hasLayers ? main + lanes::load<V> (c.layerSum + offset) : main;
+            const V mix = sources + lanes::load<V> (c.noise + offset) + lanes::load<V> (c.click + offset);
 
             const V x = clampSymmetric (k * mix, Tanh::limit);
             const V y = x * x;
@@ -530,27 +517,6 @@ namespace
     {
         const V atLeast = perSample < 0.0f ? V {} : perSample;
         return voicing.pitch.maxIncrement < atLeast ? broadcast<V> (voicing.pitch.maxIncrement) : atLeast;
-    }
-
-    /** True if any lane of a mask is set. */
-    template <typename Mask>
-    forcedinline bool anyLane (Mask m) noexcept
-    {
-        std::uint64_t words[sizeof (Mask) / sizeof (std::uint64_t)];
-        std::memcpy (words, &m, sizeof (Mask));
-        std::uint64_t any = 0;
-
-        for (auto w : words)
-            any |= w;
-
-        return any != 0;
-    }
-
-    /** True if every lane of a register holds exactly the given value. */
-    template <typename V>
-    forcedinline bool allLanesEqual (V v, float value) noexcept
-    {
-        return ! anyLane (v != value);
     }
 
     /** The waveforms a register of lanes plays on one oscillator: one for all

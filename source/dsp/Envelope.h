@@ -48,6 +48,13 @@ public:
 
     const Parameters& getParameters() const noexcept { return parameters; }
 
+    /** Does what setting the same parameters again would: leaves a stage that
+        its rates have already finished. The rates themselves stay as they are,
+        so a caller that knows its parameters have not changed saves their
+        divisions.
+    */
+    void settle() noexcept { leaveFinishedStage(); }
+
     bool isActive() const noexcept { return state != State::idle; }
 
     /** Silences the envelope at once. */
@@ -55,6 +62,7 @@ public:
     {
         level = 0.0f;
         releaseStartLevel = 0.0f;
+        releaseRate = parameters.release > 0.0f ? 0.0f : -1.0f; // the rate from a level of zero
         state = State::idle;
     }
 
@@ -206,7 +214,11 @@ private:
         attackRate = rate (1.0f, parameters.attack);
         decayRate = rate (1.0f - parameters.sustain, parameters.decay);
         releaseRate = rate (releaseStartLevel, parameters.release);
+        leaveFinishedStage();
+    }
 
+    void leaveFinishedStage() noexcept
+    {
         if ((state == State::attack && attackRate <= 0.0f)
             || (state == State::decay && (decayRate <= 0.0f || level <= parameters.sustain))
             || (state == State::release && releaseRate <= 0.0f))

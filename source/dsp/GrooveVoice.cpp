@@ -20,7 +20,7 @@ void GrooveVoice::prepare (double sampleRate)
     ladderFeedback = ladderFeedbackInput = 0.0f;
     dcBlocker.reset();
     updateEnvelopes();
-    soundConstantsNeedUpdate = noteConstantsNeedUpdate = true;
+    soundConstantsNeedUpdate = true;
 }
 
 namespace
@@ -68,7 +68,7 @@ void GrooveVoice::setRenderSettings (const RenderSettings& newSettings)
     {
         settings = newSettings;
         updateEnvelopes();
-        soundConstantsNeedUpdate = noteConstantsNeedUpdate = true;
+        soundConstantsNeedUpdate = true;
         return;
     }
 

@@ -870,7 +870,8 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
 // A voice derives its envelopes and constants again only when a block's
 // settings differ from the last block's. Here they change at a few blocks
 // (macros, the cutoff, the tempo, the velocity's share, a release time while
-// a note is released) as notes start, bend and end. A second render makes
+// a note is released) as notes start, bend and end, and the voices hand what
+// the settings alone decide along from one to the next. A second render makes
 // every block's settings differ in a silent layer's tuning, which changes no
 // sound, and retunes the voices at every block, so that they derive
 // everything again at every block, the settings' share and the note's. The
@@ -924,12 +925,20 @@ TEST (GrooveVoice, ChangedSettingsSoundFromTheNextBlockAsIfDerivedAgainEveryBloc
             s.freeBeat = beat;
             s.patch.layers[3].cents = changeEveryBlock ? (float) block : 0.0f; // the layer is silent
 
+            const GrooveVoice* previous = nullptr;
+
             for (auto* voice : voices)
             {
-                voice->setRenderSettings (s);
-
                 if (changeEveryBlock)
+                {
+                    voice->setRenderSettings (s);
                     voice->retune();
+                }
+                else
+                {
+                    voice->setRenderSettings (s, previous);
+                    previous = voice;
+                }
             }
 
             buffer.clear();

@@ -48,6 +48,20 @@ public:
 
     const Parameters& getParameters() const noexcept { return parameters; }
 
+    /** Takes the parameters of another envelope at the same sample rate, and
+        the rates it worked out from them, exactly as setParameters() with
+        those parameters would.
+    */
+    void setParametersLike (const Envelope& other) noexcept
+    {
+        jassert (juce::exactlyEqual (sampleRate, other.sampleRate));
+        parameters = other.parameters;
+        attackRate = other.attackRate;
+        decayRate = other.decayRate;
+        releaseRate = rateOver (releaseStartLevel, parameters.release);
+        leaveFinishedStage();
+    }
+
     /** Does what setting the same parameters again would: leaves a stage that
         its rates have already finished. The rates themselves stay as they are,
         so a caller that knows its parameters have not changed saves their
@@ -204,16 +218,16 @@ public:
     }
 
 private:
+    float rateOver (float distance, float seconds) const noexcept
+    {
+        return seconds > 0.0f ? (float) (distance / (seconds * sampleRate)) : -1.0f;
+    }
+
     void recalculateRates() noexcept
     {
-        const auto rate = [this] (float distance, float seconds)
-        {
-            return seconds > 0.0f ? (float) (distance / (seconds * sampleRate)) : -1.0f;
-        };
-
-        attackRate = rate (1.0f, parameters.attack);
-        decayRate = rate (1.0f - parameters.sustain, parameters.decay);
-        releaseRate = rate (releaseStartLevel, parameters.release);
+        attackRate = rateOver (1.0f, parameters.attack);
+        decayRate = rateOver (1.0f - parameters.sustain, parameters.decay);
+        releaseRate = rateOver (releaseStartLevel, parameters.release);
         leaveFinishedStage();
     }
 

@@ -60,6 +60,41 @@ namespace
     }
 } // namespace
 
+void GrooveVoice::setRenderSettings (const RenderSettings& newSettings, const GrooveVoice* alike)
+{
+    if (soundTheSame (settings, newSettings)
+        || alike == nullptr || ! juce::exactlyEqual (alike->voiceSampleRate, voiceSampleRate)
+        || ! soundTheSame (alike->settings, newSettings))
+    {
+        setRenderSettings (newSettings);
+
+        // The first voice to see new settings derives their share at once,
+        // for the others to take.
+        if (soundConstantsNeedUpdate)
+            updateSoundConstants();
+
+        return;
+    }
+
+    settings = newSettings;
+    ampEnvelope.setParametersLike (alike->ampEnvelope);
+    filterEnvelope.setParametersLike (alike->filterEnvelope);
+
+    if (alike->soundConstantsNeedUpdate)
+    {
+        soundConstantsNeedUpdate = true;
+        return;
+    }
+
+    // The note's share is derived again before the next block; until then the
+    // key's frequency stays the one the last block used.
+    const auto f0 = constants.f0;
+    constants = alike->constants;
+    constants.f0 = f0;
+    soundConstantsNeedUpdate = false;
+    noteConstantsNeedUpdate = true;
+}
+
 void GrooveVoice::setRenderSettings (const RenderSettings& newSettings)
 {
     // Derived again only when the sound changed; an unchanged block leaves

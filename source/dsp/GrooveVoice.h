@@ -47,6 +47,13 @@ public:
     */
     void setRenderSettings (const RenderSettings& newSettings);
 
+    /** As setRenderSettings (newSettings), for a voice among several handed the
+        same settings one after another: alike is the voice handed them just
+        before (or nullptr for the first), from which this one takes what the
+        settings alone decide, so that they are derived once for all voices.
+    */
+    void setRenderSettings (const RenderSettings& newSettings, const GrooveVoice* alike);
+
     /** Recomputes both envelopes' parameters from the current settings. */
     void updateEnvelopes();
 

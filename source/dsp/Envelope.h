@@ -15,11 +15,12 @@ namespace gloomwick::dsp
     The voice hands its envelopes new parameters at the start of any block
     whose settings changed, so that turning PUNCH or SPACE reaches notes that
     are already sounding. Setting the same parameters again must then change
-    nothing, or the sound would depend on the host's block size. The framework's ADSR recomputes its
-    release rate from the sustain level on every update, which cuts a release
-    from a sustain of zero short at the next block and changes one that began
-    during the decay. Here the release remembers the level it started from and
-    always falls from that level over the current release time.
+    nothing, or the sound would depend on the host's block size. The
+    framework's ADSR recomputes its release rate from the sustain level on
+    every update, which cuts a release from a sustain of zero short at the
+    next block and changes one that began during the decay. Here the release
+    remembers the level it started from and always falls from that level over
+    the current release time.
 */
 class Envelope final
 {

@@ -942,6 +942,102 @@ TEST (GrooveVoice, VoicesHeldAtASustainOfZeroRestAndPlayOnLikeStraightforwardVoi
 }
 
 //==============================================================================
+// A voice derives its envelopes and constants again only when a block's
+// settings differ from the last block's. Here they change at a few blocks
+// (macros, the cutoff, the tempo, the velocity's share, a release time while
+// a note is released) as notes start, bend and end, and the voices hand what
+// the settings alone decide along from one to the next. A second render makes
+// every block's settings differ in a silent layer's tuning, which changes no
+// sound, and retunes the voices at every block, so that they derive
+// everything again at every block, the settings' share and the note's. The
+// two must be the same to the bit.
+TEST (GrooveVoice, ChangedSettingsSoundFromTheNextBlockAsIfDerivedAgainEveryBlock)
+{
+    constexpr int blockSize = 100;
+    constexpr double sampleRate = 48000.0;
+
+    std::vector<juce::MidiBuffer> blocks (90);
+    blocks[0].addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 3);
+    blocks[2].addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 60), 51);
+    blocks[25].addEvent (juce::MidiMessage::pitchWheel (1, 12000), 40);
+    blocks[30].addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 77);
+    blocks[50].addEvent (juce::MidiMessage::noteOff (1, 45), 10);
+    blocks[60].addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 30), 5);
+    blocks[75].addEvent (juce::MidiMessage::allNotesOff (1), 20);
+
+    const auto settingsAt = [] (int block)
+    {
+        auto s = RenderSettings();
+        s.sampleRate = sampleRate;
+        s.groove = 0.8f;
+        s.patch.layers[0].level = 0.2f;
+        s.patch.layers[0].semitones = 7.0f;
+        s.punch = block >= 10 ? 0.9f : 0.6f;
+        s.fright = block >= 20 ? 0.7f : 0.2f;
+        s.patch.cutoffHz = block >= 35 ? 3000.0f : 1200.0f;
+        s.bpm = block >= 40 ? 140.0 : 120.0;
+        s.space = block >= 55 ? 0.9f : 0.2f;
+        s.patch.velocitySensitivity = block >= 65 ? 0.2f : 0.72f;
+        return s;
+    };
+
+    const auto render = [&] (bool changeEveryBlock, bool changeSettings)
+    {
+        dsp::GloomwickSynthesiser synth;
+        std::vector<GrooveVoice*> voices;
+        dsp::setUpSynthesiser<GrooveVoice> (synth, sampleRate, 4, [&voices] (GrooveVoice& voice, int v)
+                                            {
+                                                voice.setRandomSeed (700 + v);
+                                                voices.push_back (&voice); });
+
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (1, blockSize);
+        auto beat = 0.0;
+
+        for (int block = 0; block < (int) blocks.size(); ++block)
+        {
+            auto s = settingsAt (changeSettings ? block : 0);
+            s.freeBeat = beat;
+            s.patch.layers[3].cents = changeEveryBlock ? (float) block : 0.0f; // the layer is silent
+
+            const GrooveVoice* previous = nullptr;
+
+            for (auto* voice : voices)
+            {
+                if (changeEveryBlock)
+                {
+                    voice->setRenderSettings (s);
+                    voice->retune();
+                }
+                else
+                {
+                    voice->setRenderSettings (s, previous);
+                    previous = voice;
+                }
+            }
+
+            buffer.clear();
+            synth.renderNextBlock (buffer, blocks[(size_t) block], 0, blockSize);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            beat += blockSize * s.bpm / (sampleRate * 60.0);
+        }
+
+        return out;
+    };
+
+    const auto derivedOnChange = render (false, true);
+    const auto derivedEveryBlock = render (true, true);
+    ASSERT_EQ (derivedOnChange.size(), derivedEveryBlock.size());
+
+    const auto [worst, worstAt] = largestDifference (derivedOnChange, derivedEveryBlock);
+    EXPECT_EQ (worst, 0.0f) << "block " << worstAt / blockSize << ", sample " << worstAt % blockSize;
+    EXPECT_GT (peakOf (derivedOnChange), 0.1f);
+
+    // The changes are heard: without them the render differs.
+    EXPECT_GT (largestDifference (derivedOnChange, render (false, false)).first, 1.0e-3f);
+}
+
+//==============================================================================
 // Pulse waves at widths other than a half, and other lopsided mixes, put a
 // steady offset into the ladder, which passes it; two slightly detuned
 // oscillators through the driven ladder make it swell slowly. The coupling

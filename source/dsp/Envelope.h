@@ -12,14 +12,15 @@ namespace gloomwick::dsp
     A linear attack-decay-sustain-release envelope with the framework ADSR's
     shapes, whose parameters may be set again at any moment.
 
-    The voice hands its envelopes their parameters at the start of every block,
-    so that turning PUNCH or SPACE reaches notes that are already sounding.
-    Setting the same parameters again must then change nothing, or the sound
-    would depend on the host's block size. The framework's ADSR recomputes its
-    release rate from the sustain level on every update, which cuts a release
-    from a sustain of zero short at the next block and changes one that began
-    during the decay. Here the release remembers the level it started from and
-    always falls from that level over the current release time.
+    The voice hands its envelopes new parameters at the start of any block
+    whose settings changed, so that turning PUNCH or SPACE reaches notes that
+    are already sounding. Setting the same parameters again must then change
+    nothing, or the sound would depend on the host's block size. The
+    framework's ADSR recomputes its release rate from the sustain level on
+    every update, which cuts a release from a sustain of zero short at the
+    next block and changes one that began during the decay. Here the release
+    remembers the level it started from and always falls from that level over
+    the current release time.
 */
 class Envelope final
 {
@@ -48,6 +49,27 @@ public:
 
     const Parameters& getParameters() const noexcept { return parameters; }
 
+    /** Takes the parameters of another envelope at the same sample rate, and
+        the rates it worked out from them, exactly as setParameters() with
+        those parameters would.
+    */
+    void setParametersLike (const Envelope& other) noexcept
+    {
+        jassert (juce::exactlyEqual (sampleRate, other.sampleRate));
+        parameters = other.parameters;
+        attackRate = other.attackRate;
+        decayRate = other.decayRate;
+        releaseRate = rateOver (releaseStartLevel, parameters.release);
+        leaveFinishedStage();
+    }
+
+    /** Does what setting the same parameters again would: leaves a stage that
+        its rates have already finished. The rates themselves stay as they are,
+        so a caller that knows its parameters have not changed saves their
+        divisions.
+    */
+    void settle() noexcept { leaveFinishedStage(); }
+
     bool isActive() const noexcept { return state != State::idle; }
 
     /** Silences the envelope at once. */
@@ -55,6 +77,7 @@ public:
     {
         level = 0.0f;
         releaseStartLevel = 0.0f;
+        releaseRate = parameters.release > 0.0f ? 0.0f : -1.0f; // the rate from a level of zero
         state = State::idle;
     }
 
@@ -196,17 +219,21 @@ public:
     }
 
 private:
+    float rateOver (float distance, float seconds) const noexcept
+    {
+        return seconds > 0.0f ? (float) (distance / (seconds * sampleRate)) : -1.0f;
+    }
+
     void recalculateRates() noexcept
     {
-        const auto rate = [this] (float distance, float seconds)
-        {
-            return seconds > 0.0f ? (float) (distance / (seconds * sampleRate)) : -1.0f;
-        };
+        attackRate = rateOver (1.0f, parameters.attack);
+        decayRate = rateOver (1.0f - parameters.sustain, parameters.decay);
+        releaseRate = rateOver (releaseStartLevel, parameters.release);
+        leaveFinishedStage();
+    }
 
-        attackRate = rate (1.0f, parameters.attack);
-        decayRate = rate (1.0f - parameters.sustain, parameters.decay);
-        releaseRate = rate (releaseStartLevel, parameters.release);
-
+    void leaveFinishedStage() noexcept
+    {
         if ((state == State::attack && attackRate <= 0.0f)
             || (state == State::decay && (decayRate <= 0.0f || level <= parameters.sustain))
             || (state == State::release && releaseRate <= 0.0f))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gloomwick::dsp
 {
@@ -19,14 +20,103 @@ void GrooveVoice::prepare (double sampleRate)
     ladderFeedback = ladderFeedbackInput = 0.0f;
     dcBlocker.reset();
     updateEnvelopes();
-    constantsNeedUpdate = true;
+    soundConstantsNeedUpdate = true;
+}
+
+namespace
+{
+    template <typename T>
+    bool sameBits (const T& a, const T& b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (T)) == 0;
+    }
+
+    /** True if two blocks' settings give a voice the same sound: they may
+        differ only in the beat position and the transport, which are read
+        where the block's beat is worked out. Compared bit for bit, so that any
+        change at all (even from 0 to -0) counts. The patch is compared whole;
+        it is copied whole too, with the bytes that pad it, so a patch that
+        only passes from block to block compares equal.
+    */
+    bool soundTheSame (const RenderSettings& a, const RenderSettings& b) noexcept
+    {
+        // A setting added to RenderSettings must be compared here or be one
+        // of the per-block ones that setRenderSettings() copies; the settings
+        // as they are known here must fill the whole struct.
+        struct KnownSettings
+        {
+            Patch patch;
+            float groove, fright, neon, punch, space, age;
+            double sampleRate, bpm, hostBeat, freeBeat;
+            long long freeBeatSamples;
+            bool hostPlaying, tempoSync;
+        };
+        static_assert (sizeof (KnownSettings) == sizeof (RenderSettings), "compare the new setting in soundTheSame()");
+
+        return sameBits (a.patch, b.patch)
+               && sameBits (a.groove, b.groove) && sameBits (a.fright, b.fright) && sameBits (a.neon, b.neon)
+               && sameBits (a.punch, b.punch) && sameBits (a.space, b.space) && sameBits (a.age, b.age)
+               && sameBits (a.sampleRate, b.sampleRate) && sameBits (a.bpm, b.bpm);
+    }
+} // namespace
+
+void GrooveVoice::setRenderSettings (const RenderSettings& newSettings, const GrooveVoice* alike)
+{
+    if (soundTheSame (settings, newSettings)
+        || alike == nullptr || ! juce::exactlyEqual (alike->voiceSampleRate, voiceSampleRate)
+        || ! soundTheSame (alike->settings, newSettings))
+    {
+        setRenderSettings (newSettings);
+
+        // The first voice to see new settings derives their share at once,
+        // for the others to take.
+        if (soundConstantsNeedUpdate)
+            updateSoundConstants();
+
+        return;
+    }
+
+    settings = newSettings;
+    ampEnvelope.setParametersLike (alike->ampEnvelope);
+    filterEnvelope.setParametersLike (alike->filterEnvelope);
+
+    if (alike->soundConstantsNeedUpdate)
+    {
+        soundConstantsNeedUpdate = true;
+        return;
+    }
+
+    // The note's share is derived again before the next block; until then the
+    // key's frequency stays the one the last block used.
+    const auto f0 = constants.f0;
+    constants = alike->constants;
+    constants.f0 = f0;
+    soundConstantsNeedUpdate = false;
+    noteConstantsNeedUpdate = true;
 }
 
 void GrooveVoice::setRenderSettings (const RenderSettings& newSettings)
 {
-    settings = newSettings;
-    updateEnvelopes();
-    constantsNeedUpdate = true;
+    // Derived again only when the sound changed; an unchanged block leaves
+    // the voice exactly as deriving everything again would.
+    if (! soundTheSame (settings, newSettings))
+    {
+        settings = newSettings;
+        updateEnvelopes();
+        soundConstantsNeedUpdate = true;
+        return;
+    }
+
+    settings.hostBeat = newSettings.hostBeat;
+    settings.freeBeat = newSettings.freeBeat;
+    settings.freeBeatSamples = newSettings.freeBeatSamples;
+    settings.hostPlaying = newSettings.hostPlaying;
+    settings.tempoSync = newSettings.tempoSync;
+
+    // Setting the envelopes' unchanged parameters again would still end a
+    // stage they have finished.
+    ampEnvelope.settle();
+    filterEnvelope.settle();
 }
 
 void GrooveVoice::setRandomSeed (juce::int64 seed)
@@ -87,10 +177,12 @@ void GrooveVoice::startNote (int midiNoteNumber, float newVelocity, juce::Synthe
     ladderFeedback = ladderFeedbackInput = 0.0f;
     dcBlocker.reset();
 
-    updateEnvelopes();
+    // The envelopes already have the parameters of the current settings.
+    ampEnvelope.settle();
+    filterEnvelope.settle();
     ampEnvelope.noteOn();
     filterEnvelope.noteOn();
-    constantsNeedUpdate = true;
+    noteConstantsNeedUpdate = true;
 }
 
 void GrooveVoice::stopNote (float, bool allowTailOff)
@@ -110,7 +202,7 @@ void GrooveVoice::stopNote (float, bool allowTailOff)
 void GrooveVoice::pitchWheelMoved (int newPitchWheelValue)
 {
     pitchBendSemitones = 2.0f * std::clamp (((float) newPitchWheelValue - 8192.0f) / 8192.0f, -1.0f, 1.0f);
-    constantsNeedUpdate = true;
+    noteConstantsNeedUpdate = true;
 }
 
 void GrooveVoice::controllerMoved (int, int) {}
@@ -120,7 +212,7 @@ void GrooveVoice::setTuning (const TuningTable* table) noexcept
     if (tuning != table)
     {
         tuning = table;
-        constantsNeedUpdate = true;
+        noteConstantsNeedUpdate = true;
     }
 }
 
@@ -146,8 +238,7 @@ GrooveVoice::BeatOrigin GrooveVoice::blockBeatOrigin() const noexcept
 //==============================================================================
 GrooveVoice::BeatOrigin GrooveVoice::beginBankBlock() noexcept
 {
-    if (constantsNeedUpdate)
-        updateBlockConstants();
+    updateBlockConstants();
 
     return blockBeatOrigin();
 }

@@ -41,8 +41,18 @@ public:
     */
     void prepare (double sampleRate);
 
-    /** Takes a copy of this block's settings and re-derives the envelopes. */
+    /** Takes this block's settings. Only the beat position and the transport
+        move from block to block as a rule; the envelopes and the block's
+        constants are derived again only when something else changed.
+    */
     void setRenderSettings (const RenderSettings& newSettings);
+
+    /** As setRenderSettings (newSettings), for a voice among several handed the
+        same settings one after another: alike is the voice handed them just
+        before (or nullptr for the first), from which this one takes what the
+        settings alone decide, so that they are derived once for all voices.
+    */
+    void setRenderSettings (const RenderSettings& newSettings, const GrooveVoice* alike);
 
     /** Recomputes both envelopes' parameters from the current settings. */
     void updateEnvelopes();
@@ -56,7 +66,7 @@ public:
     /** Takes the key's frequency from the tuning again before the next sample,
         after the table changed under a sounding note. Audio thread.
     */
-    void retune() noexcept { constantsNeedUpdate = true; }
+    void retune() noexcept { noteConstantsNeedUpdate = true; }
 
     /** The key's frequency with the pitch wheel, as the last rendered block
         used it: before the pitch envelope, the drift and the vibrato.
@@ -237,10 +247,16 @@ public:
 
 private:
     //==============================================================================
-    /** Everything that stays fixed while one block of one note is rendered. */
+    /** Everything that stays fixed while one block of one note is rendered.
+        Most of it follows from the settings and the sample rate alone; the
+        key, the wheel, the velocity and the note's drift give the rest.
+    */
     struct BlockConstants
     {
+        // Of the note: the key's frequency, the velocity's gain and the cutoff.
         float f0 = 0.0f, sampleRate = 44100.0f, velocityGain = 0.0f;
+
+        // Of the settings alone.
         double beatsPerSample = 0.0;
         float grooveDepth = 0.0f, grooveThreshold = 0.0f;
         float wobbleRate = 0.0f, wobbleDepth = 0.0f;
@@ -250,6 +266,7 @@ private:
         float pulseWidthA = 0.5f, pulseWidthB = 0.5f;
         float levelA = 0.0f, levelB = 0.0f, levelSub = 0.0f, levelInterval = 0.0f;
         float noiseAmount = 0.0f, clickGain = 0.0f, clickDecay = 0.0f;
+        float cutoffNeon = 1.0f, cutoffFright = 1.0f;
         float cutoffBase = 0.0f, cutoffEnvOctaves = 0.0f, cutoffLimit = 0.0f, cutoffToExponent = 0.0f;
         float saturatorK = 1.0f, saturatorGain = 1.0f;
         float feedbackInput = 1.0f, feedbackScale = 0.0f, dirt = 0.0f;
@@ -259,7 +276,7 @@ private:
         {
             size_t index = 0;
             std::int32_t wave = 4;
-            float pulseWidth = 0.5f, driftShare = 0.0f, ratio = 1.0f, level = 0.0f, decay = 1.0f;
+            float pulseWidth = 0.5f, driftSharePerCent = 0.0f, driftShare = 0.0f, ratio = 1.0f, level = 0.0f, decay = 1.0f;
             float ringOffset = 1.0f, ringScale = 0.0f;
             bool gritty = false;
             float grit = 0.0f, gritSteps = 1.0f, gritDrive = 1.0f;
@@ -270,6 +287,8 @@ private:
     };
 
     void updateBlockConstants();
+    void updateSoundConstants();
+    void updateNoteConstants();
     BeatOrigin blockBeatOrigin() const noexcept;
 
     //==============================================================================
@@ -304,7 +323,12 @@ private:
     float previousPhaseA = 0.0f;
 
     BlockConstants constants;
-    bool constantsNeedUpdate = true;
+
+    /** What has to be derived again before the next block: the settings'
+        share of the constants (which makes the note's share stale too), or
+        only the note's share, after a new note, a wheel move or a retuning.
+    */
+    bool soundConstantsNeedUpdate = true, noteConstantsNeedUpdate = true;
     const TuningTable* tuning = nullptr;
 
     JUCE_LEAK_DETECTOR (GrooveVoice)

@@ -55,11 +55,17 @@ namespace
 //==============================================================================
 void GrooveVoice::updateBlockConstants()
 {
-    const auto& s = settings;
-    const auto& p = s.patch;
-    const auto sr = voiceSampleRate;
+    if (soundConstantsNeedUpdate)
+        updateSoundConstants();
+
+    if (noteConstantsNeedUpdate)
+        updateNoteConstants();
+}
+
+void GrooveVoice::updateNoteConstants()
+{
+    const auto& p = settings.patch;
     auto& c = constants;
-    const auto& v = voicing;
 
     // Untuned, the pitch is worked out exactly as it always was, so the sound
     // stays the same to the bit; a tuning gives the key's frequency, and the
@@ -69,8 +75,30 @@ void GrooveVoice::updateBlockConstants()
     else
         c.f0 = (float) (tuning->hz[(std::size_t) std::clamp (noteNumber, 0, TuningTable::numKeys - 1)]
                         * std::exp2 ((double) pitchBendSemitones / 12.0));
-    c.sampleRate = (float) sr;
+
     c.velocityGain = velocity * p.velocitySensitivity + (1.0f - p.velocitySensitivity);
+
+    // Everything in the cutoff except the filter envelope's octaves.
+    c.cutoffBase = p.cutoffHz * std::pow (2.0f, (float) (noteNumber - 60) * p.keyTracking / 12.0f) * c.cutoffNeon * c.cutoffFright;
+
+    for (int slot = 0; slot < c.numLayers; ++slot)
+    {
+        auto& l = c.layers[(size_t) slot];
+        l.driftShare = l.driftSharePerCent * driftCents;
+    }
+
+    noteConstantsNeedUpdate = false;
+}
+
+void GrooveVoice::updateSoundConstants()
+{
+    const auto& s = settings;
+    const auto& p = s.patch;
+    const auto sr = voiceSampleRate;
+    auto& c = constants;
+    const auto& v = voicing;
+
+    c.sampleRate = (float) sr;
     c.beatsPerSample = s.bpm / (sr * 60.0);
 
     c.grooveDepth = v.groove.depth * s.groove;
@@ -96,9 +124,8 @@ void GrooveVoice::updateBlockConstants()
     c.clickGain = v.noiseAndClick.clickGain + v.noiseAndClick.clickGainPerPunch * s.punch;
     c.clickDecay = v.noiseAndClick.clickDecay - v.noiseAndClick.clickDecayPerPunch * s.punch;
 
-    // Everything in the cutoff except the filter envelope's octaves.
-    c.cutoffBase = p.cutoffHz * std::pow (2.0f, (float) (noteNumber - 60) * p.keyTracking / 12.0f)
-                   * (v.filter.cutoffAtNoNeon + v.filter.cutoffPerNeon * s.neon) * (1.0f - v.filter.cutoffPerFright * s.fright);
+    c.cutoffNeon = v.filter.cutoffAtNoNeon + v.filter.cutoffPerNeon * s.neon;
+    c.cutoffFright = 1.0f - v.filter.cutoffPerFright * s.fright;
     c.cutoffEnvOctaves = p.filterEnvAmount * (v.filter.envelopeOctaves + v.filter.envelopeOctavesPerPunch * s.punch);
     c.cutoffLimit = std::min (v.filter.maxCutoffHz, (float) (v.filter.maxCutoffPerSampleRate * sr));
     c.cutoffToExponent = -twoPi * log2e / (float) sr;
@@ -132,7 +159,7 @@ void GrooveVoice::updateBlockConstants()
 
         // The wobble share of the layer's detune varies per sample and is
         // applied in the loop; the rest is fixed for the note.
-        l.driftShare = (v.layers.driftShare + v.layers.driftSharePerSemitone * std::abs (layer.semitones)) * driftCents;
+        l.driftSharePerCent = v.layers.driftShare + v.layers.driftSharePerSemitone * std::abs (layer.semitones);
         l.ratio = std::pow (2.0f, (layer.semitones + 0.01f * layer.cents) / 12.0f);
         l.decay = layer.decayMs > 0.0f ? decayPerSample (layer.decayMs, sr) : 1.0f;
         l.ringOffset = layer.ringMod ? v.layers.ringOffset : 1.0f;
@@ -145,7 +172,8 @@ void GrooveVoice::updateBlockConstants()
         l.gritDrive = 1.0f + v.layers.gritDrivePerGrit * grit;
     }
 
-    constantsNeedUpdate = false;
+    soundConstantsNeedUpdate = false;
+    noteConstantsNeedUpdate = true;
 }
 
 //==============================================================================
@@ -243,23 +271,65 @@ bool GrooveVoice::sharesBeatWith (const GrooveVoice& other) const noexcept
 void GrooveVoice::renderBeatControls (BeatOrigin origin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept
 {
     const auto& c = constants;
+    const auto n = std::min (numSamples, chunkSize);
 
-    for (int i = 0; i < std::min (numSamples, chunkSize); ++i)
+    if (n <= 0)
+        return;
+
+    // Each sample's beat, from the origin in whole samples. The sample count
+    // stays below 2^41 (see blockBeatOrigin()), so it and its sum with the
+    // chunk's offset are whole numbers a double holds exactly: counting from
+    // the chunk's first sample gives the very beat of counting from the origin.
+    const auto chunkStart = (double) (origin.samples + firstSample);
+    const auto beatAt = [&] (int i)
+    { return origin.beat + (chunkStart + (double) i) * c.beatsPerSample; };
+    const auto floorOf = [] (double sixteenths)
     {
-        const auto beat = origin.beat + (double) (origin.samples + firstSample + i) * c.beatsPerSample;
+        auto whole = (std::int64_t) sixteenths;
+        whole -= (double) whole > sixteenths ? 1 : 0;
+        return whole;
+    };
 
-        const auto sixteenths = 4.0 * beat;
-        auto sixteenth = (std::int64_t) sixteenths;
-        sixteenth -= (double) sixteenth > sixteenths ? 1 : 0;
-        const auto fraction = (float) (sixteenths - (double) sixteenth);
-        const auto weight = fraction < c.grooveThreshold ? 1.0f : voicing.groove.offBeatWeight;
-        gate[i] = 1.0f - c.grooveDepth * (1.0f - weight * grooveAccent[(size_t) (sixteenth & 15)]);
+    // The beat moves one way through the chunk, so when its first and last
+    // samples are in the same sixteenth, all of them are, and share its accent:
+    // what is left is a loop without branches over the chunk.
+    const auto firstSixteenths = 4.0 * beatAt (0), lastSixteenths = 4.0 * beatAt (n - 1);
 
-        // The fast sine is accurate only near zero; a host can report a position
-        // of millions of beats. fmod is exact, so small arguments stay untouched.
-        const auto argument = twoPi * (float) beat * c.wobbleRate;
-        wobbleArgument[i] = std::abs (argument) > 1024.0f ? std::fmod (argument, twoPi) : argument;
+    if (std::isfinite (firstSixteenths) && std::isfinite (lastSixteenths) && floorOf (firstSixteenths) == floorOf (lastSixteenths))
+    {
+        const auto sixteenth = floorOf (firstSixteenths);
+        const auto start = (double) sixteenth;
+        const auto accent = grooveAccent[(size_t) (sixteenth & 15)];
+        const auto onBeatGate = 1.0f - c.grooveDepth * (1.0f - 1.0f * accent);
+        const auto offBeatGate = 1.0f - c.grooveDepth * (1.0f - voicing.groove.offBeatWeight * accent);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto beat = beatAt (i);
+            const auto fraction = (float) (4.0 * beat - start);
+            gate[i] = fraction < c.grooveThreshold ? onBeatGate : offBeatGate;
+            wobbleArgument[i] = twoPi * (float) beat * c.wobbleRate;
+        }
     }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto beat = beatAt (i);
+            const auto sixteenths = 4.0 * beat;
+            const auto whole = floorOf (sixteenths);
+            const auto fraction = (float) (sixteenths - (double) whole);
+            const auto weight = fraction < c.grooveThreshold ? 1.0f : voicing.groove.offBeatWeight;
+            gate[i] = 1.0f - c.grooveDepth * (1.0f - weight * grooveAccent[(size_t) (whole & 15)]);
+            wobbleArgument[i] = twoPi * (float) beat * c.wobbleRate;
+        }
+    }
+
+    // The fast sine is accurate only near zero; a host can report a position
+    // of millions of beats. fmod is exact, so small arguments stay untouched.
+    for (int i = 0; i < n; ++i)
+        if (std::abs (wobbleArgument[i]) > 1024.0f)
+            wobbleArgument[i] = std::fmod (wobbleArgument[i], twoPi);
 }
 
 void GrooveVoice::renderBankSources (GrooveVoice* const* voices, int numVoices, int numSamples, const BankColumns& columns) noexcept

@@ -132,9 +132,18 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         if (tuning.fetchForAudio())
             synth.setTuning (tuning.latestTable());
 
+        // What the settings alone decide is derived once, by the first voice,
+        // and handed along.
+        const gloomwick::dsp::GrooveVoice* previous = nullptr;
+
         for (auto* voice : voices)
+        {
             if (voice != nullptr)
-                voice->setRenderSettings (renderSettings);
+            {
+                voice->setRenderSettings (renderSettings, previous);
+                previous = voice;
+            }
+        }
     }
 
     synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());

@@ -124,9 +124,9 @@ endif()
 
 # With AddressSanitizer and UndefinedBehaviorSanitizer together at -O3, GCC 12
 # builds a voice bank whose layers come out different in some lanes of a
-# register (a third of a per cent off the straightforward voice), where the
-# release build, either sanitizer alone and -O2 all match it; we found no fault
-# in the code. The sanitizer build takes the bank at -O2, so that its memory
+# register (up to 0.018 off the straightforward voice, where the bound is
+# 0.001), while the release build, either sanitizer alone and -O2 all match
+# it; we found no fault in the code. The sanitizer build takes the bank at -O2, so that its memory
 # and behaviour are still checked.
 if (GLOOMWICK_SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_property (SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/VoiceBank.cpp APPEND PROPERTY COMPILE_OPTIONS -O2)

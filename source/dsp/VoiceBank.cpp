@@ -844,81 +844,58 @@ namespace
         }
     }
 
-    // The number of registers the lanes fill is a compile-time constant in each
-    // kernel, so that their state stays in registers. (A lambda would not do:
-    // it would be compiled for the baseline even inside an AVX2 function.)
-    template <typename V>
-    forcedinline void stepLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, unsigned silentGroups, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
+    // The ladders, layers and envelopes take the number of registers the lanes
+    // fill as a compile-time constant, so that their state stays in registers;
+    // runForLanes picks it. (A lambda would not do: it would be compiled for
+    // the baseline even inside an AVX2 function.)
+    struct Ladders
     {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-
-        switch ((numLanes + width - 1) / width)
+        template <typename V, size_t numGroups, typename... Args>
+        static forcedinline void run (Args&&... args) noexcept
         {
-            case 1:
-                runLadders<V, 1> (state, sources, c, numLanes, silentGroups, mix, numSamples);
-                break;
-            case 2:
-                runLadders<V, 2> (state, sources, c, numLanes, silentGroups, mix, numSamples);
-                break;
-            case 3:
-                if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runLadders<V, 3> (state, sources, c, numLanes, silentGroups, mix, numSamples);
-                break;
-            case 4:
-                if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runLadders<V, 4> (state, sources, c, numLanes, silentGroups, mix, numSamples);
-                break;
-            default:
-                break;
+            runLadders<V, numGroups> (args...);
         }
-    }
+    };
 
-    template <typename V>
-    forcedinline void stepLayers (LayerLanes& state, int numLanes, unsigned silentGroups, VoiceBankColumns& c, int numSamples) noexcept
+    struct Layers
     {
-        constexpr int width = (int) (sizeof (V) / sizeof (float));
-
-        switch ((numLanes + width - 1) / width)
+        template <typename V, size_t numGroups, typename... Args>
+        static forcedinline void run (Args&&... args) noexcept
         {
-            case 1:
-                runLayers<V, 1> (state, silentGroups, c, numSamples);
-                break;
-            case 2:
-                runLayers<V, 2> (state, silentGroups, c, numSamples);
-                break;
-            case 3:
-                if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runLayers<V, 3> (state, silentGroups, c, numSamples);
-                break;
-            case 4:
-                if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runLayers<V, 4> (state, silentGroups, c, numSamples);
-                break;
-            default:
-                break;
+            runLayers<V, numGroups> (args...);
         }
-    }
+    };
 
-    template <typename V>
-    forcedinline void stepEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
+    struct Envelopes
+    {
+        template <typename V, size_t numGroups, typename... Args>
+        static forcedinline void run (Args&&... args) noexcept
+        {
+            runEnvelopes<V, numGroups> (args...);
+        }
+    };
+
+    /** Runs Kernel for as many registers of V as numLanes lanes fill. */
+    template <typename V, typename Kernel, typename... Args>
+    forcedinline void runForLanes (int numLanes, Args&&... args) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
 
         switch ((numLanes + width - 1) / width)
         {
             case 1:
-                runEnvelopes<V, 1> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                Kernel::template run<V, 1> (args...);
                 break;
             case 2:
-                runEnvelopes<V, 2> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                Kernel::template run<V, 2> (args...);
                 break;
             case 3:
                 if constexpr (width * 3 <= VoiceBank::maxVoices)
-                    runEnvelopes<V, 3> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                    Kernel::template run<V, 3> (args...);
                 break;
             case 4:
                 if constexpr (width * 4 <= VoiceBank::maxVoices)
-                    runEnvelopes<V, 4> (state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
+                    Kernel::template run<V, 4> (args...);
                 break;
             default:
                 break;
@@ -932,17 +909,17 @@ namespace
 
     void stepBaselineLayers (LayerLanes& state, int numLanes, unsigned silentGroups, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepLayers<Float4> (state, numLanes, silentGroups, c, numSamples);
+        runForLanes<Float4, Layers> (numLanes, state, silentGroups, c, numSamples);
     }
 
     void stepBaselineEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepEnvelopes<Float4> (state, numLanes, sharedGate, c, numSamples);
+        runForLanes<Float4, Envelopes> (numLanes, state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
     }
 
     void stepBaselineLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, unsigned silentGroups, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
-        stepLadders<Float4> (state, sources, numLanes, silentGroups, c, mix, numSamples);
+        runForLanes<Float4, Ladders> (numLanes, state, sources, c, numLanes, silentGroups, mix, numSamples);
     }
 
 #if GLOOMWICK_HAS_WIDE_TARGET
@@ -953,17 +930,17 @@ namespace
 
     GLOOMWICK_WIDE_TARGET void stepWideLayers (LayerLanes& state, int numLanes, unsigned silentGroups, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepLayers<Float8> (state, numLanes, silentGroups, c, numSamples);
+        runForLanes<Float8, Layers> (numLanes, state, silentGroups, c, numSamples);
     }
 
     GLOOMWICK_WIDE_TARGET void stepWideEnvelopes (EnvelopeLanes& state, int numLanes, const float* sharedGate, VoiceBankColumns& c, int numSamples) noexcept
     {
-        stepEnvelopes<Float8> (state, numLanes, sharedGate, c, numSamples);
+        runForLanes<Float8, Envelopes> (numLanes, state, sharedGate, c.ownGate, c.gain, c.coefficient, numSamples);
     }
 
     GLOOMWICK_WIDE_TARGET void stepWideLadders (LadderLanes& state, const SourceLanes& sources, int numLanes, unsigned silentGroups, const VoiceBankColumns& c, float* mix, int numSamples) noexcept
     {
-        stepLadders<Float8> (state, sources, numLanes, silentGroups, c, mix, numSamples);
+        runForLanes<Float8, Ladders> (numLanes, state, sources, c, numLanes, silentGroups, mix, numSamples);
     }
 #endif
     /** The registers of lanes (one bit each) whose voices can make no sound

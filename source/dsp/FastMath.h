@@ -65,32 +65,6 @@ namespace detail
 } // namespace detail
 
 //==============================================================================
-/** 2^x, within about one unit in the last place for |x| <= 126 (x is limited
-    to that range).
-
-    The result is formed as 1 + f q (f) so that it rounds like the library
-    function, without a bias: pitch increments built from it do not drift
-    against ones built from std::pow over a long note.
-*/
-inline float exp2 (float x) noexcept
-{
-    x = detail::clampSymmetric (x, 126.0f);
-
-    const auto shifted = x + detail::roundingMagic;
-    const auto whole = shifted - detail::roundingMagic;
-    const auto f = x - whole;
-
-    // Minimax fit of (2^f - 1) / f on -0.5..0.5, Estrin order for a short chain.
-    const auto f2 = f * f;
-    const auto q01 = 0.69314718802622878f + f * 0.24022650760568127f;
-    const auto q23 = 0.055503571142190778f + f * 0.0096180825572778515f;
-    const auto q45 = 0.0013390863364671234f + f * 0.0001545316294512069f;
-    const auto poly = 1.0f + f * (q01 + f2 * (q23 + f2 * q45));
-
-    const auto exponent = (detail::bitsOf (shifted) - detail::roundingMagicBits) << 23;
-    return detail::floatOf (detail::bitsOf (poly) + exponent);
-}
-
 /** log2 (x) for positive normal x, absolute error below 1e-7 (1 + |log2 x|):
     within about one unit in the last place of the result.
 
@@ -114,9 +88,15 @@ inline float log2 (float x) noexcept
     return static_cast<float> (exponent) + (s * twoOverLn2) * series;
 }
 
-/** exp2() for a register of lanes (GCC's vector extensions; Bits is the
-    unsigned integer register of the same width): the same operations in the
-    same order, so every lane gets the value exp2() gives for it.
+/** 2^x, within about one unit in the last place for |x| <= 126 (x is limited
+    to that range), for a float (Bits std::uint32_t: see exp2() below) or a
+    register of lanes (GCC's vector extensions; Bits is the unsigned integer
+    register of the same width), with the same operations in the same order,
+    so every lane gets the value exp2() gives for it.
+
+    The result is formed as 1 + f q (f) so that it rounds like the library
+    function, without a bias: pitch increments built from it do not drift
+    against ones built from std::pow over a long note.
 */
 template <typename Lanes, typename Bits>
 inline __attribute__ ((always_inline)) Lanes exp2Lanes (Lanes x) noexcept
@@ -146,13 +126,20 @@ inline __attribute__ ((always_inline)) Lanes exp2Lanes (Lanes x) noexcept
     return result;
 }
 
-/** sin() below for a register of lanes: the same operations in the same order. */
+inline float exp2 (float x) noexcept
+{
+    return exp2Lanes<float, std::uint32_t> (x);
+}
+
+/** sin() below, for a float or a register of lanes: the same operations in
+    the same order.
+*/
 template <typename Lanes>
 inline __attribute__ ((always_inline)) Lanes sinLanes (Lanes x) noexcept
 {
     constexpr float inverseTwoPi = 0.15915494309189535f;
-    constexpr float twoPiHigh = 6.28125f;
-    constexpr float twoPiLow = 0.0019353071795864769f;
+    constexpr float twoPiHigh = 6.28125f; // few mantissa bits: k * twoPiHigh is exact
+    constexpr float twoPiLow = 0.0019353071795864769f; // 2 pi - twoPiHigh
 
     const Lanes k = (x * inverseTwoPi + detail::roundingMagic) - detail::roundingMagic;
     const Lanes reduced = (x - k * twoPiHigh) - k * twoPiLow;
@@ -171,13 +158,7 @@ inline float sinCycle (float x) noexcept
 */
 inline float sin (float x) noexcept
 {
-    constexpr float inverseTwoPi = 0.15915494309189535f;
-    constexpr float twoPiHigh = 6.28125f; // few mantissa bits: k * twoPiHigh is exact
-    constexpr float twoPiLow = 0.0019353071795864769f; // 2 pi - twoPiHigh
-
-    const auto k = (x * inverseTwoPi + detail::roundingMagic) - detail::roundingMagic;
-    const auto reduced = (x - k * twoPiHigh) - k * twoPiLow;
-    return detail::sinTwoPiHalfCycle (reduced * inverseTwoPi);
+    return sinLanes (x);
 }
 
 //==============================================================================

@@ -52,16 +52,27 @@ struct Comparison
     double gainChangeDb; // framework output energy over input energy
 };
 
+juce::dsp::ProcessSpec specFor (double sampleRate, int blockSize)
+{
+    return { sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) };
+}
+
 /** Runs the same material through a framework stage and ours in blocks of
-    blockSize; configure (block) sets both before each block.
+    blockSize, both prepared after configure (0); configure (block) sets both
+    before each block. Prints the residual and expects it below the limit.
 */
 template <typename Framework, typename Ours>
-Comparison compare (Framework& framework,
+Comparison compare (const char* name,
+                    Framework& framework,
                     Ours& ours,
                     double sampleRate,
                     int blockSize,
                     const std::function<void (int)>& configure)
 {
+    configure (0);
+    framework.prepare (specFor (sampleRate, blockSize));
+    ours.prepare (sampleRate, numChannels);
+
     const auto numBlocks = static_cast<int> (secondsPerRun * sampleRate / blockSize);
     juce::AudioBuffer<float> input (numChannels, blockSize), a (numChannels, blockSize), b (numChannels, blockSize);
     juce::Random random (11);
@@ -88,13 +99,11 @@ Comparison compare (Framework& framework,
             }
     }
 
-    return { 10.0 * std::log10 (std::max (residualEnergy, 1.0e-300) / referenceEnergy),
-             10.0 * std::log10 (referenceEnergy / inputEnergy) };
-}
-
-juce::dsp::ProcessSpec specFor (double sampleRate, int blockSize)
-{
-    return { sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) };
+    const Comparison result { 10.0 * std::log10 (std::max (residualEnergy, 1.0e-300) / referenceEnergy),
+                              10.0 * std::log10 (referenceEnergy / inputEnergy) };
+    std::printf ("%s %.0f Hz, %d-sample blocks: residual %.1f dB\n", name, sampleRate, blockSize, result.residualDb);
+    EXPECT_LE (result.residualDb, residualLimitDb) << name << ", " << sampleRate << " Hz";
+    return result;
 }
 
 } // namespace
@@ -141,14 +150,7 @@ TEST (EffectsStages, CompressorMatchesTheFrameworkCompressor)
             ours.setRelease (s.releaseMs);
         };
 
-        configure (0);
-        framework.prepare (specFor (c.sampleRate, c.blockSize));
-        ours.prepare (c.sampleRate, numChannels);
-
-        const auto result = compare (framework, ours, c.sampleRate, c.blockSize, configure);
-        std::printf ("compressor %.0f Hz, %d-sample blocks: residual %.1f dB\n", c.sampleRate, c.blockSize, result.residualDb);
-
-        EXPECT_LE (result.residualDb, residualLimitDb) << c.sampleRate << " Hz";
+        const auto result = compare ("compressor", framework, ours, c.sampleRate, c.blockSize, configure);
         EXPECT_LT (result.gainChangeDb, -1.0) << "the material should be compressed";
     }
 }
@@ -185,14 +187,7 @@ TEST (EffectsStages, LimiterMatchesTheFrameworkLimiter)
             ours.setRelease (release);
         };
 
-        configure (0);
-        framework.prepare (specFor (c.sampleRate, c.blockSize));
-        ours.prepare (c.sampleRate, numChannels);
-
-        const auto result = compare (framework, ours, c.sampleRate, c.blockSize, configure);
-        std::printf ("limiter %.0f Hz, %d-sample blocks: residual %.1f dB\n", c.sampleRate, c.blockSize, result.residualDb);
-
-        EXPECT_LE (result.residualDb, residualLimitDb) << c.sampleRate << " Hz";
+        compare ("limiter", framework, ours, c.sampleRate, c.blockSize, configure);
     }
 }
 
@@ -239,14 +234,7 @@ TEST (EffectsStages, ChorusMatchesTheFrameworkChorus)
             ours.setMix (s.mix);
         };
 
-        configure (0);
-        framework.prepare (specFor (c.sampleRate, c.blockSize));
-        ours.prepare (c.sampleRate, numChannels);
-
-        const auto result = compare (framework, ours, c.sampleRate, c.blockSize, configure);
-        std::printf ("chorus %.0f Hz, %d-sample blocks: residual %.1f dB\n", c.sampleRate, c.blockSize, result.residualDb);
-
-        EXPECT_LE (result.residualDb, residualLimitDb) << c.sampleRate << " Hz";
+        compare ("chorus", framework, ours, c.sampleRate, c.blockSize, configure);
     }
 }
 

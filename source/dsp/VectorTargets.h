@@ -15,10 +15,10 @@
     runs before a sanitizer's runtime is ready.)
 
     A kernel is written once, as a body marked GLOOMWICK_KERNEL_BODY and named
-    <name>Body, and GLOOMWICK_KERNEL_FORMS / GLOOMWICK_MEMBER_KERNEL_FORMS
-    define its entry point and the two forms around it. Each form is a function
-    of its own that the body is inlined into, so the compiler vectorises the
-    same loops once per instruction set.
+    <name>Body, and GLOOMWICK_KERNEL_FORMS defines its entry point and the two
+    forms around it. Each form is a function of its own that the body is
+    inlined into, so the compiler vectorises the same loops once per
+    instruction set.
 
     GLOOMWICK_WIDE_TARGET marks a function compiled for x86-64-v3 only; the
     caller must check kernels::active() first. GLOOMWICK_HAS_WIDE_TARGET says
@@ -122,29 +122,6 @@ inline InstructionSet active() noexcept
         }                                                                                           \
     }                                                                                               \
     void name parameters noexcept                                                                   \
-    {                                                                                               \
-        if (::gloomwick::dsp::kernels::active() == ::gloomwick::dsp::kernels::InstructionSet::avx2) \
-            name##Avx2 arguments;                                                                   \
-        else                                                                                        \
-            name##Sse2 arguments;                                                                   \
-    }
-
-/** Declares, inside a class, a member kernel's body and its two forms; the
-    entry point `name` is declared as usual.
-*/
-#define GLOOMWICK_MEMBER_KERNEL_DECLARATIONS(name, parameters) \
-    void name##Body parameters noexcept;                       \
-    void name##Sse2 parameters noexcept;                       \
-    GLOOMWICK_WIDE_TARGET void name##Avx2 parameters noexcept;
-
-/** Defines a member kernel's entry point and its two forms around its body. */
-#define GLOOMWICK_MEMBER_KERNEL_FORMS(Class, name, parameters, arguments)                           \
-    GLOOMWICK_KERNEL_FORM void Class::name##Sse2 parameters noexcept { name##Body arguments; }      \
-    GLOOMWICK_KERNEL_FORM GLOOMWICK_WIDE_TARGET void Class::name##Avx2 parameters noexcept          \
-    {                                                                                               \
-        name##Body arguments;                                                                       \
-    }                                                                                               \
-    void Class::name parameters noexcept                                                            \
     {                                                                                               \
         if (::gloomwick::dsp::kernels::active() == ::gloomwick::dsp::kernels::InstructionSet::avx2) \
             name##Avx2 arguments;                                                                   \

@@ -5,6 +5,7 @@
 #include "FilePlayHead.h"
 #include "MidiScript.h"
 #include "OfflineRenderer.h"
+#include "PresetLookup.h"
 #include "ProcessorSetup.h"
 #include "TempoMap.h"
 #include "WavWriter.h"
@@ -1036,13 +1037,13 @@ TEST_F (RenderTool, SavedPresetRendersLikeTheOptionsThatMadeIt)
 
 TEST_F (RenderTool, FactoryPresetWinsANameClash)
 {
-    gloomwick::UserPresetStore store (presetsFolder());
-    juce::File saved;
+    // Neither the store nor this tool saves a factory preset's name or a bare
+    // number any more, but an older version's file or one copied in by hand
+    // may carry one; --preset still finds the factory preset by either.
+    ASSERT_TRUE (presetsFolder().createDirectory().wasOk());
 
-    // A user preset may take a factory preset's name or a number for a name;
-    // --preset still finds the factory preset by either.
-    for (auto preset : { userPreset ("Fog Machine", 0, 90.0f), userPreset ("5", 0, 90.0f), userPreset ("Bass Of My Own", 7, 90.0f) })
-        ASSERT_TRUE (store.saveAsNew (preset, saved).wasOk());
+    for (const auto& preset : { userPreset ("Fog Machine", 0, 90.0f), userPreset ("5", 0, 90.0f), userPreset ("Bass Of My Own", 7, 90.0f) })
+        ASSERT_TRUE (gloomwick::UserPresetStore::exportTo (preset, presetsFolder().getChildFile (gloomwick::UserPresetStore::fileNameForName (preset.name))).wasOk());
 
     writeMidi (file ("note.mid"), midiFileOf ({ notesTrack ({ { 57, 0.0, 0.5 } }, 1.0) }));
 
@@ -1075,6 +1076,31 @@ TEST_F (RenderTool, FactoryPresetWinsANameClash)
 
         EXPECT_TRUE (linesOf (run.output)[0].endsWith (expected.trimEnd())) << run.output;
         EXPECT_EQ (run.output.contains ("user preset"), c.userPreset != nullptr) << run.output;
+    }
+}
+
+TEST_F (RenderTool, EverySavedNameIsOneThePresetOptionPlays)
+{
+    // A factory preset's name is numbered, as a name in use is, so --preset
+    // can play what was saved; a bare number is refused (see the test below).
+    gloomwick::UserPresetStore store (presetsFolder());
+    const std::pair<const char*, const char*> saves[] = {
+        { "Crypt Pad", "Crypt Pad (2)" },
+        { "crypt pad", "crypt pad (3)" },
+    };
+
+    for (const auto& [asked, expected] : saves)
+    {
+        SCOPED_TRACE (asked);
+        const auto run = runTool ({ "--preset", "Neon Rock Edge", "--save-preset", asked }, juce::ChildProcess::wantStdOut);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.output, "Saved \"" + juce::String (expected) + "\" as " + presetsFolder().getChildFile (gloomwick::UserPresetStore::fileNameForName (expected)).getFullPathName() + "\n");
+
+        const auto found = gloomwick::render::findPreset (expected, store);
+        ASSERT_TRUE (found.ok()) << found.error;
+        ASSERT_TRUE (found.userPreset.has_value());
+        EXPECT_EQ (found.userPreset->name, expected);
+        EXPECT_EQ (found.index, factoryIndexOf ("Neon Rock Edge"));
     }
 }
 
@@ -1128,6 +1154,8 @@ TEST_F (RenderTool, BadPresetInputFailsWithOneLineAndLeavesNoFile)
         { { "--save-preset", " Padded" }, 2, "cannot begin or end with a space", dataHome },
         { { "--save-preset", "two\nlines" }, 2, "control characters", dataHome },
         { { "--save-preset=" }, 2, "needs a name", dataHome },
+        { { "--save-preset", "7" }, 2, "to --preset a number always means a factory preset", dataHome },
+        { { "--save-preset", "+33" }, 2, "to --preset a number always means a factory preset", dataHome },
         { { "--preset", "3", "--save-preset", "Mine" }, 4, "Cannot create the presets folder", path ("plain-file") },
         { { "--preset", "3", "--save-preset", "Mine" }, 4, "Cannot create the presets folder", "/proc/gloomwick-render-test" },
     };

@@ -400,14 +400,15 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     EXPECT_EQ (exported.name, "Velvet Dance Bass");
     EXPECT_EQ (exported.factoryIndex, velvetDanceBass);
 
-    // Import copies it into the folder, numbered beside nothing, and plays it.
+    // Import copies it into the folder and plays it, numbered beside the
+    // factory preset whose name it carries.
     processor.selectPreset (0);
     nextChoice = dataHome.getChildFile ("exported.gwpreset");
     actions().handleMenuResult (PresetMenu::importFile);
-    EXPECT_TRUE (folder().getChildFile ("Velvet Dance Bass.gwpreset").existsAsFile());
+    EXPECT_TRUE (folder().getChildFile ("Velvet Dance Bass (2).gwpreset").existsAsFile());
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), velvetDanceBass);
-    EXPECT_EQ (barText(), "Velvet Dance Bass");
-    EXPECT_TRUE (shownNames().contains ("Velvet Dance Bass"));
+    EXPECT_EQ (barText(), "Velvet Dance Bass (2)");
+    EXPECT_TRUE (shownNames().contains ("Velvet Dance Bass (2)"));
 
     // A file that is not a preset is refused with the reason.
     nextChoice = dataHome.getChildFile ("notes.txt");

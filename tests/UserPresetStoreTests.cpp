@@ -380,6 +380,57 @@ TEST (UserPresetStore, ClashingNamesAreNumberedOnSaveAndRefusedOnRename)
     EXPECT_FALSE (files["BASS (3)"].exists());
 }
 
+TEST (UserPresetStore, FactoryNamesAreNumberedOnSaveAndImportAndRefusedOnRename)
+{
+    // A user preset under a factory preset's name could never be picked by
+    // that name, so the factory names count as taken, case aside.
+    const TemporaryFolder temp;
+    UserPresetStore store (temp.folder);
+
+    EXPECT_TRUE (UserPresetStore::isFactoryName ("Crypt Pad"));
+    EXPECT_TRUE (UserPresetStore::isFactoryName ("FOG MACHINE"));
+    EXPECT_FALSE (UserPresetStore::isFactoryName ("Crypt Pad (2)"));
+    EXPECT_FALSE (UserPresetStore::isFactoryName ("Crypt Pa"));
+
+    // What the editor offers and what a save makes agree at every step.
+    const std::pair<const char*, const char*> saves[] = {
+        { "Crypt Pad", "Crypt Pad (2)" },
+        { "crypt pad", "crypt pad (3)" },
+        { "Crypt Pad (2)", "Crypt Pad (4)" },
+        { "Fog Machine (7)", "Fog Machine (7)" },
+        { "Night Crawl", "Night Crawl" },
+    };
+
+    for (const auto& [asked, expected] : saves)
+    {
+        SCOPED_TRACE (asked);
+        EXPECT_EQ (store.findFreeName (asked), expected);
+
+        auto p = makePreset (asked);
+        juce::File saved;
+        ASSERT_TRUE (store.saveAsNew (p, saved).wasOk());
+        EXPECT_EQ (p.name, expected);
+    }
+
+    // An imported file that carries a factory name is numbered too.
+    const auto outside = temp.folder.getSiblingFile (temp.folder.getFileName() + "-import.gwpreset");
+    ASSERT_TRUE (UserPresetStore::exportTo (makePreset ("Fog Machine"), outside).wasOk());
+    UserPreset imported;
+    juce::File importedFile;
+    const auto import = store.importFile (outside, imported, importedFile);
+    outside.deleteFile();
+    ASSERT_TRUE (import.wasOk());
+    EXPECT_EQ (imported.name, "Fog Machine (2)");
+
+    juce::File renamed;
+    const auto night = temp.folder.getChildFile ("Night Crawl.gwpreset");
+    const auto refused = store.rename (night, "crypt PAD", renamed);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_EQ (refused.getErrorMessage(), "\"crypt PAD\" is the name of a factory preset.");
+    EXPECT_TRUE (night.existsAsFile());
+    EXPECT_EQ (store.scan().presets.size(), 6u);
+}
+
 TEST (UserPresetStore, RenameDeleteImportAndExport)
 {
     const TemporaryFolder temp;

@@ -27,10 +27,11 @@ namespace gloomwick
     name only.
 
     Duplicates. Names are unique in the folder, compared without regard to case
-    (a preset folder may live on a file system that folds case). Saving as new
-    and importing never refuse for a clash: they number the new preset
-    ("Name (2)", "Name (3)", ...), so nothing the user asked to keep is turned
-    away or overwrites another. Renaming to a name another preset has is
+    (a preset folder may live on a file system that folds case), and no name
+    is a factory preset's (isFactoryName). Saving as new and importing never
+    refuse for a clash: they number the new preset ("Name (2)", "Name (3)",
+    ...), so nothing the user asked to keep is turned away or overwrites
+    another. Renaming to a name another preset has, factory or user, is
     refused, since the user typed that name and can choose another. No
     operation ever writes over a file it did not mean to replace, damaged or
     not.
@@ -101,6 +102,19 @@ public:
     static juce::Result exportTo (const UserPreset& preset, const juce::File& destination);
 
     //==============================================================================
+    /** Whether a factory preset has this name, case aside. No user preset takes
+        such a name: wherever a name picks a preset (the renderer's --preset, a
+        list read by eye) the factory preset would always stand for it.
+    */
+    static bool isFactoryName (const juce::String& name);
+
+    /** The name saveAsNew() would give a preset called `name`: `name` itself when
+        no factory preset, no preset in the folder and no file there has it,
+        otherwise the first free "name (2)", "name (3)", ... (so "Crypt Pad"
+        offers "Crypt Pad (2)", and "Bass (2)" in use offers "Bass (3)").
+    */
+    juce::String findFreeName (const juce::String& name) const;
+
     /** The file name (without folder) a preset of this name is saved under. */
     static juce::String fileNameForName (const juce::String& name);
 
@@ -118,8 +132,8 @@ private:
     */
     juce::String makeUnique (const juce::String& name, const ScanResult& existing) const;
 
-    /** Whether another preset (not the one in `ignore`) has the name, or its file
-        name is taken by any file.
+    /** Whether a factory preset or another preset (not the one in `ignore`) has
+        the name, or its file name is taken by any file.
     */
     bool nameIsTaken (const juce::String& name, const ScanResult& existing, const juce::File& ignore) const;
 

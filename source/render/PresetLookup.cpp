@@ -36,14 +36,14 @@ namespace
 
         return previous[(size_t) m];
     }
-
-    bool isWholeNumber (const juce::String& text)
-    {
-        const auto t = text.trim();
-        const auto digits = t.startsWithChar ('-') || t.startsWithChar ('+') ? t.substring (1) : t;
-        return digits.isNotEmpty() && digits.containsOnly ("0123456789");
-    }
 } // namespace
+
+bool isPresetNumber (const juce::String& text)
+{
+    const auto t = text.trim();
+    const auto digits = t.startsWithChar ('-') || t.startsWithChar ('+') ? t.substring (1) : t;
+    return digits.isNotEmpty() && digits.containsOnly ("0123456789");
+}
 
 juce::StringArray findClosestPresetNames (const juce::String& text, int maxNames, const juce::StringArray& extraNames)
 {
@@ -88,7 +88,7 @@ PresetLookup findPreset (const juce::String& indexOrName)
     const auto count = static_cast<int> (presets.size());
     PresetLookup result;
 
-    if (isWholeNumber (indexOrName))
+    if (isPresetNumber (indexOrName))
     {
         // Anything too long for a 64-bit number is out of range as well.
         errno = 0;
@@ -124,7 +124,7 @@ PresetLookup findPreset (const juce::String& indexOrName, const UserPresetStore&
 {
     auto result = findPreset (indexOrName);
 
-    if (result.ok() || isWholeNumber (indexOrName))
+    if (result.ok() || isPresetNumber (indexOrName))
         return result;
 
     const auto scan = userPresets.scan();

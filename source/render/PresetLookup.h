@@ -19,6 +19,11 @@ struct PresetLookup
     bool ok() const noexcept { return error.isEmpty(); }
 };
 
+/** Whether --preset takes the text for a factory preset's index rather than a
+    name: a whole number, with or without a sign or surrounding spaces.
+*/
+bool isPresetNumber (const juce::String& text);
+
 /** Finds a factory preset by its index ("0" to "33") or its exact name.
     An unknown name is answered with the closest names.
 */

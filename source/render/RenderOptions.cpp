@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "PresetLookup.h"
+
 #include "processor/ParameterIds.h"
 #include "processor/UserPreset.h"
 
@@ -180,6 +182,13 @@ namespace
                         if (const auto check = UserPresetFile::checkName (v); check.failed())
                         {
                             result.error = "cannot save a preset as " + UserPresetFile::quoted (v) + ": " + check.getErrorMessage();
+                        }
+                        else if (isPresetNumber (v))
+                        {
+                            // --preset would take it for a factory preset's index and
+                            // never play it. A factory preset's name is numbered instead
+                            // when the preset is saved (UserPresetStore::isFactoryName).
+                            result.error = "cannot save a preset as " + UserPresetFile::quoted (v) + ": to --preset a number always means a factory preset";
                         }
                         else
                         {
@@ -390,7 +399,9 @@ juce::String getUsageText()
             "                        then \"-\", name, category and [user] of every user preset\n"
             "  --save-preset NAME    save the sound the other options set up (preset,\n"
             "                        macros, volume, tempo sync) as a user preset; a name\n"
-            "                        in use gets a number, \"NAME (2)\"; nothing is rendered\n"
+            "                        in use, a factory preset's too, gets a number,\n"
+            "                        \"NAME (2)\", and a bare number is refused; nothing\n"
+            "                        is rendered\n"
             "  --dump-preset N       print a preset's patch and macro positions as JSON\n"
             "  --help                this text\n"
             "  --version             print the program's version\n"

@@ -632,25 +632,30 @@ TEST_F (RenderTool, SameSeedRepeatsTheRender)
     EXPECT_GT (otherSeed, juce::Decibels::decibelsToGain (-30.0f));
 }
 
-TEST_F (RenderTool, TailEndsWhenOnlyTheNoiseFloorRemains)
+TEST_F (RenderTool, TailEndsSoonAfterTheSoundSinksIntoTheNoiseFloor)
 {
-    // Half a second of nothing, one beat of note, and the file ends at two beats
-    // (120 BPM). The first stretch is the lo-fi stage's floor on its own.
-    writeMidi (file ("note.mid"), midiFileOf ({ notesTrack ({ { 52, 1.0, 1.0 } }, 2.0) }));
-    constexpr double sampleRate = 44100.0, fileSeconds = 1.0;
+    // Half a second of nothing, then A4 held for two seconds, where the file
+    // ends (120 BPM). The first stretch is the lo-fi stage's floor on its own.
+    writeMidi (file ("note.mid"), midiFileOf ({ notesTrack ({ { 69, 1.0, 4.0 } }, 5.0) }));
+    constexpr double sampleRate = 44100.0, fileSeconds = 2.5;
 
     struct Case
     {
         const char* name;
         juce::StringArray arguments;
-        double maxTail;
+        std::optional<double> maxTail; ///< the default when unset
         bool cutAtLimit; ///< still sounding when the longest tail has passed
     };
 
     const Case cases[] = {
-        { "dry bass", { "--preset", "Midnight Growl Bass", "--space", "0" }, 10.0, false },
-        { "echo lead", { "--preset", "Neon Rock Edge" }, 10.0, false },
-        { "pad with long SPACE", { "--preset", "Fog Machine", "--space", "100" }, 10.0, true },
+        { "dry bass", { "--preset", "Midnight Growl Bass", "--space", "0" }, {}, false },
+        { "echo lead", { "--preset", "Neon Rock Edge" }, {}, false },
+        // The three longest fades into the hiss; the last is the longest tail
+        // of all, which the default limit must not cut.
+        { "sweep", { "--preset", "Falling Star Sweep" }, {}, false },
+        { "bell", { "--preset", "Phased Metal Bell" }, {}, false },
+        { "pad", { "--preset", "Fog Machine" }, {}, false },
+        { "pad with long SPACE, 10 s limit", { "--preset", "Fog Machine", "--space", "100" }, 10.0, true },
         { "the same, shorter limit", { "--preset", "Fog Machine", "--space", "100" }, 1.5, true },
     };
 
@@ -658,7 +663,10 @@ TEST_F (RenderTool, TailEndsWhenOnlyTheNoiseFloorRemains)
     {
         SCOPED_TRACE (c.name);
         auto arguments = c.arguments;
-        arguments.addArray ({ "--midi", path ("note.mid"), "--sample-rate", "44100", "--seed", "4", "--bit-depth", "32", "--max-tail", juce::String (c.maxTail) });
+        arguments.addArray ({ "--midi", path ("note.mid"), "--sample-rate", "44100", "--seed", "1", "--bit-depth", "32" });
+
+        if (c.maxTail)
+            arguments.addArray ({ "--max-tail", juce::String (*c.maxTail) });
 
         const auto wav = render (arguments);
         ASSERT_TRUE (wav.has_value());
@@ -666,36 +674,47 @@ TEST_F (RenderTool, TailEndsWhenOnlyTheNoiseFloorRemains)
         const auto& audio = wav->audio;
         const auto endSeconds = audio.getNumSamples() / sampleRate;
         const auto noiseFloor = rmsOf (audio, 0.0, 0.45, sampleRate);
-        const auto audible = 2.0f * noiseFloor; // 6 dB over the floor
+        ASSERT_GT (noiseFloor, 0.0f) << "no noise floor to tell the sound from";
 
-        // Where the sound last stands out of the floor, in 50 ms windows.
-        auto audibleUntil = 0.0;
+        // Where the sound last stands out of the floor: by 6 dB (clearly
+        // heard), and by 0.5 dB (the floor is reached), in quarter seconds.
+        const auto lastAbove = [&] (float gain)
+        {
+            auto until = 0.0;
 
-        for (auto t = 0.0; t + 0.05 <= endSeconds; t += 0.05)
-            if (rmsOf (audio, t, t + 0.05, sampleRate) > audible)
-                audibleUntil = t + 0.05;
+            for (auto t = 0.5; t + 0.25 <= endSeconds + 1.0e-9; t += 0.25)
+                if (rmsOf (audio, t, t + 0.25, sampleRate) > gain * noiseFloor)
+                    until = t + 0.25;
 
-        std::printf ("[ figure ] %s: floor %.1f dBFS RMS, audible until %.2f s, file ends %.2f s\n",
+            return until;
+        };
+
+        const auto audibleUntil = lastAbove (2.0f);
+        const auto floorReached = lastAbove (juce::Decibels::decibelsToGain (0.5f));
+
+        std::printf ("[ figure ] %s: floor %.1f dBFS RMS, audible until %.2f s, floor reached %.2f s, file ends %.2f s\n",
                      c.name,
                      juce::Decibels::gainToDecibels (noiseFloor),
                      audibleUntil,
+                     floorReached,
                      endSeconds);
 
-        ASSERT_GT (noiseFloor, 0.0f) << "no noise floor to tell the sound from";
-        EXPECT_GT (audibleUntil, 0.5);
+        EXPECT_GT (audibleUntil, 1.0);
 
         if (c.cutAtLimit)
         {
             // The echo and reverb get every second the limit allows and are
             // still heard in the last of them.
-            EXPECT_EQ (audio.getNumSamples(), juce::roundToInt ((fileSeconds + c.maxTail) * sampleRate));
+            EXPECT_EQ (audio.getNumSamples(), juce::roundToInt ((fileSeconds + *c.maxTail) * sampleRate));
             EXPECT_GT (audibleUntil, endSeconds - 1.0);
         }
         else
         {
-            // The file ends in the floor, soon after the sound has faded into it.
-            EXPECT_LE (rmsOf (audio, endSeconds - 0.1, endSeconds, sampleRate), audible);
-            EXPECT_LT (endSeconds - audibleUntil, 2.0);
+            // The file ends in the floor, within a second and a half of the
+            // sound reaching it, and not before (give or take the window).
+            EXPECT_LT (endSeconds, fileSeconds + gloomwick::render::OfflineRenderSettings().maxTailSeconds);
+            EXPECT_GE (endSeconds, floorReached - 0.25);
+            EXPECT_LE (endSeconds, floorReached + 1.5);
         }
     }
 }

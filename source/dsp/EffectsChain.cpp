@@ -151,6 +151,7 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, const RenderSettin
 
     const auto stageSettings = makeEffectsSettings (settings, masterVolumeDb, sampleRate, echoLength);
     levelBeforeNoise = 0.0f;
+    noiseLevel = stageSettings.lofiNoise;
 
     // The reverb's copy is sized for the prepared block, so a longer host
     // block goes through in pieces. Every stage carries its state from piece to

@@ -96,6 +96,14 @@ public:
     */
     float getLevelBeforeNoise() const noexcept { return levelBeforeNoise; }
 
+    /** The peak of the noise the lo-fi stage added in the last process() call,
+        in the same terms as getLevelBeforeNoise(): the compressor between the
+        two leaves quiet signals as they are, so a sound whose level before the
+        noise is well below this is lost in the floor. 0 when the stage adds none.
+        Audio thread, between blocks.
+    */
+    float getNoiseLevel() const noexcept { return noiseLevel; }
+
 private:
     //==============================================================================
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int length, const EffectsSettings& s) noexcept;
@@ -127,6 +135,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
     float gateEnvelope = 0.0f;
     float levelBeforeNoise = 0.0f;
+    float noiseLevel = 0.0f;
     std::vector<effects::OutputCoupling> outputCouplings; // one per prepared channel
     float outputOffsetCoefficient = 0.0f;
     int outputRecentIndex = 0;

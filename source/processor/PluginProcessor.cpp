@@ -118,6 +118,7 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (gloomwick::readParameter (cached.bypass) > 0.5f)
     {
         levelBeforeNoise.store (0.0f, std::memory_order_relaxed);
+        noiseLevel.store (0.0f, std::memory_order_relaxed);
         levels.update (buffer);
         return;
     }
@@ -152,6 +153,7 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     {
         effects.process (buffer, renderSettings, gloomwick::readParameter (cached.outputGain));
         levelBeforeNoise.store (effects.getLevelBeforeNoise(), std::memory_order_relaxed);
+        noiseLevel.store (effects.getNoiseLevel(), std::memory_order_relaxed);
     }
 
     levels.update (buffer);
@@ -182,6 +184,7 @@ void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
         buffer.clear();
 
     levelBeforeNoise.store (0.0f, std::memory_order_relaxed);
+    noiseLevel.store (0.0f, std::memory_order_relaxed);
     levels.update (buffer);
 }
 

@@ -113,6 +113,12 @@ public:
     */
     float getLevelBeforeNoise() const noexcept { return levelBeforeNoise.load (std::memory_order_relaxed); }
 
+    /** The peak of the noise floor the lo-fi stage laid over the last block, in
+        the same terms as getLevelBeforeNoise(): a sound well below it is lost
+        in the floor. A bypassed block gives 0. Any thread; no lock.
+    */
+    float getNoiseLevel() const noexcept { return noiseLevel.load (std::memory_order_relaxed); }
+
     //==============================================================================
     /** Number of voices created by every preparation. */
     static constexpr int numVoices = 16;
@@ -164,6 +170,7 @@ private:
     gloomwick::dsp::BeatClock beatClock;
     CachedParameters cached;
     std::atomic<float> levelBeforeNoise { 0.0f };
+    std::atomic<float> noiseLevel { 0.0f };
     EditorFactory editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickAudioProcessor)

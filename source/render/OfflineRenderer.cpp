@@ -13,6 +13,15 @@ namespace gloomwick::render
 
 namespace
 {
+    /** How far below the peak of the lo-fi stage's noise the sound before it
+        must sink for a block of the tail to count as quiet. Measured over the
+        factory presets (a held A4, seed 1), a tail then ends between a tenth
+        of a second before and a second after its output has come within
+        0.5 dB of the floor (in quarter-second windows); at -6 dB some ended a
+        fifth of a second early, at -12 dB some ran on a second and a half.
+    */
+    constexpr float belowNoiseFloorDb = -9.0f;
+
     /** Index of the last sample in [start, start + length) whose magnitude on any
         channel reaches the threshold, or -1.
     */
@@ -89,6 +98,7 @@ RenderSummary renderScript (GloomwickAudioProcessor& processor,
     const auto maxTailSamples = static_cast<juce::int64> (std::llround (settings.maxTailSeconds * sampleRate));
     const auto holdSamples = static_cast<juce::int64> (std::ceil (getQuietHoldSeconds (processor, script.tempoMap.getBpmAt (script.endSeconds)) * sampleRate));
     const auto threshold = juce::Decibels::decibelsToGain (settings.tailThresholdDb, -1000.0f);
+    const auto floorFactor = juce::Decibels::decibelsToGain (belowNoiseFloorDb);
 
     FilePlayHead playHead (script.tempoMap, sampleRate);
     processor.setPlayHead (&playHead);
@@ -150,8 +160,10 @@ RenderSummary renderScript (GloomwickAudioProcessor& processor,
             // The lo-fi stage lays a faint noise floor over the output that never
             // dies away, so the output alone would run every tail to its limit.
             // A block only counts as sounding while the voices, echo and reverb
-            // before that floor are above the threshold too.
-            const auto stillSounding = processor.getLevelBeforeNoise() >= threshold;
+            // before that floor are above the threshold, and above the floor
+            // itself: a sound lost in the hiss has ended as far as anyone hears.
+            const auto floor = processor.getNoiseLevel() * floorFactor;
+            const auto stillSounding = processor.getLevelBeforeNoise() >= std::max (threshold, floor);
             const auto lastLoud = stillSounding ? findLastLoudSample (buffer, 0, numSamples, threshold) : -1;
 
             if (lastLoud >= 0)

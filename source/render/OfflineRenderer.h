@@ -16,8 +16,8 @@ struct OfflineRenderSettings
 {
     double sampleRate = 48000.0;
     int blockSize = 512;
-    float tailThresholdDb = -90.0f; ///< the tail ends once the sound stays below this (see renderScript)
-    double maxTailSeconds = 10.0; ///< and never runs longer than this after the file's end
+    float tailThresholdDb = -90.0f; ///< the tail ends once the sound stays below this or the noise floor (see renderScript)
+    double maxTailSeconds = 30.0; ///< and never runs longer than this after the file's end
 };
 
 /** What a finished (or stopped) render did. */
@@ -45,12 +45,14 @@ using ProgressCallback = std::function<void (juce::int64 samplesDone, juce::int6
     threshold for longer than the echo's repeat time (so a gap between two
     repeats does not end it) or the longest tail has passed.
 
-    A block of the tail is quiet when either its output or the processor's
-    level before the lo-fi noise (the voices with their echo and reverb) is
-    below the threshold. The noise floor alone therefore never holds a tail
-    open, and a threshold above the whole output still ends it at once. A tail
-    that goes quiet ends at the last sample of its last sounding block that is
-    above the threshold.
+    A block of the tail is quiet when either its output is below the threshold
+    or the processor's level before the lo-fi noise (the voices with their echo
+    and reverb) is below the threshold or has sunk into the noise floor (9 dB
+    under the noise's peak). The noise floor therefore never holds a tail open,
+    a sound lost in it ends the tail about as soon as it is lost, and a
+    threshold above the whole output still ends it at once. A tail that goes
+    quiet ends at the last sample of its last sounding block that is above the
+    threshold.
 
     The processor must already be prepared with the same sample rate and block size.
 */

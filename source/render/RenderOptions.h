@@ -58,7 +58,7 @@ struct RenderOptions
     std::optional<juce::int64> seed;
 
     float tailThresholdDb = -90.0f;
-    double maxTailSeconds = 10.0;
+    double maxTailSeconds = 30.0;
 };
 
 /** The outcome of reading the command line: options, or one line saying what is wrong. */

@@ -5,8 +5,9 @@
 #   1. $GLOOMWICK_JUCE_DIR, a tree the user points at (checked, never modified);
 #   2. a tree unpacked earlier into the cache directory (reused as is);
 #   3. Debian's `juce` source package from the next release (trixie), fetched with
-#      a private apt configuration so the machine's own apt setup stays untouched.
-#      The archive address is taken from the machine's own apt sources.
+#      a private apt configuration so the machine's own apt setup stays untouched
+#      (tools/lib/debian-source.sh). The archive address is taken from the
+#      machine's own apt sources.
 #
 # A tree is only trusted once it is complete: unpacking happens in a scratch
 # directory that is renamed into place as the very last step.
@@ -49,45 +50,16 @@ fi
 
 command -v apt-get >/dev/null || die "apt-get not found; set GLOOMWICK_JUCE_DIR to a JUCE ${want_major}.0.x source tree"
 command -v dpkg-source >/dev/null || die "dpkg-source not found; install the package dpkg-dev (apt-get install dpkg-dev) or set GLOOMWICK_JUCE_DIR"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/debian-source.sh"
 
-# The archive address: the first Debian archive URI among the machine's apt sources.
-mirror=""
-for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    mirror=$(awk '/^URIs:/ { for (i = 2; i <= NF; ++i) if ($i !~ /security/) { print $i; exit } }' "$f")
-    [ -n "$mirror" ] && break
-done
-if [ -z "$mirror" ]; then
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        mirror=$(awk '$1 == "deb" || $1 == "deb-src" { for (i = 2; i <= NF; ++i) if ($i ~ /^(https?|file|ftp):/ && $i !~ /security/) { print $i; exit } }' "$f")
-        [ -n "$mirror" ] && break
-    done
-fi
-[ -n "$mirror" ] || die "no Debian archive found in /etc/apt sources; set GLOOMWICK_JUCE_DIR to a JUCE ${want_major}.0.x source tree"
-
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-[ -f "$keyring" ] || die "Debian archive keyring missing ($keyring); install debian-archive-keyring"
-echo "deb-src [signed-by=$keyring] $mirror $suite main" > "$apt_dir/sources.list"
-
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
-          -o "Dir::Etc::SourceParts=/dev/null"
-          -o "Dir::State::Lists=$apt_dir/lists"
-          -o "Dir::Cache::Archives=$apt_dir/archives"
-          -o "APT::Sandbox::User=root"
-          -o "Debug::NoLocking=1")
-
+mkdir -p "$cache"
 scratch=$(mktemp -d "$cache/fetch.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-echo "bootstrap-juce: fetching Debian's juce source package ($suite)" >&2
-apt-get -qq "${apt_opts[@]}" update >&2 || die "could not read the $suite source index from the archive in /etc/apt sources"
-(cd "$scratch" && apt-get -qq "${apt_opts[@]}" --download-only source juce >&2) \
-    || die "could not download the juce source package from $suite"
+debian_source_download bootstrap-juce juce "$suite" "$scratch" \
+    || die "could not download the juce source package from $suite; set GLOOMWICK_JUCE_DIR to a JUCE ${want_major}.0.x source tree"
 
-dsc=$(ls "$scratch"/juce_*.dsc 2>/dev/null | head -n 1)
+dsc=$(find "$scratch" -maxdepth 1 -name "juce_*.dsc" | head -n 1)
 [ -n "$dsc" ] || die "the juce source package came without a .dsc file"
 (cd "$scratch" && dpkg-source -x "$dsc" unpacked >&2) || die "dpkg-source could not unpack $dsc"
 

@@ -73,6 +73,10 @@ protected:
         processor.parameters.state.setProperty ("gwLaunchCount", 1, nullptr);
         editor = std::make_unique<GloomwickAudioProcessorEditor> (processor, setup);
         putOnDesktop (*editor);
+
+        // The window settles with the focus first (the editor also asks for it once
+        // it is up), so that no late focus change lets go of a key held in a test.
+        windowHasFocus = grabFocusOnDesktop (*editor);
     }
 
     KeyboardStrip& strip() { return *editor->getKeyboardStrip(); }
@@ -143,7 +147,7 @@ protected:
 
     bool focusStrip()
     {
-        if (! grabFocusOnDesktop (*editor))
+        if (! windowHasFocus)
             return false;
 
         keys().grabKeyboardFocus();
@@ -152,6 +156,7 @@ protected:
 
     GloomwickAudioProcessor processor;
     std::unique_ptr<GloomwickAudioProcessorEditor> editor;
+    bool windowHasFocus = false;
 };
 
 //==============================================================================
@@ -211,7 +216,7 @@ TEST_F (KeyboardStripTest, TheMouseSendsNotesWithTheVelocityOfWhereTheKeyIsStruc
 
 TEST_F (KeyboardStripTest, ComputerKeysPlayWhileTheStripHasTheFocusAndOnlyThen)
 {
-    if (! grabFocusOnDesktop (*editor))
+    if (! windowHasFocus)
         GTEST_SKIP() << "the display does not give windows the keyboard focus";
 
     // Without the focus, A is not the strip's and Right steps presets.
@@ -275,7 +280,7 @@ TEST_F (KeyboardStripTest, ComputerKeysPlayWhileTheStripHasTheFocusAndOnlyThen)
 
 TEST_F (KeyboardStripTest, TabMovesTheFocusIntoTheStripAndOutAgain)
 {
-    if (! grabFocusOnDesktop (*editor))
+    if (! windowHasFocus)
         GTEST_SKIP() << "the display does not give windows the keyboard focus";
 
     auto* bypass = gloomwick::test::findButton (*editor, "BYPASS");

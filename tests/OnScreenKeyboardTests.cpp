@@ -8,8 +8,10 @@
 #include "ui/KeyboardStrip.h"
 #include "ui/PluginEditor.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 using gloomwick::OnScreenNotes;
@@ -454,6 +456,82 @@ TEST (OnScreenNotes, ANoteLostToAFullQueueStopsEveryNoteOnTheChannel)
     midi.clear();
     notes.addToBlock (midi);
     EXPECT_EQ (describe (midi), list ({ "off 3" }));
+}
+
+TEST (OnScreenNotes, TheAudioThreadTakesTheNotesInTheOrderTheyWerePlayed)
+{
+    // The message thread plays while an audio thread takes block after block.
+    // Notes may only go missing just before an all-notes-off.
+    OnScreenNotes notes;
+    std::vector<juce::String> played;
+    std::atomic<bool> done { false };
+
+    std::vector<juce::String> taken;
+    std::thread audio ([&]
+                       {
+                           juce::MidiBuffer block;
+                           block.ensureSize (8192);
+
+                           for (auto last = false; ! last;)
+                           {
+                               last = done.load();
+                               notes.addToBlock (block);
+
+                               for (auto& item : describe (block))
+                                   taken.push_back (item);
+
+                               block.clear();
+                               std::this_thread::yield();
+                           } });
+
+    for (int i = 0; i < 50000; ++i)
+    {
+        const auto note = (i * 7) % 128;
+        notes.noteOn (note, 0.5f);
+        notes.noteOff (note);
+        played.push_back ("on " + juce::String (note));
+        played.push_back ("off " + juce::String (note));
+
+        if (i % 200 == 0)
+            std::this_thread::yield();
+    }
+
+    done = true;
+    audio.join();
+
+    // A note taken after a gap needs an all-notes-off after the note taken
+    // before the gap: that one may have been the lost note's own note-on.
+    size_t next = 0;
+    auto overflowed = false, allOffSinceLastNote = false, gapWithoutAllOff = false;
+
+    for (const auto& item : taken)
+    {
+        if (item == "all off")
+        {
+            overflowed = allOffSinceLastNote = true;
+            gapWithoutAllOff = false;
+            continue;
+        }
+
+        const auto from = next;
+
+        while (next < played.size() && played[next] != item)
+            ++next;
+
+        ASSERT_LT (next, played.size()) << item << " was taken out of order";
+        gapWithoutAllOff = gapWithoutAllOff || (next != from && ! allOffSinceLastNote);
+        allOffSinceLastNote = false;
+        ++next;
+    }
+
+    EXPECT_FALSE (gapWithoutAllOff) << "notes went missing without an all-notes-off";
+
+    if (! overflowed)
+    {
+        EXPECT_EQ (taken, played);
+    }
+
+    EXPECT_FALSE (notes.hasPendingNotes());
 }
 
 } // namespace

@@ -34,9 +34,12 @@ void OnScreenNotes::push (std::uint8_t status, int note, std::uint8_t value) noe
 
 void OnScreenNotes::addToBlock (juce::MidiBuffer& midi) noexcept
 {
-    const auto ready = fifo.getNumReady();
+    // The flag is taken before the queue: every note played before a lost one
+    // is in the queue by the time the flag shows, so the all-notes-off comes
+    // after all of them, the lost note's own note-on included.
+    const auto lost = overflowed.exchange (false);
 
-    if (ready > 0)
+    if (const auto ready = fifo.getNumReady(); ready > 0)
     {
         const auto scope = fifo.read (ready);
 
@@ -46,9 +49,7 @@ void OnScreenNotes::addToBlock (juce::MidiBuffer& midi) noexcept
                            midi.addEvent (message.data(), static_cast<int> (message.size()), 0); });
     }
 
-    // Read after the queue, so that notes the queue still took before the
-    // overflow are stopped too.
-    if (overflowed.exchange (false))
+    if (lost)
         midi.addEvent (juce::MidiMessage::allNotesOff (channel), 0);
 }
 

@@ -221,6 +221,36 @@ TEST_P (AudioThreadTest, VoiceStealingDoesNotAllocate)
     EXPECT_GT (peak, 0.01f);
 }
 
+TEST_P (AudioThreadTest, OnScreenKeyboardNotesDoNotAllocate)
+{
+    // Played on the message thread between blocks, as the stand-alone app's
+    // keyboard does: a few at a time, now and then a glissando that overflows
+    // the queue (the block then stops every note instead).
+    std::uniform_int_distribution<int> note (36, 96), percent (0, 99);
+
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto p = percent (rng);
+        const auto count = p < 5 ? gloomwick::OnScreenNotes::capacity + 10 : p % 4;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto n = note (rng);
+            processor.onScreenNotes.noteOn (n, 0.8f);
+
+            if (i % 2 == 1)
+                processor.onScreenNotes.noteOff (n);
+        }
+
+        processBlock (randomLength());
+    }
+
+    EXPECT_FALSE (processor.onScreenNotes.hasPendingNotes());
+    EXPECT_GT (peak, 0.0f);
+    EXPECT_EQ (nonFiniteSamples, 0);
+    EXPECT_TRUE (noAllocations());
+}
+
 TEST_P (AudioThreadTest, BlocksAfterEveryPresetChangeDoNotAllocate)
 {
     const auto numPresets = processor.getNumPrograms();

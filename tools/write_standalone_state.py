@@ -7,7 +7,8 @@ saved plug-in state with a chosen colour theme and window size.
 THEME is 0 (Dark) or 1 (Light); UI_SIZE is 75, 100, 125 or 150. The state is
 what the plug-in itself saves: the framework's binary envelope around the
 "GloomwickState" XML, stored under "filterState" in the framework's own base-64
-text form. The first-launch keys are set so that no welcome dialog opens.
+text form. The first-launch keys are set so that no welcome dialog opens, and
+the on-screen keyboard is hidden, so that the window is the panel alone.
 """
 
 import struct
@@ -26,7 +27,7 @@ def state_xml(theme, ui_size, preset_index):
                    "theme": float(theme), "ui_size": float(ui_size)})
     params = "".join('<PARAM id="%s" value="%s"/>' % (k, repr(v)) for k, v in values.items())
     return ('<GloomwickState version="1.0.0" factoryPresetIndex="%d">'
-            '<PARAMETERS gwTourSeen="1" gwLaunchCount="1" gwDonateAsked="1">%s</PARAMETERS>'
+            '<PARAMETERS gwTourSeen="1" gwLaunchCount="1" gwDonateAsked="1" gwShowKeyboard="0">%s</PARAMETERS>'
             '</GloomwickState>' % (preset_index, params))
 
 

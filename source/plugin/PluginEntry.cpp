@@ -1,4 +1,5 @@
 #include "StandaloneAudioOutput.h"
+#include "StandaloneKeyboard.h"
 #include "processor/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 
@@ -13,7 +14,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     auto processor = std::make_unique<GloomwickAudioProcessor>();
     processor->setEditorFactory ([] (GloomwickAudioProcessor& owner) -> juce::AudioProcessorEditor*
                                  {
-                                     auto* editor = new GloomwickAudioProcessorEditor (owner);
+                                     auto* editor = new GloomwickAudioProcessorEditor (owner, gloomwick::keyboardStripSetupFor (owner));
                                      editor->setAudioOutputStatus (gloomwick::standaloneAudioOutputStatus());
                                      return editor; });
     return processor.release();

@@ -111,6 +111,10 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // A preset change asked for clean tails: honour it before anything touches the chain.
     effects.handlePendingReset();
 
+    // The on-screen keyboard's notes join the MIDI input here, so that they go
+    // wherever the input goes.
+    onScreenNotes.addToBlock (midi);
+
     // Bound controllers move their parameters before the block reads them, and
     // even while bypassed, so that a switch bound to BYPASS can end the bypass.
     midiLearn.processControllers (midi);
@@ -177,7 +181,9 @@ void GloomwickAudioProcessor::fillRenderSettingsFromParameters (juce::AudioPlayH
 
 void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // Notes are dropped while the host bypasses, but a hand on a bound controller still counts.
+    // Notes are dropped while the host bypasses, the on-screen keyboard's too, but
+    // a hand on a bound controller still counts.
+    onScreenNotes.addToBlock (midi);
     midiLearn.processControllers (midi);
 
     if (! buffer.hasBeenCleared())

@@ -2,6 +2,7 @@
 
 #include "BlockSettings.h"
 #include "MidiLearn.h"
+#include "OnScreenNotes.h"
 #include "PresetSelection.h"
 #include "TuningState.h"
 #include "UserPresetSlot.h"
@@ -131,6 +132,9 @@ public:
 
     /** The user preset playing, if any (see gloomwick::UserPresets). */
     gloomwick::UserPresetSlot userPreset;
+
+    /** Notes from the stand-alone app's on-screen keyboard; each block starts with them. */
+    gloomwick::OnScreenNotes onScreenNotes;
 
     /** The Scala tuning the keyboard plays in (12-tone equal temperament by default). */
     gloomwick::TuningState tuning;

@@ -52,7 +52,7 @@ juce::Image loadEmbeddedImage (const char* resourceName)
 } // namespace
 
 //==============================================================================
-GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProcessor& processorToEdit)
+GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProcessor& processorToEdit, gloomwick::ui::KeyboardStripSetup keyboardSetup)
     : juce::AudioProcessorEditor (processorToEdit)
     , processor (processorToEdit)
     , presetBrowser (processorToEdit, userPresets)
@@ -69,13 +69,23 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     logoDark = loadEmbeddedImage ("kelvorin_logo_dark_png");
 #endif
 
+    // A choice made earlier wins over the first start's default.
+    if (keyboardSetup.available)
+    {
+        keyboardStrip = std::make_unique<gloomwick::ui::KeyboardStrip> (processor.onScreenNotes);
+        const auto& state = processor.parameters.state;
+        keyboardShown = state.hasProperty (gloomwick::ui::KeyboardStrip::shownKey) ? static_cast<bool> (state[gloomwick::ui::KeyboardStrip::shownKey])
+                                                                                   : keyboardSetup.shownByDefault;
+    }
+
     // The window keeps the panel art's proportions whatever the host does with it.
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
-    getConstrainer()->setFixedAspectRatio (static_cast<double> (DesignSpace::width / DesignSpace::height));
+    applySizeLimits();
 
     // Tooltips go where they hide no control and no legend of the panel.
-    lookAndFeel.tooltipPlacer = &gloomwick::ui::ReadOutPlaces::placeTooltip;
+    lookAndFeel.tooltipPlacer = [this] (juce::Rectangle<int> tipSize, juce::Point<int> mouse, juce::Rectangle<int> window)
+    { return gloomwick::ui::ReadOutPlaces::placeTooltip (tipSize, mouse, window.withHeight (getPanelHeight())); };
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
     setTitle ("Gloomwick");
@@ -84,6 +94,10 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
         addAndMakeVisible (part);
 
     addChildComponent (audioOutputNotice);
+
+    if (keyboardStrip != nullptr)
+        addChildComponent (*keyboardStrip);
+
     addAndMakeVisible (readOutOverlay);
 
     // Tab walks the parts in the order they are laid out: preset bar, top-right
@@ -93,6 +107,10 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
 
         for (auto* part : std::initializer_list<juce::Component*> { &presetBar, &optionsBar, &presetBrowser, &macroDeck, &volumeSection })
             part->setExplicitFocusOrder (++order);
+
+        // The keyboard strip comes last, as it sits under the panel.
+        if (keyboardStrip != nullptr)
+            keyboardStrip->setExplicitFocusOrder (++order);
     }
 
     presetBar.onStep = [this] (bool forwards)
@@ -119,13 +137,16 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     connectMidiLearn();
     connectReadOut();
 
+    if (keyboardStrip != nullptr)
+        keyboardStrip->setVisible (keyboardShown);
+
     applyUiSize();
     applyTheme();
     refreshLabels();
 
     // A size the user dragged the window to last time wins over the "ui_size" step.
     if (const auto width = gloomwick::ui::WindowSizeMemory::recall (processor.parameters.state, minimumWidth, maximumWidth, lastUiSize))
-        setSize (*width, heightForWidth (*width));
+        setSize (*width, heightForWidth (*width) + keyboardHeightFor (*width));
 
     rememberDraggedSize = true;
 
@@ -217,7 +238,53 @@ void GloomwickAudioProcessorEditor::connectReadOut()
 //==============================================================================
 juce::Rectangle<int> GloomwickAudioProcessorEditor::toPixels (float x, float y, float w, float h) const
 {
-    return DesignSpace (getWidth(), getHeight()).toPixels (x, y, w, h);
+    return DesignSpace (getWidth(), getPanelHeight()).toPixels (x, y, w, h);
+}
+
+int GloomwickAudioProcessorEditor::keyboardHeightFor (int width) const noexcept
+{
+    if (! isKeyboardShown())
+        return 0;
+
+    return DesignSpace::roundHalfEven (static_cast<float> (width) * gloomwick::ui::KeyboardStrip::designHeight / DesignSpace::width);
+}
+
+int GloomwickAudioProcessorEditor::getPanelHeight() const noexcept
+{
+    return getHeight() - keyboardHeightFor (getWidth());
+}
+
+void GloomwickAudioProcessorEditor::applySizeLimits()
+{
+    // The strip's height grows with the width, as the panel's does, so the
+    // window keeps fixed proportions with it too.
+    auto* limits = getConstrainer();
+    limits->setSizeLimits (minimumWidth, minimumHeight + keyboardHeightFor (minimumWidth), maximumWidth, maximumHeight + keyboardHeightFor (maximumWidth));
+
+    const auto designHeight = DesignSpace::height + (isKeyboardShown() ? gloomwick::ui::KeyboardStrip::designHeight : 0.0f);
+    limits->setFixedAspectRatio (static_cast<double> (DesignSpace::width / designHeight));
+}
+
+void GloomwickAudioProcessorEditor::setKeyboardShown (bool shouldBeShown)
+{
+    if (keyboardStrip == nullptr)
+        return;
+
+    processor.parameters.state.setProperty (gloomwick::ui::KeyboardStrip::shownKey, shouldBeShown, nullptr);
+
+    if (shouldBeShown == keyboardShown)
+        return;
+
+    const auto width = getWidth();
+    const auto panelHeight = getPanelHeight();
+
+    keyboardShown = shouldBeShown;
+    keyboardStrip->setVisible (shouldBeShown);
+    applySizeLimits();
+
+    // The window changes by the strip's height only: no size to remember.
+    const juce::ScopedValueSetter<bool> notDragged (rememberDraggedSize, false);
+    setSize (width, panelHeight + keyboardHeightFor (width));
 }
 
 void GloomwickAudioProcessorEditor::place (juce::Component& part, float x, float y, float w, float h)
@@ -262,7 +329,11 @@ void GloomwickAudioProcessorEditor::resized()
     place (volumeSection.valueLabel, 930.0f, 386.0f, 60.0f, 16.0f);
     place (volumeSection.bypassButton, 936.0f, 385.0f, 64.0f, 22.0f);
 
-    readOutOverlay.setBounds (getLocalBounds());
+    if (keyboardStrip != nullptr)
+        keyboardStrip->setBounds (getLocalBounds().withTop (getPanelHeight()));
+
+    // The read-outs and the focus ring are the panel's: the strip shows its own focus.
+    readOutOverlay.setBounds (getLocalBounds().withHeight (getPanelHeight()));
     readOutOverlay.updateReadOut();
     readOutOverlay.updateFocusRing();
 
@@ -280,7 +351,8 @@ void GloomwickAudioProcessorEditor::applyUiSize()
 
     const auto scale = juce::jlimit (0.75f, 1.5f, uiSize * 0.01f);
     const juce::ScopedValueSetter<bool> fromParameter (applyingUiSize, true);
-    setSize (DesignSpace::roundHalfEven (DesignSpace::width * scale), DesignSpace::roundHalfEven (DesignSpace::height * scale));
+    const auto width = DesignSpace::roundHalfEven (DesignSpace::width * scale);
+    setSize (width, DesignSpace::roundHalfEven (DesignSpace::height * scale) + keyboardHeightFor (width));
 
     // The parameter has the last word; a dragged size is forgotten.
     if (rememberDraggedSize)
@@ -323,6 +395,9 @@ void GloomwickAudioProcessorEditor::applyTheme()
     readOutOverlay.setDark (dark);
     audioOutputNotice.isDark = dark;
     audioOutputNotice.repaint();
+
+    if (keyboardStrip != nullptr)
+        keyboardStrip->setDark (dark);
 
     // The stock tooltip drawing takes its colours from the look-and-feel.
     lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (dark ? 0xf0080a11u : 0xf8fffaf3u));
@@ -417,7 +492,7 @@ void GloomwickAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (dark ? 0xff07070bu : 0xfff4eee7u));
 
     if (const auto& art = dark ? backgroundDark : backgroundLight; art.isValid())
-        g.drawImageWithin (art, 0, 0, getWidth(), getHeight(), juce::RectanglePlacement::stretchToFit);
+        g.drawImageWithin (art, 0, 0, getWidth(), getPanelHeight(), juce::RectanglePlacement::stretchToFit);
 
     const auto logoBox = toPixels (15.0f, 18.0f, 150.0f, 64.0f);
     g.setColour (juce::Colour (dark ? 0xff080a11u : 0xfff8f1ecu));

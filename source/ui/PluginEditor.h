@@ -4,6 +4,7 @@
 #include "GloomwickLookAndFeel.h"
 #include "HelpLauncher.h"
 #include "KeyboardNavigation.h"
+#include "KeyboardStrip.h"
 #include "MacroDeck.h"
 #include "MidiLearnControls.h"
 #include "OptionsBar.h"
@@ -17,6 +18,8 @@
 #include "VolumeSection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class GloomwickAudioProcessor;
 
@@ -32,12 +35,15 @@ class GloomwickAudioProcessor;
     window-size parameters (keeping a size dragged outside the "ui_size" steps
     for the next opening), and on a 33 ms timer refreshes the labels, copies
     the meter levels and keeps the active tuning in the "?" button's tooltip.
+
+    The stand-alone app's editor can have a keyboard strip under the panel; the
+    window is then taller by the strip's height, and the panel keeps its size.
 */
 class GloomwickAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                             public juce::Timer
 {
 public:
-    explicit GloomwickAudioProcessorEditor (GloomwickAudioProcessor&);
+    explicit GloomwickAudioProcessorEditor (GloomwickAudioProcessor&, gloomwick::ui::KeyboardStripSetup = {});
     ~GloomwickAudioProcessorEditor() override;
 
     //==============================================================================
@@ -74,9 +80,22 @@ public:
     void refreshTuningTooltip();
 
     /** Maps a rectangle of the 1024 x 421 design space to pixels of the current
-        window; each of the four values is scaled and rounded on its own.
+        panel; each of the four values is scaled and rounded on its own.
     */
     juce::Rectangle<int> toPixels (float x, float y, float w, float h) const;
+
+    //==============================================================================
+    /** The keyboard strip, or nullptr in an editor without one (the plug-ins'). */
+    gloomwick::ui::KeyboardStrip* getKeyboardStrip() noexcept { return keyboardStrip.get(); }
+
+    /** true while the keyboard strip shows under the panel. */
+    bool isKeyboardShown() const noexcept { return keyboardStrip != nullptr && keyboardShown; }
+
+    /** Shows or hides the keyboard strip (if there is one), remembers the choice
+        in the saved state, and makes the window taller or shorter by the
+        strip's height; the panel keeps its size. Hiding it stops its notes.
+    */
+    void setKeyboardShown (bool shouldBeShown);
 
     //==============================================================================
     /** Counts this opening in the saved state and, after construction, shows the
@@ -127,6 +146,15 @@ private:
     /** Puts a part at a design rectangle, in whichever part it sits. */
     void place (juce::Component&, float x, float y, float w, float h);
 
+    /** The keyboard strip's height in pixels for a window width, 0 while it is hidden. */
+    int keyboardHeightFor (int width) const noexcept;
+
+    /** The window's height less the keyboard strip's. */
+    int getPanelHeight() const noexcept;
+
+    /** The size limits and the proportions of the panel, with the strip if it shows. */
+    void applySizeLimits();
+
     //==============================================================================
     GloomwickAudioProcessor& processor;
 
@@ -147,6 +175,10 @@ private:
     gloomwick::ui::VolumeSection volumeSection;
     gloomwick::ui::AudioOutputNotice audioOutputNotice;
     gloomwick::ui::ReadOutOverlay readOutOverlay;
+
+    /** The stand-alone app's keyboard, under the panel; none in the plug-ins. */
+    std::unique_ptr<gloomwick::ui::KeyboardStrip> keyboardStrip;
+    bool keyboardShown = false;
 
     /** Tooltips appear inside the editor, which hosts do not clip. */
     juce::TooltipWindow tooltipWindow { this, 700 };

@@ -15,23 +15,30 @@
 #include "UserPresetActions.h"
 #include "UserPresetLibrary.h"
 #include "VolumeSection.h"
+#include "Zoom.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
 
 class GloomwickAudioProcessor;
 
 //==============================================================================
 /** Gloomwick's window: one scalable panel with a fixed aspect ratio.
 
-    Everything is laid out in a design space of 1024 x 421 units and scaled to
-    the actual window; resized() is the one place that places the parts. Each
+    Everything is laid out in a design space of 1024 x 421 units, and the whole
+    panel (text, knobs, art and the areas that take clicks) is shown at the zoom
+    that fits the window, with bands at the sides when a host or a window
+    manager gives the window other proportions; resized() is the one place that
+    places the parts. Each
     part draws and handles itself: the preset bar, the top-right buttons, the
     preset browser, the meter, the knob deck, the volume corner and the notice
     of a silent audio output, with the read-out layer over them all. The editor
     paints the panel art behind them, steps presets, follows the theme and
-    window-size parameters (keeping a size dragged outside the "ui_size" steps
-    for the next opening), and on a 33 ms timer refreshes the labels, copies
-    the meter levels and keeps the active tuning in the "?" button's tooltip.
+    window-size parameters, keeps the window's size in the state for the next
+    opening and the player's zoom for new instances (see openingWidth()), and
+    on a 33 ms timer refreshes the labels, copies the meter levels and keeps
+    the active tuning in the "?" button's tooltip.
 */
 class GloomwickAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                             public juce::Timer
@@ -62,6 +69,16 @@ public:
     /** Sizes the window from the "ui_size" parameter (75 to 150 per cent). */
     void applyUiSize();
 
+    /** Zooms the window to one of the offered zooms, as the "?" menu's Zoom
+        items do. Up to 150 % "ui_size" says the zoom, as hosts know it; past
+        150 % "ui_size" stays at 150 and the state's window size says the rest.
+        The zoom is also kept for new instances.
+    */
+    void setZoom (int percent);
+
+    /** The offered zoom the window shows, or 0 between two (a dragged size). */
+    int getZoomShown() const noexcept;
+
     /** Applies the "theme" parameter to every part of the editor, if it has changed. */
     void applyTheme();
 
@@ -73,8 +90,9 @@ public:
     */
     void refreshTuningTooltip();
 
-    /** Maps a rectangle of the 1024 x 421 design space to pixels of the current
-        window; each of the four values is scaled and rounded on its own.
+    /** The pixels of the window that a rectangle of the 1024 x 421 design
+        space covers at the current zoom: the smallest whole-pixel rectangle
+        around it (a point stays a point).
     */
     juce::Rectangle<int> toPixels (float x, float y, float w, float h) const;
 
@@ -127,6 +145,12 @@ private:
     /** Puts a part at a design rectangle, in whichever part it sits. */
     void place (juce::Component&, float x, float y, float w, float h);
 
+    /** A width the state or the player asks the window to open at, if any. */
+    std::optional<int> openingWidth() const;
+
+    /** Sizes the window without counting it as the player's resize. */
+    void setSizeFromSetting (int width, int height);
+
     //==============================================================================
     GloomwickAudioProcessor& processor;
 
@@ -136,6 +160,9 @@ private:
 
     /** Read when the editor opens; the browser and the preset menu share it. */
     gloomwick::ui::UserPresetLibrary userPresets;
+
+    /** Holds the parts at design size and shows them at the window's zoom. */
+    gloomwick::ui::ZoomedPanel zoomed;
 
     // The parts, in their drawing order.
     gloomwick::ui::Panel browserPanel { 6.0f };
@@ -149,7 +176,7 @@ private:
     gloomwick::ui::ReadOutOverlay readOutOverlay;
 
     /** Tooltips appear inside the editor, which hosts do not clip. */
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    juce::TooltipWindow tooltipWindow { &zoomed, 700 };
 
     gloomwick::ui::KeyboardNavigation keyboard;
     gloomwick::ui::MidiLearnControls midiLearnControls;
@@ -164,6 +191,12 @@ private:
     */
     bool rememberDraggedSize = false;
     bool applyingUiSize = false;
+
+    /** A size the player dragged to goes to the zoom kept for new instances
+        once the window has rested for a moment, or when it closes.
+    */
+    bool zoomPreferencePending = false;
+    int ticksSinceResize = 0;
 
     /** Change count of the current preset last shown. */
     juce::uint32 lastPresetChange = 0;

@@ -454,6 +454,18 @@ TEST (EditorZoom, ANewInstanceOnADesktopAt144DpiOpensAt150Percent)
         EXPECT_EQ (windowOpenedOn (*reopenedOn (saved)), c.window) << c.state;
     }
 
+    // A host that scales the editor by 1.5 for the desktop itself leaves 100 %
+    // to the zoom; one that says 1 changes nothing.
+    for (const auto& [hostScale, window] : { std::pair { 1.0f, juce::Rectangle<int> (1536, 632) }, std::pair { 1.5f, juce::Rectangle<int> (1024, 421) } })
+    {
+        GloomwickAudioProcessor fresh;
+        pastFirstOpening (fresh);
+        GloomwickAudioProcessorEditor scaled (fresh);
+        scaled.setScaleFactor (hostScale);
+        EXPECT_EQ (scaled.getBounds(), window) << "host scale " << hostScale;
+        EXPECT_EQ (windowOpenedOn (*reopenedOn (fresh)), window) << "host scale " << hostScale << ", reopened";
+    }
+
     // Once the player has chosen a zoom, new instances take it instead.
     ZoomPreference::save (125.0f);
     GloomwickAudioProcessor fresh;

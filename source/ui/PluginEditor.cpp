@@ -1,7 +1,6 @@
 #include "PluginEditor.h"
 
 #include "DesignSpace.h"
-#include "DesktopScale.h"
 #include "ReadOutPlaces.h"
 #include "WindowSizeMemory.h"
 #include "ZoomPreference.h"
@@ -299,10 +298,27 @@ void GloomwickAudioProcessorEditor::resized()
         gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
         zoomPreferencePending = true;
         ticksSinceResize = 0;
+        desktopZoomReading.reset();
     }
 }
 
-std::optional<int> GloomwickAudioProcessorEditor::openingWidth() const
+void GloomwickAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+
+    // Without this a host that scales for a 2x desktop would show a 200 % zoom at 4x.
+    if (! desktopZoomReading.has_value() || newScale <= 0.0f)
+        return;
+
+    auto reading = *desktopZoomReading;
+    reading.drawnAt *= static_cast<double> (newScale);
+
+    const auto width = Zoom::windowFor (static_cast<float> (gloomwick::ui::DesktopScale::zoomFor (reading))).getWidth();
+    setSizeFromSetting (width, heightForWidth (width));
+    gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+}
+
+std::optional<int> GloomwickAudioProcessorEditor::openingWidth()
 {
     // The size this state's window had, unless "ui_size" has moved since.
     const auto& state = processor.parameters.state;
@@ -320,8 +336,17 @@ std::optional<int> GloomwickAudioProcessorEditor::openingWidth() const
 
     // A new instance, or a state from a build that kept no size: the zoom the
     // player chose last, or at the very first start the desktop's scale.
-    const auto chosen = gloomwick::ui::ZoomPreference::load();
-    const auto percent = chosen.has_value() ? *chosen : static_cast<float> (gloomwick::ui::DesktopScale::zoomFor (gloomwick::ui::DesktopScale::read()));
+    auto percent = 100.0f;
+
+    if (const auto chosen = gloomwick::ui::ZoomPreference::load())
+    {
+        percent = *chosen;
+    }
+    else
+    {
+        desktopZoomReading = gloomwick::ui::DesktopScale::read();
+        percent = static_cast<float> (gloomwick::ui::DesktopScale::zoomFor (*desktopZoomReading));
+    }
 
     return juce::jlimit (minimumWidth, maximumWidth, Zoom::windowFor (percent).getWidth());
 }
@@ -346,6 +371,7 @@ void GloomwickAudioProcessorEditor::applyUiSize()
     {
         gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
         zoomPreferencePending = false;
+        desktopZoomReading.reset();
     }
 }
 
@@ -367,6 +393,7 @@ void GloomwickAudioProcessorEditor::setZoom (int percent)
     gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
     gloomwick::ui::ZoomPreference::save (static_cast<float> (percent));
     zoomPreferencePending = false;
+    desktopZoomReading.reset();
 }
 
 int GloomwickAudioProcessorEditor::getZoomShown() const noexcept

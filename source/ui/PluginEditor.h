@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioOutputNotice.h"
+#include "DesktopScale.h"
 #include "GloomwickLookAndFeel.h"
 #include "HelpLauncher.h"
 #include "KeyboardNavigation.h"
@@ -53,6 +54,11 @@ public:
 
     /** The editor's own keys, as its controls hear them (see KeyboardNavigation). */
     bool keyPressed (const juce::KeyPress&) override;
+
+    /** A host that scales the editor for the desktop itself: the zoom a first
+        opening took from the desktop's scale drops that part again.
+    */
+    void setScaleFactor (float newScale) override;
 
     /** Follows the size and theme parameters, refreshes the labels and feeds the
         meter; shows a preset made current from anywhere in the browser, and new
@@ -146,7 +152,7 @@ private:
     void place (juce::Component&, float x, float y, float w, float h);
 
     /** A width the state or the player asks the window to open at, if any. */
-    std::optional<int> openingWidth() const;
+    std::optional<int> openingWidth();
 
     /** Sizes the window without counting it as the player's resize. */
     void setSizeFromSetting (int width, int height);
@@ -197,6 +203,11 @@ private:
     */
     bool zoomPreferencePending = false;
     int ticksSinceResize = 0;
+
+    /** What the desktop said when this opening took its zoom from it; gone
+        once the player or "ui_size" sets a zoom.
+    */
+    std::optional<gloomwick::ui::DesktopScale::Reading> desktopZoomReading;
 
     /** Change count of the current preset last shown. */
     juce::uint32 lastPresetChange = 0;

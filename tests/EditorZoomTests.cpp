@@ -369,6 +369,14 @@ TEST_F (EditorZoomTest, ZoomIsChosenInTheHelpMenuAndKeptForNewInstances)
 
     EXPECT_EQ (ticked.joinIntoString (", "), "75 %, 100 %, 125 %, 150 % (ticked), 175 %, 200 %");
 
+    // The stand-alone window's constrainer rounds 1536 x 632 to its proportions:
+    // still 150 %, for the menu and for what is kept.
+    editor->setSize (1535, 631);
+    pumpMessages (700);
+    EXPECT_EQ (editor->getZoomShown(), 150);
+    EXPECT_EQ (ZoomPreference::load(), std::optional<float> (150.0f));
+    EXPECT_EQ (windowOpenedOn (*reopenedOn (processor)), juce::Rectangle<int> (1536, 632));
+
     // A size dragged to is kept for new instances once the window rests.
     editor->setSize (1100, 452);
     pumpUntil ([]

@@ -293,7 +293,9 @@ void GloomwickAudioProcessorEditor::resized()
 
     // A size set from outside the "ui_size" steps (the window's corner, or a host)
     // is kept for the next opening, and for new instances once it rests.
-    if (rememberDraggedSize && ! applyingUiSize)
+    const auto roundedByAConstrainer = std::abs (getWidth() - sizeFromSetting.getWidth()) <= 2 && std::abs (getHeight() - sizeFromSetting.getHeight()) <= 2;
+
+    if (rememberDraggedSize && ! applyingUiSize && ! roundedByAConstrainer)
     {
         gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
         zoomPreferencePending = true;
@@ -354,6 +356,7 @@ std::optional<int> GloomwickAudioProcessorEditor::openingWidth()
 void GloomwickAudioProcessorEditor::setSizeFromSetting (int width, int height)
 {
     const juce::ScopedValueSetter<bool> fromSetting (applyingUiSize, true);
+    sizeFromSetting = { width, height };
     setSize (width, height);
 }
 

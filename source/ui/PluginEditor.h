@@ -204,6 +204,11 @@ private:
     bool zoomPreferencePending = false;
     int ticksSinceResize = 0;
 
+    /** The size a setting gave the window last. A host's or the stand-alone
+        window's constrainer may round it by a pixel, which is no new size.
+    */
+    juce::Rectangle<int> sizeFromSetting;
+
     /** What the desktop said when this opening took its zoom from it; gone
         once the player or "ui_size" sets a zoom.
     */

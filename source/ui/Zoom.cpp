@@ -58,8 +58,9 @@ int Zoom::nearestStep (double factor) noexcept
 
 int Zoom::stepShown (int windowWidth, int windowHeight) noexcept
 {
+    // A window's constrainer may round the size by a pixel either way.
     for (const auto step : steps)
-        if (windowFor (static_cast<float> (step)) == juce::Rectangle<int> (windowWidth, windowHeight))
+        if (const auto window = windowFor (static_cast<float> (step)); std::abs (window.getWidth() - windowWidth) <= 2 && std::abs (window.getHeight() - windowHeight) <= 2)
             return step;
 
     return 0;

@@ -46,7 +46,9 @@ struct Zoom final
     /** The offered zoom nearest a factor (1.0 is 100 %). */
     static int nearestStep (double factor) noexcept;
 
-    /** The offered zoom a window shows, or 0 when it is between two. */
+    /** The offered zoom a window shows (give or take a constrainer's rounding),
+        or 0 when it is between two.
+    */
     static int stepShown (int windowWidth, int windowHeight) noexcept;
 
     Zoom() = delete;

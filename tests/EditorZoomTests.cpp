@@ -443,23 +443,37 @@ TEST (EditorZoom, ANewInstanceOnADesktopAt144DpiOpensAt150Percent)
         const char* state;
         std::function<void (GloomwickAudioProcessor&)> prepare;
         juce::Rectangle<int> window;
+        float uiSize;
     };
 
     const Case cases[] = {
-        { "a new instance", [] (GloomwickAudioProcessor&) {}, { 1536, 632 } },
+        { "a new instance", [] (GloomwickAudioProcessor&) {}, { 1536, 632 }, 150.0f },
         { "an older project at 125 %", [] (GloomwickAudioProcessor& p)
           { setParameterValue (p.parameters, ParameterIds::uiSize, 125.0f); },
-          { 1280, 526 } },
+          { 1280, 526 },
+          125.0f },
         { "a project kept at 100 %", [] (GloomwickAudioProcessor& p)
           { gloomwick::ui::WindowSizeMemory::remember (p.parameters.state, 1024, 100.0f); },
-          { 1024, 421 } },
+          { 1024, 421 },
+          100.0f },
     };
 
     for (const auto& c : cases)
     {
         GloomwickAudioProcessor saved;
         c.prepare (saved);
-        EXPECT_EQ (windowOpenedOn (*reopenedOn (saved)), c.window) << c.state;
+        auto opened = reopenedOn (saved);
+        EXPECT_EQ (windowOpenedOn (*opened), c.window) << c.state;
+        EXPECT_EQ (opened->getParameterValue (ParameterIds::uiSize), c.uiSize) << c.state;
+    }
+
+    // At 192 dpi the new instance opens at 200 %; "ui_size" goes as far as it
+    // can, which is where a build without the larger zooms opens the project.
+    {
+        const XResources twice ("Xft.dpi:\t192\n");
+        GloomwickAudioProcessor fresh;
+        EXPECT_EQ (windowOpenedOn (fresh), juce::Rectangle<int> (2048, 842));
+        EXPECT_EQ (olderBuildWindow (*reopenedOn (fresh)), juce::Rectangle<int> (1536, 632));
     }
 
     // A host that scales the editor by 1.5 for the desktop itself leaves 100 %
@@ -471,6 +485,7 @@ TEST (EditorZoom, ANewInstanceOnADesktopAt144DpiOpensAt150Percent)
         GloomwickAudioProcessorEditor scaled (fresh);
         scaled.setScaleFactor (hostScale);
         EXPECT_EQ (scaled.getBounds(), window) << "host scale " << hostScale;
+        EXPECT_EQ (fresh.getParameterValue (ParameterIds::uiSize), hostScale > 1.0f ? 100.0f : 150.0f);
         EXPECT_EQ (windowOpenedOn (*reopenedOn (fresh)), window) << "host scale " << hostScale << ", reopened";
     }
 

@@ -315,7 +315,9 @@ void GloomwickAudioProcessorEditor::setScaleFactor (float newScale)
     auto reading = *desktopZoomReading;
     reading.drawnAt *= static_cast<double> (newScale);
 
-    const auto width = Zoom::windowFor (static_cast<float> (gloomwick::ui::DesktopScale::zoomFor (reading))).getWidth();
+    const auto percent = static_cast<float> (gloomwick::ui::DesktopScale::zoomFor (reading));
+    const auto width = Zoom::windowFor (percent).getWidth();
+    setUiSizeForZoom (percent);
     setSizeFromSetting (width, heightForWidth (width));
     gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
 }
@@ -350,6 +352,9 @@ std::optional<int> GloomwickAudioProcessorEditor::openingWidth()
         percent = static_cast<float> (gloomwick::ui::DesktopScale::zoomFor (*desktopZoomReading));
     }
 
+    // Hosts, and builds without the larger zooms, see the zoom in "ui_size".
+    setUiSizeForZoom (percent);
+
     return juce::jlimit (minimumWidth, maximumWidth, Zoom::windowFor (percent).getWidth());
 }
 
@@ -383,12 +388,7 @@ void GloomwickAudioProcessorEditor::setZoom (int percent)
     percent = juce::jlimit (Zoom::smallestPercent, Zoom::largestPercent, percent);
 
     // Hosts know the zoom as "ui_size" as far as it goes.
-    const auto uiSize = static_cast<float> (juce::jmin (percent, 150));
-
-    if (std::abs (processor.getParameterValue (ParameterIds::uiSize) - uiSize) > 0.5f)
-        setParameterValue (processor.parameters, ParameterIds::uiSize, uiSize);
-
-    lastUiSize = processor.getParameterValue (ParameterIds::uiSize);
+    setUiSizeForZoom (static_cast<float> (percent));
 
     const auto window = Zoom::windowFor (static_cast<float> (percent));
     setSizeFromSetting (window.getWidth(), window.getHeight());
@@ -397,6 +397,20 @@ void GloomwickAudioProcessorEditor::setZoom (int percent)
     gloomwick::ui::ZoomPreference::save (static_cast<float> (percent));
     zoomPreferencePending = false;
     desktopZoomReading.reset();
+}
+
+void GloomwickAudioProcessorEditor::setUiSizeForZoom (float percent)
+{
+    if (auto* uiSize = processor.parameters.getParameter (ParameterIds::uiSize))
+    {
+        const auto value = uiSize->convertFrom0to1 (uiSize->convertTo0to1 (percent));
+
+        if (std::abs (processor.getParameterValue (ParameterIds::uiSize) - value) > 0.5f)
+            setParameterValue (processor.parameters, ParameterIds::uiSize, value);
+    }
+
+    // Set here, the timer does not take it for a change from the host.
+    lastUiSize = processor.getParameterValue (ParameterIds::uiSize);
 }
 
 int GloomwickAudioProcessorEditor::getZoomShown() const noexcept

@@ -151,8 +151,13 @@ private:
     /** Puts a part at a design rectangle, in whichever part it sits. */
     void place (juce::Component&, float x, float y, float w, float h);
 
-    /** A width the state or the player asks the window to open at, if any. */
+    /** A width the state or the player asks the window to open at, if any;
+        "ui_size" follows a zoom that a new instance takes.
+    */
     std::optional<int> openingWidth();
+
+    /** Sets "ui_size" to a zoom as far as its range and steps go. */
+    void setUiSizeForZoom (float percent);
 
     /** Sizes the window without counting it as the player's resize. */
     void setSizeFromSetting (int width, int height);

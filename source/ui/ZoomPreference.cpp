@@ -13,10 +13,9 @@ namespace
     {
         juce::PropertiesFile::Options options;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
+        // Saved when asked, never from a timer of its own. The file is replaced
+        // whole, so of two instances saving at once the later one wins.
         options.millisecondsBeforeSaving = -1;
-
-        // Two instances may save at once; the last one wins, whole.
-        options.processLock = nullptr;
         return options;
     }
 } // namespace

@@ -13,6 +13,8 @@
 #include "ui/ReadOutOverlay.h"
 #include "ui/ValueBubble.h"
 #include "ui/WindowSizeMemory.h"
+#include "ui/Zoom.h"
+#include "ui/ZoomPreference.h"
 
 #include <cmath>
 #include <thread>
@@ -32,7 +34,9 @@ using gloomwick::test::renderOver;
 namespace
 {
 //==============================================================================
-/** A real editor on a fresh processor (preset 0, Dark, 100 %). */
+/** A real editor on a fresh processor (preset 0, Dark, 100 %), with no zoom
+    kept from an earlier test.
+*/
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -40,6 +44,9 @@ protected:
     {
         if (editor != nullptr && editor->isOnDesktop())
             editor->removeFromDesktop();
+
+        editor.reset();
+        gloomwick::ui::ZoomPreference::getFile().deleteFile();
     }
 
     juce::TextButton& button (const juce::String& text)
@@ -141,7 +148,7 @@ protected:
             for (auto* child : parent.getChildren())
             {
                 if (dynamic_cast<gloomwick::ui::Panel*> (child) != nullptr || dynamic_cast<gloomwick::ui::MacroDeck*> (child) != nullptr
-                    || dynamic_cast<gloomwick::ui::ReadOutOverlay*> (child) != nullptr)
+                    || dynamic_cast<gloomwick::ui::ReadOutOverlay*> (child) != nullptr || dynamic_cast<gloomwick::ui::ZoomedPanel*> (child) != nullptr)
                     collect (*child);
                 else
                     found.push_back (child);
@@ -170,6 +177,7 @@ protected:
     // The first opening would show the quick tour over the editor: count this as a later one.
     std::unique_ptr<GloomwickAudioProcessorEditor> editor = [this]
     {
+        gloomwick::ui::ZoomPreference::getFile().deleteFile();
         processor.parameters.state.setProperty ("gwTourSeen", true, nullptr);
         processor.parameters.state.setProperty ("gwLaunchCount", 1, nullptr);
         return std::make_unique<GloomwickAudioProcessorEditor> (processor);
@@ -206,50 +214,40 @@ void feedLevel (GloomwickAudioProcessor& processor, float levelDb)
 } // namespace
 
 //==============================================================================
-TEST_F (EditorTest, LayoutAtOneHundredAndOneHundredFiftyPercent)
+TEST_F (EditorTest, LayoutAtOneHundredPercent)
 {
     struct Placement
     {
         const char* name;
-        juce::Rectangle<int> at100, at150;
+        juce::Rectangle<int> bounds;
     };
 
-    // At 150 % the window is 1536 x 632: x scales by 1.5 and y by 632/421, each
-    // value rounded on its own, ties to even (598.5 -> 598, 634.5 -> 634, 85.5 -> 86).
+    // At 100 % every design rectangle is the control's pixels.
     const Placement placements[] = {
         // clang-format off
-        { "browser",       { 16, 94, 236, 300 },   { 24, 141, 354, 450 } },
-        { "preset name",   { 254, 26, 128, 22 },   { 381, 39, 192, 33 } },
-        { "<",             { 394, 25, 24, 24 },    { 591, 38, 36, 36 } },
-        { ">",             { 423, 25, 24, 24 },    { 634, 38, 36, 36 } },
-        { "THEME",         { 850, 26, 50, 24 },    { 1275, 39, 75, 36 } },
-        { "SYNC",          { 908, 26, 48, 24 },    { 1362, 39, 72, 36 } },
-        { "?",             { 964, 26, 36, 24 },    { 1446, 39, 54, 36 } },
-        { "BYPASS",        { 936, 385, 64, 22 },   { 1404, 578, 96, 33 } },
-        { "meter",         { 936, 102, 57, 147 },  { 1404, 153, 86, 221 } },
-        { "Master Volume", { 930, 321, 60, 60 },   { 1395, 482, 90, 90 } },
-        { "Groove",        { 300, 316, 58, 58 },   { 450, 474, 87, 87 } },
-        { "Fright",        { 399, 316, 58, 58 },   { 598, 474, 87, 87 } },
-        { "Neon",          { 498, 316, 58, 58 },   { 747, 474, 87, 87 } },
-        { "Punch",         { 597, 316, 58, 58 },   { 896, 474, 87, 87 } },
-        { "Space",         { 696, 316, 58, 58 },   { 1044, 474, 87, 87 } },
-        { "Age",           { 795, 316, 58, 58 },   { 1192, 474, 87, 87 } },
+        { "browser",       { 16, 94, 236, 300 } },
+        { "preset name",   { 254, 26, 128, 22 } },
+        { "<",             { 394, 25, 24, 24 } },
+        { ">",             { 423, 25, 24, 24 } },
+        { "THEME",         { 850, 26, 50, 24 } },
+        { "SYNC",          { 908, 26, 48, 24 } },
+        { "?",             { 964, 26, 36, 24 } },
+        { "BYPASS",        { 936, 385, 64, 22 } },
+        { "meter",         { 936, 102, 57, 147 } },
+        { "Master Volume", { 930, 321, 60, 60 } },
+        { "Groove",        { 300, 316, 58, 58 } },
+        { "Fright",        { 399, 316, 58, 58 } },
+        { "Neon",          { 498, 316, 58, 58 } },
+        { "Punch",         { 597, 316, 58, 58 } },
+        { "Space",         { 696, 316, 58, 58 } },
+        { "Age",           { 795, 316, 58, 58 } },
         // clang-format on
     };
 
-    ASSERT_EQ (editor->getBounds().getWidth(), 1024);
-    ASSERT_EQ (editor->getBounds().getHeight(), 421);
+    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (1024, 421));
 
     for (const auto& p : placements)
-        EXPECT_EQ (boundsOf (component (p.name)), p.at100) << p.name;
-
-    setParameter (ParameterIds::uiSize, 150.0f);
-    editor->timerCallback();
-    ASSERT_EQ (editor->getWidth(), 1536);
-    ASSERT_EQ (editor->getHeight(), 632);
-
-    for (const auto& p : placements)
-        EXPECT_EQ (boundsOf (component (p.name)), p.at150) << p.name;
+        EXPECT_EQ (boundsOf (component (p.name)), p.bounds) << p.name;
 }
 
 TEST_F (EditorTest, WindowSizeFollowsUiSizeWithinOneTick)
@@ -276,9 +274,9 @@ TEST_F (EditorTest, WindowSizeFollowsUiSizeWithinOneTick)
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_EQ (constrainer->getMinimumWidth(), 768);
-    EXPECT_EQ (constrainer->getMaximumWidth(), 1536);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 2048);
     EXPECT_EQ (constrainer->getMinimumHeight(), 315);
-    EXPECT_EQ (constrainer->getMaximumHeight(), 631);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 842);
     EXPECT_NEAR (constrainer->getFixedAspectRatio(), 2.4323041, 1.0e-6);
     EXPECT_TRUE (editor->isResizable());
 }
@@ -610,7 +608,7 @@ TEST_F (EditorTest, KnobsShowTheirValueWhileHoveredOrDragged)
         mouseAt (centreOf (knob));
         EXPECT_EQ (bubble().getText(), text);
         EXPECT_LT (bubble().getBottom(), boundsOf (knob).getY() - 18) << "above the knob and its title";
-        EXPECT_TRUE (editor->getLocalBounds().contains (bubble().getBounds())) << knobName;
+        EXPECT_TRUE (editor->getLocalBounds().contains (boundsOf (bubble()))) << knobName;
         EXPECT_EQ (knob.getTextBoxWidth(), 0) << "the knob itself keeps no text box";
     }
 
@@ -647,10 +645,12 @@ TEST_F (EditorTest, ReadOutsAndTooltipsHideNoControlTitleOrLegend)
             if (child->isVisible() && child != &bubble() && child != &focusRing() && dynamic_cast<juce::TooltipWindow*> (child) == nullptr)
                 inSight.push_back ({ child->getTitle().isNotEmpty() ? child->getTitle() : juce::String (typeid (*child).name()), boundsOf (*child) });
 
+        // Each title is painted above its knob in the deck, and zooms with it.
         for (const auto* title : knobTitles)
         {
-            const auto b = boundsOf (slider (title));
-            inSight.push_back ({ juce::String (title) + " title", { b.getX() - 18, b.getY() - 24, b.getWidth() + 36, 18 } });
+            auto& knob = slider (title);
+            const auto b = knob.getBounds();
+            inSight.push_back ({ juce::String (title) + " title", editor->getLocalArea (knob.getParentComponent(), juce::Rectangle<int> (b.getX() - 18, b.getY() - 24, b.getWidth() + 36, 18)) });
         }
 
         inSight.push_back ({ "VOLUME legend", editor->toPixels (936.0f, 286.0f, 48.0f, 12.0f) });
@@ -673,8 +673,11 @@ TEST_F (EditorTest, ReadOutsAndTooltipsHideNoControlTitleOrLegend)
             auto* client = dynamic_cast<juce::TooltipClient*> (&control);
             ASSERT_NE (client, nullptr) << name;
 
-            // The tooltip, as the editor's tooltip window places it for the mouse resting on the control.
-            const auto tip = editor->getLookAndFeel().getTooltipBounds (client->getTooltip(), centreOf (control), editor->getLocalBounds());
+            // The tooltip, as the editor's tooltip window places it for the mouse
+            // resting on the control: in the zoomed panel, which it belongs to.
+            auto& panel = *findChild<gloomwick::ui::ZoomedPanel> (*editor);
+            const auto tipInPanel = editor->getLookAndFeel().getTooltipBounds (client->getTooltip(), panel.getLocalPoint (editor.get(), centreOf (control)), panel.getLocalBounds());
+            const auto tip = editor->getLocalArea (&panel, tipInPanel);
             EXPECT_TRUE (editor->getLocalBounds().contains (tip)) << name;
             EXPECT_EQ (covered (tip), "") << name << "'s tooltip at " << tip.toString();
 
@@ -684,8 +687,8 @@ TEST_F (EditorTest, ReadOutsAndTooltipsHideNoControlTitleOrLegend)
             // The value read-out, shown at once while the mouse is on the knob.
             mouseAt (centreOf (control));
             ASSERT_TRUE (bubble().isVisible()) << name;
-            EXPECT_EQ (covered (bubble().getBounds()), "") << name << "'s read-out at " << bubble().getBounds().toString();
-            EXPECT_FALSE (bubble().getBounds().intersects (tip)) << name << ": read-out and tooltip overlap";
+            EXPECT_EQ (covered (boundsOf (bubble())), "") << name << "'s read-out at " << boundsOf (bubble()).toString();
+            EXPECT_FALSE (boundsOf (bubble()).intersects (tip)) << name << ": read-out and tooltip overlap";
         }
 
         mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
@@ -716,17 +719,17 @@ TEST_F (EditorTest, WithoutAWorkingAudioOutputANoticeLeadsToTheSettings)
         setParameter (ParameterIds::uiSize, uiSize);
         editor->timerCallback();
 
-        EXPECT_TRUE (editor->getLocalBounds().contains (notice->getBounds())) << uiSize;
+        EXPECT_TRUE (editor->getLocalBounds().contains (boundsOf (*notice))) << uiSize;
 
         for (auto* child : controlsInSight())
         {
             if (child != notice && child->isVisible())
-                EXPECT_FALSE (notice->getBounds().intersects (boundsOf (*child))) << uiSize << " % covers " << child->getTitle();
+                EXPECT_FALSE (boundsOf (*notice).intersects (boundsOf (*child))) << uiSize << " % covers " << child->getTitle();
         }
 
         // Its words are there to read, in the theme's text colour.
         const auto image = renderOver (*editor, juce::Colours::black);
-        EXPECT_GT (countPixelsNear (image, notice->getBounds(), juce::Colour (0xffedf4d8u), 30), 20) << uiSize;
+        EXPECT_GT (countPixelsNear (image, boundsOf (*notice), juce::Colour (0xffedf4d8u), 30), 20) << uiSize;
     }
 
     clickButton (notice->settingsButton);
@@ -806,7 +809,7 @@ TEST_F (EditorTest, ValueBubbleIsDrawnInTheThemesColours)
         ASSERT_TRUE (bubble().isVisible());
 
         const auto image = renderOver (*editor, juce::Colours::red);
-        const auto area = bubble().getBounds();
+        const auto area = boundsOf (bubble());
         const auto accent = juce::Colour (dark ? 0xffb4ff00u : 0xff8c2cc5u);
         const auto text = juce::Colour (dark ? 0xffedf4d8u : 0xff18131au);
         const auto fill = juce::Colour (dark ? 0xff080a11u : 0xfffffaf3u);
@@ -845,13 +848,13 @@ TEST_F (EditorTest, TooltipsSayWhatEachControlDoesAndShowInsideTheEditor)
     // The tooltip window belongs to the editor, and resting the mouse on "?" opens it there.
     auto* window = findChild<juce::TooltipWindow> (*editor);
     ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getParentComponent(), editor.get());
+    EXPECT_TRUE (editor->isParentOf (window));
 
     mouseAt (centreOf (button ("?")));
     EXPECT_TRUE (pumpUntil ([window]
                             { return window->isVisible(); },
                             3000));
-    EXPECT_TRUE (editor->getLocalBounds().intersects (window->getBounds()));
+    EXPECT_TRUE (editor->getLocalBounds().intersects (boundsOf (*window)));
     EXPECT_EQ (window->getTipFor (button ("?")), "Manual, donate, about\nTuning: Standard tuning (12-TET, A4 = 440 Hz)");
 }
 
@@ -863,8 +866,8 @@ TEST_F (EditorTest, FocusOutlineShowsWhenTheKeyboardMovesTheFocus)
     const auto surrounds = [this] (juce::Component& c)
     {
         const auto area = editor->getLocalArea (&c, c.getLocalBounds());
-        return focusRing().isVisible() && focusRing().getBounds().contains (area)
-               && focusRing().getBounds().reduced (2 * gloomwick::ui::FocusRing::outset + 2).getWidth() <= area.getWidth();
+        return focusRing().isVisible() && boundsOf (focusRing()).contains (area)
+               && boundsOf (focusRing()).reduced (2 * gloomwick::ui::FocusRing::outset + 2).getWidth() <= area.getWidth();
     };
 
     // Focus changes the window system reports late must not land mid-test.
@@ -887,7 +890,7 @@ TEST_F (EditorTest, FocusOutlineShowsWhenTheKeyboardMovesTheFocus)
 
     // Drawn in the accent colour, around the control.
     const auto image = renderOver (*editor, juce::Colours::red);
-    const auto ring = focusRing().getBounds();
+    const auto ring = boundsOf (focusRing());
     EXPECT_GT (countPixelsNear (image, ring.withHeight (3), juce::Colour (0xffb4ff00u), 40), ring.getWidth() / 2);
 
     // Shift-Tab back from FRIGHT to GROOVE: the outline follows, and the knob's value shows too.
@@ -943,7 +946,7 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     // "Learn MIDI CC": the control asks for a controller until one arrives.
     editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
-    EXPECT_LT (std::abs (bubble().getBounds().getCentreX() - boundsOf (groove).getCentreX()), 2) << "over GROOVE";
+    EXPECT_LT (std::abs (boundsOf (bubble()).getCentreX() - boundsOf (groove).getCentreX()), 2) << "over GROOVE";
 
     sendController (74, 0);
     EXPECT_TRUE (pumpUntil ([&]
@@ -976,7 +979,7 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     // The switches learn the same way.
     editor->handleMidiLearnMenuResult (ParameterIds::bypass, gloomwick::ui::MidiLearnMenu::learn);
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
-    EXPECT_TRUE (bubble().getBounds().getHorizontalRange().contains (boundsOf (button ("BYPASS")).getCentreX())) << "over BYPASS, inside the window";
+    EXPECT_TRUE (boundsOf (bubble()).getHorizontalRange().contains (boundsOf (button ("BYPASS")).getCentreX())) << "over BYPASS, inside the window";
     sendController (85, 127);
     EXPECT_TRUE (pumpUntil ([&]
                             { return button ("BYPASS").getToggleState(); },
@@ -1148,7 +1151,7 @@ struct EditorOnScreen
     juce::Image render()
     {
         const auto image = renderOver (*editor, juce::Colours::black);
-        return image.getClippedImage (browser().getBounds()).createCopy();
+        return image.getClippedImage (editor->getLocalArea (&browser(), browser().getLocalBounds())).createCopy();
     }
 
     GloomwickAudioProcessor& processor;

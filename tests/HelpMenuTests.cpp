@@ -223,6 +223,7 @@ TEST (HelpMenuLayout, SectionsItemsAndIdsInOrder)
         "10 Open manual (browser)",
         "---",
         "Tuning > (20 Standard tuning (12-TET, A4 = 440 Hz) (disabled) / 21 Load scale (.scl)" + ellipsis + " / 22 Load keyboard mapping (.kbm)" + ellipsis + " / 23 Standard tuning (ticked))",
+        "Zoom > (30 75 % / 31 100 % / 32 125 % (ticked) / 33 150 % / 34 175 % / 35 200 %)",
         "---",
         "[Support]",
         "11 Buy us a coffee or beer",
@@ -230,7 +231,7 @@ TEST (HelpMenuLayout, SectionsItemsAndIdsInOrder)
         "---",
         "13 About Gloomwick",
     };
-    EXPECT_EQ (describeMenu (HelpMenu::create (standard)), expected.joinIntoString (" | "));
+    EXPECT_EQ (describeMenu (HelpMenu::create (standard, 125)), expected.joinIntoString (" | "));
 }
 
 //==============================================================================

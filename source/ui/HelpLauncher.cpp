@@ -54,11 +54,19 @@ void HelpLauncher::showHelpMenu (juce::Component& button)
             safeThis->handleHelpMenuResult (itemId);
     };
 
-    HelpMenu::create (getTuningSummary()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), std::move (onChoice));
+    HelpMenu::create (getTuningSummary(), zoomShown != nullptr ? zoomShown() : 0).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), std::move (onChoice));
 }
 
 void HelpLauncher::handleHelpMenuResult (int itemId)
 {
+    if (const auto zoom = HelpMenu::zoomOf (itemId); zoom > 0)
+    {
+        if (onZoom != nullptr)
+            onZoom (zoom);
+
+        return;
+    }
+
     switch (itemId)
     {
         case HelpMenu::quickTour:

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class GloomwickAudioProcessor;
@@ -43,6 +44,12 @@ public:
 
     /** Opens the help menu under its button; the choice goes to handleHelpMenuResult(). */
     void showHelpMenu (juce::Component& button);
+
+    /** The offered zoom the window shows, for the Zoom submenu's tick (0: none). */
+    std::function<int()> zoomShown;
+
+    /** Called with a zoom in per cent chosen in the Zoom submenu. */
+    std::function<void (int)> onZoom;
 
     /** Acts on a help menu item ID; 0 (a dismissed menu) and unknown IDs do nothing. */
     void handleHelpMenuResult (int itemId);

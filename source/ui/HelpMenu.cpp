@@ -1,11 +1,12 @@
 #include "HelpMenu.h"
 
 #include "WebPages.h"
+#include "Zoom.h"
 
 namespace gloomwick::ui
 {
 
-juce::PopupMenu HelpMenu::create (const TuningSummary& tuning)
+juce::PopupMenu HelpMenu::create (const TuningSummary& tuning, int zoomShown)
 {
     juce::PopupMenu menu;
 
@@ -16,6 +17,7 @@ juce::PopupMenu HelpMenu::create (const TuningSummary& tuning)
 
     // A submenu keeps the tuning two clicks from the window: "?", then an item.
     menu.addSubMenu ("Tuning", createTuningMenu (tuning));
+    menu.addSubMenu ("Zoom", createZoomMenu (zoomShown));
     menu.addSeparator();
 
     menu.addSectionHeader ("Support");
@@ -42,6 +44,22 @@ juce::PopupMenu HelpMenu::createTuningMenu (const TuningSummary& tuning)
     menu.addItem (standardTuning, "Standard tuning", true, tuning.isStandard);
 
     return menu;
+}
+
+juce::PopupMenu HelpMenu::createZoomMenu (int zoomShown)
+{
+    juce::PopupMenu menu;
+
+    for (size_t i = 0; i < Zoom::steps.size(); ++i)
+        menu.addItem (zoomFirst + static_cast<int> (i), juce::String (Zoom::steps[i]) + " %", true, Zoom::steps[i] == zoomShown);
+
+    return menu;
+}
+
+int HelpMenu::zoomOf (int itemId) noexcept
+{
+    const auto index = itemId - zoomFirst;
+    return index >= 0 && index < static_cast<int> (Zoom::steps.size()) ? Zoom::steps[static_cast<size_t> (index)] : 0;
 }
 
 juce::String HelpMenu::buttonTooltip (const juce::String& tuningDescription)

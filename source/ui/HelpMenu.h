@@ -6,8 +6,8 @@ namespace gloomwick::ui
 {
 
 //==============================================================================
-/** The "?" button's menu: the quick tour and the manual; the Tuning submenu;
-    then the donation page and the maker's site, then the About box.
+/** The "?" button's menu: the quick tour and the manual; the Tuning and Zoom
+    submenus; then the donation page and the maker's site, then the About box.
 */
 struct HelpMenu final
 {
@@ -23,7 +23,9 @@ struct HelpMenu final
         tuningDescription = 20, ///< the disabled line saying what plays
         loadScale = 21,
         loadMapping = 22,
-        standardTuning = 23
+        standardTuning = 23,
+
+        zoomFirst = 30 ///< the Zoom submenu's items, smallest zoom first
     };
 
     /** What the Tuning submenu shows: the active tuning in a line, and whether
@@ -36,13 +38,21 @@ struct HelpMenu final
     };
 
     /** A fresh menu; every item is enabled and unticked but the Tuning
-        submenu's description line (disabled) and "Standard tuning" (ticked
-        while the standard tuning plays).
+        submenu's description line (disabled), "Standard tuning" (ticked
+        while the standard tuning plays) and the zoom the window shows.
     */
-    static juce::PopupMenu create (const TuningSummary& tuning);
+    static juce::PopupMenu create (const TuningSummary& tuning, int zoomShown = 0);
 
     /** The Tuning submenu on its own. */
     static juce::PopupMenu createTuningMenu (const TuningSummary& tuning);
+
+    /** The Zoom submenu: each offered zoom, the one the window shows ticked
+        (none when it shows a size between them, 0).
+    */
+    static juce::PopupMenu createZoomMenu (int zoomShown);
+
+    /** The zoom in per cent that a Zoom item stands for; 0 for any other ID. */
+    static int zoomOf (int itemId) noexcept;
 
     /** The "?" button's tooltip: what the menu holds, then the active tuning. */
     static juce::String buttonTooltip (const juce::String& tuningDescription);

@@ -3,6 +3,7 @@
 #include "DesignSpace.h"
 #include "ReadOutPlaces.h"
 #include "WindowSizeMemory.h"
+#include "ZoomPreference.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -16,6 +17,7 @@
 #include <utility>
 
 using gloomwick::ui::DesignSpace;
+using gloomwick::ui::Zoom;
 
 namespace
 {
@@ -26,12 +28,16 @@ constexpr int timerIntervalMs = 33;
 */
 constexpr int ticksPerFolderCheck = 30;
 
-constexpr int minimumWidth = 768, minimumHeight = 315, maximumWidth = 1536, maximumHeight = 631;
+/** The window goes from 75 to 200 % of the design size. */
+constexpr int minimumWidth = 768, minimumHeight = 315, maximumWidth = 2048, maximumHeight = 842;
+
+/** A resized window is kept as the zoom for new instances once it has rested this long. */
+constexpr int ticksBeforeKeepingZoom = 15;
 
 /** The window height that keeps the panel's proportions at a width. */
 int heightForWidth (int width) noexcept
 {
-    return juce::jlimit (minimumHeight, maximumHeight, DesignSpace::roundHalfEven (static_cast<float> (width) * DesignSpace::height / DesignSpace::width));
+    return juce::jlimit (minimumHeight, maximumHeight, Zoom::heightForWidth (width));
 }
 
 #if GLOOMWICK_HAS_BINARY_DATA
@@ -80,25 +86,25 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
 
     // The window keeps the panel art's proportions whatever the host does with it.
     setResizable (true, true);
-    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     applySizeLimits();
 
     // Tooltips go where they hide no control and no legend of the panel.
-    lookAndFeel.tooltipPlacer = [this] (juce::Rectangle<int> tipSize, juce::Point<int> mouse, juce::Rectangle<int> window)
-    { return gloomwick::ui::ReadOutPlaces::placeTooltip (tipSize, mouse, window.withHeight (getPanelHeight())); };
+    lookAndFeel.tooltipPlacer = &gloomwick::ui::ReadOutPlaces::placeTooltip;
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
     setTitle ("Gloomwick");
 
+    addAndMakeVisible (zoomed);
+
     for (auto* part : std::initializer_list<juce::Component*> { &browserPanel, &presetBrowser, &outputMeter, &presetBar, &optionsBar, &macroDeck, &volumeSection })
-        addAndMakeVisible (part);
+        zoomed.addAndMakeVisible (part);
 
-    addChildComponent (audioOutputNotice);
+    zoomed.addChildComponent (audioOutputNotice);
+    zoomed.addAndMakeVisible (readOutOverlay);
 
+    // The keyboard strip sits under the panel, at the window's own scale.
     if (keyboardStrip != nullptr)
         addChildComponent (*keyboardStrip);
-
-    addAndMakeVisible (readOutOverlay);
 
     // Tab walks the parts in the order they are laid out: preset bar, top-right
     // buttons, browser, knobs, volume and bypass; each part walks its own controls.
@@ -132,6 +138,10 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     { toggleTheme(); };
     optionsBar.onHelp = [this]
     { showHelpMenu(); };
+    help.zoomShown = [this]
+    { return getZoomShown(); };
+    help.onZoom = [this] (int percent)
+    { setZoom (percent); };
 
     connectKeyboard();
     connectMidiLearn();
@@ -144,10 +154,11 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     applyTheme();
     refreshLabels();
 
-    // A size the user dragged the window to last time wins over the "ui_size" step.
-    if (const auto width = gloomwick::ui::WindowSizeMemory::recall (processor.parameters.state, minimumWidth, maximumWidth, lastUiSize))
-        setSize (*width, heightForWidth (*width) + keyboardHeightFor (*width));
+    if (const auto width = openingWidth())
+        setSizeFromSetting (*width, heightForWidth (*width));
 
+    // The state keeps the size from now on, so the project opens at it again.
+    gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
     rememberDraggedSize = true;
 
     // The browser opens on the current preset, whichever was restored before.
@@ -175,6 +186,9 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
 GloomwickAudioProcessorEditor::~GloomwickAudioProcessorEditor()
 {
     stopTimer();
+
+    if (zoomPreferencePending)
+        gloomwick::ui::ZoomPreference::save (zoomed.getZoom() * 100.0f);
 
     // The parts go with the members, each letting go of what it listens to and
     // its attachments before its controls; the help dialogs still open close.
@@ -238,7 +252,12 @@ void GloomwickAudioProcessorEditor::connectReadOut()
 //==============================================================================
 juce::Rectangle<int> GloomwickAudioProcessorEditor::toPixels (float x, float y, float w, float h) const
 {
-    return DesignSpace (getWidth(), getPanelHeight()).toPixels (x, y, w, h);
+    const auto area = juce::Rectangle<float> (x, y, w, h).transformedBy (zoomed.getTransform());
+
+    if (w <= 0.0f && h <= 0.0f)
+        return { DesignSpace::roundHalfEven (area.getX()), DesignSpace::roundHalfEven (area.getY()), 0, 0 };
+
+    return area.getSmallestIntegerContainer();
 }
 
 int GloomwickAudioProcessorEditor::keyboardHeightFor (int width) const noexcept
@@ -282,22 +301,28 @@ void GloomwickAudioProcessorEditor::setKeyboardShown (bool shouldBeShown)
     keyboardStrip->setVisible (shouldBeShown);
     applySizeLimits();
 
-    // The window changes by the strip's height only: no size to remember.
-    const juce::ScopedValueSetter<bool> notDragged (rememberDraggedSize, false);
-    setSize (width, panelHeight + keyboardHeightFor (width));
+    // The window changes by the strip's height only: not a size the player chose.
+    setSizeFromSetting (width, panelHeight);
 }
 
 void GloomwickAudioProcessorEditor::place (juce::Component& part, float x, float y, float w, float h)
 {
-    // A control inside one of the parts lands on the same pixels as it would as
-    // the editor's own child, so the parts are placed before their controls.
+    // Design units are the zoomed panel's own pixels; a control inside one of
+    // the parts is placed after its part, in the part's coordinates.
     auto* parent = part.getParentComponent();
-    const auto area = toPixels (x, y, w, h);
-    part.setBounds (parent != nullptr && parent != this ? parent->getLocalArea (this, area) : area);
+    const juce::Rectangle<int> area (DesignSpace::roundHalfEven (x), DesignSpace::roundHalfEven (y), DesignSpace::roundHalfEven (w), DesignSpace::roundHalfEven (h));
+    part.setBounds (parent != nullptr && parent != &zoomed ? parent->getLocalArea (&zoomed, area) : area);
 }
 
 void GloomwickAudioProcessorEditor::resized()
 {
+    // The whole panel at the zoom that fits, centred with bands if the window
+    // has other proportions than the panel.
+    zoomed.fitInto (getLocalBounds().withHeight (getPanelHeight()));
+
+    if (keyboardStrip != nullptr)
+        keyboardStrip->setBounds (getLocalBounds().withTop (getPanelHeight()));
+
     place (browserPanel, 14.0f, 102.0f, 244.0f, 300.0f);
     place (presetBrowser, 16.0f, 94.0f, 236.0f, 300.0f);
     place (outputMeter, 936.0f, 102.0f, 57.0f, 147.0f);
@@ -329,18 +354,84 @@ void GloomwickAudioProcessorEditor::resized()
     place (volumeSection.valueLabel, 930.0f, 386.0f, 60.0f, 16.0f);
     place (volumeSection.bypassButton, 936.0f, 385.0f, 64.0f, 22.0f);
 
-    if (keyboardStrip != nullptr)
-        keyboardStrip->setBounds (getLocalBounds().withTop (getPanelHeight()));
-
-    // The read-outs and the focus ring are the panel's: the strip shows its own focus.
-    readOutOverlay.setBounds (getLocalBounds().withHeight (getPanelHeight()));
+    readOutOverlay.setBounds (zoomed.getLocalBounds());
     readOutOverlay.updateReadOut();
     readOutOverlay.updateFocusRing();
 
     // A size set from outside the "ui_size" steps (the window's corner, or a host)
-    // is kept for the next opening.
-    if (rememberDraggedSize && ! applyingUiSize)
+    // is kept for the next opening, and for new instances once it rests.
+    const auto roundedByAConstrainer = std::abs (getWidth() - sizeFromSetting.getWidth()) <= 2 && std::abs (getHeight() - sizeFromSetting.getHeight()) <= 2;
+
+    if (rememberDraggedSize && ! applyingUiSize && ! roundedByAConstrainer)
+    {
         gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+        zoomPreferencePending = true;
+        ticksSinceResize = 0;
+        desktopZoomReading.reset();
+    }
+}
+
+void GloomwickAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+
+    // Without this a host that scales for a 2x desktop would show a 200 % zoom at 4x.
+    if (! desktopZoomReading.has_value() || newScale <= 0.0f)
+        return;
+
+    auto reading = *desktopZoomReading;
+    reading.drawnAt *= static_cast<double> (newScale);
+
+    const auto percent = static_cast<float> (gloomwick::ui::DesktopScale::zoomFor (reading));
+    const auto width = Zoom::windowFor (percent).getWidth();
+    setUiSizeForZoom (percent);
+    setSizeFromSetting (width, heightForWidth (width));
+    gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+}
+
+std::optional<int> GloomwickAudioProcessorEditor::openingWidth()
+{
+    // The size this state's window had, unless "ui_size" has moved since.
+    const auto& state = processor.parameters.state;
+
+    if (const auto width = gloomwick::ui::WindowSizeMemory::recall (state, minimumWidth, maximumWidth, lastUiSize))
+        return width;
+
+    // A state with a size of its own opens at "ui_size"; so does one whose
+    // "ui_size" someone moved from its default, window or not.
+    const auto* uiSize = processor.parameters.getParameter (ParameterIds::uiSize);
+
+    if (state.hasProperty (gloomwick::ui::WindowSizeMemory::widthKey) || uiSize == nullptr
+        || std::abs (uiSize->convertFrom0to1 (uiSize->getDefaultValue()) - lastUiSize) > 0.5f)
+        return std::nullopt;
+
+    // A new instance, or a state from a build that kept no size: the zoom the
+    // player chose last, or at the very first start the desktop's scale.
+    auto percent = 100.0f;
+
+    if (const auto chosen = gloomwick::ui::ZoomPreference::load())
+    {
+        percent = *chosen;
+    }
+    else
+    {
+        desktopZoomReading = gloomwick::ui::DesktopScale::read();
+        percent = static_cast<float> (gloomwick::ui::DesktopScale::zoomFor (*desktopZoomReading));
+    }
+
+    // Hosts, and builds without the larger zooms, see the zoom in "ui_size".
+    setUiSizeForZoom (percent);
+
+    return juce::jlimit (minimumWidth, maximumWidth, Zoom::windowFor (percent).getWidth());
+}
+
+void GloomwickAudioProcessorEditor::setSizeFromSetting (int width, int panelHeight)
+{
+    // The keyboard strip, where it shows, comes on top of the panel's height.
+    const auto height = panelHeight + keyboardHeightFor (width);
+    const juce::ScopedValueSetter<bool> fromSetting (applyingUiSize, true);
+    sizeFromSetting = { width, height };
+    setSize (width, height);
 }
 
 //==============================================================================
@@ -349,14 +440,51 @@ void GloomwickAudioProcessorEditor::applyUiSize()
     const auto uiSize = processor.getParameterValue (ParameterIds::uiSize);
     lastUiSize = uiSize;
 
-    const auto scale = juce::jlimit (0.75f, 1.5f, uiSize * 0.01f);
-    const juce::ScopedValueSetter<bool> fromParameter (applyingUiSize, true);
-    const auto width = DesignSpace::roundHalfEven (DesignSpace::width * scale);
-    setSize (width, DesignSpace::roundHalfEven (DesignSpace::height * scale) + keyboardHeightFor (width));
+    const auto window = Zoom::windowFor (juce::jlimit (75.0f, 150.0f, uiSize));
+    setSizeFromSetting (window.getWidth(), window.getHeight());
 
-    // The parameter has the last word; a dragged size is forgotten.
+    // The parameter has the last word over a dragged size.
     if (rememberDraggedSize)
-        gloomwick::ui::WindowSizeMemory::forget (processor.parameters.state);
+    {
+        gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+        zoomPreferencePending = false;
+        desktopZoomReading.reset();
+    }
+}
+
+void GloomwickAudioProcessorEditor::setZoom (int percent)
+{
+    percent = juce::jlimit (Zoom::smallestPercent, Zoom::largestPercent, percent);
+
+    // Hosts know the zoom as "ui_size" as far as it goes.
+    setUiSizeForZoom (static_cast<float> (percent));
+
+    const auto window = Zoom::windowFor (static_cast<float> (percent));
+    setSizeFromSetting (window.getWidth(), window.getHeight());
+
+    gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+    gloomwick::ui::ZoomPreference::save (static_cast<float> (percent));
+    zoomPreferencePending = false;
+    desktopZoomReading.reset();
+}
+
+void GloomwickAudioProcessorEditor::setUiSizeForZoom (float percent)
+{
+    if (auto* uiSize = processor.parameters.getParameter (ParameterIds::uiSize))
+    {
+        const auto value = uiSize->convertFrom0to1 (uiSize->convertTo0to1 (percent));
+
+        if (std::abs (processor.getParameterValue (ParameterIds::uiSize) - value) > 0.5f)
+            setParameterValue (processor.parameters, ParameterIds::uiSize, value);
+    }
+
+    // Set here, the timer does not take it for a change from the host.
+    lastUiSize = processor.getParameterValue (ParameterIds::uiSize);
+}
+
+int GloomwickAudioProcessorEditor::getZoomShown() const noexcept
+{
+    return Zoom::stepShown (getWidth(), getPanelHeight());
 }
 
 void GloomwickAudioProcessorEditor::setAudioOutputStatus (gloomwick::ui::AudioOutputStatus status)
@@ -424,8 +552,15 @@ void GloomwickAudioProcessorEditor::refreshLabels()
 
 void GloomwickAudioProcessorEditor::timerCallback()
 {
+    // "ui_size" belongs to the project: moved by the host, it sizes this window only.
     if (std::abs (processor.getParameterValue (ParameterIds::uiSize) - lastUiSize) > 0.5f)
         applyUiSize();
+
+    if (zoomPreferencePending && ++ticksSinceResize >= ticksBeforeKeepingZoom)
+    {
+        zoomPreferencePending = false;
+        gloomwick::ui::ZoomPreference::save (zoomed.getZoom() * 100.0f);
+    }
 
     applyTheme();
     refreshLabels();
@@ -489,12 +624,16 @@ void GloomwickAudioProcessorEditor::paint (juce::Graphics& g)
 
     const auto dark = isDarkThemeParameter();
 
+    // The fill is also the bands beside a panel that the window's proportions leave.
     g.fillAll (juce::Colour (dark ? 0xff07070bu : 0xfff4eee7u));
 
-    if (const auto& art = dark ? backgroundDark : backgroundLight; art.isValid())
-        g.drawImageWithin (art, 0, 0, getWidth(), getPanelHeight(), juce::RectanglePlacement::stretchToFit);
+    // The art is drawn in design units, at the zoom the parts are shown at.
+    g.addTransform (zoomed.getTransform());
 
-    const auto logoBox = toPixels (15.0f, 18.0f, 150.0f, 64.0f);
+    if (const auto& art = dark ? backgroundDark : backgroundLight; art.isValid())
+        g.drawImageWithin (art, 0, 0, zoomed.getWidth(), zoomed.getHeight(), juce::RectanglePlacement::stretchToFit);
+
+    const juce::Rectangle<int> logoBox (15, 18, 150, 64);
     g.setColour (juce::Colour (dark ? 0xff080a11u : 0xfff8f1ecu));
     g.fillRoundedRectangle (logoBox.toFloat(), 5.0f);
 

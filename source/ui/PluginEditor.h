@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioOutputNotice.h"
+#include "DesktopScale.h"
 #include "GloomwickLookAndFeel.h"
 #include "HelpLauncher.h"
 #include "KeyboardNavigation.h"
@@ -16,25 +17,31 @@
 #include "UserPresetActions.h"
 #include "UserPresetLibrary.h"
 #include "VolumeSection.h"
+#include "Zoom.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 
 class GloomwickAudioProcessor;
 
 //==============================================================================
 /** Gloomwick's window: one scalable panel with a fixed aspect ratio.
 
-    Everything is laid out in a design space of 1024 x 421 units and scaled to
-    the actual window; resized() is the one place that places the parts. Each
+    Everything is laid out in a design space of 1024 x 421 units, and the whole
+    panel (text, knobs, art and the areas that take clicks) is shown at the zoom
+    that fits the window, with bands at the sides when a host or a window
+    manager gives the window other proportions; resized() is the one place that
+    places the parts. Each
     part draws and handles itself: the preset bar, the top-right buttons, the
     preset browser, the meter, the knob deck, the volume corner and the notice
     of a silent audio output, with the read-out layer over them all. The editor
     paints the panel art behind them, steps presets, follows the theme and
-    window-size parameters (keeping a size dragged outside the "ui_size" steps
-    for the next opening), and on a 33 ms timer refreshes the labels, copies
-    the meter levels and keeps the active tuning in the "?" button's tooltip.
+    window-size parameters, keeps the window's size in the state for the next
+    opening and the player's zoom for new instances (see openingWidth()), and
+    on a 33 ms timer refreshes the labels, copies the meter levels and keeps
+    the active tuning in the "?" button's tooltip.
 
     The stand-alone app's editor can have a keyboard strip under the panel; the
     window is then taller by the strip's height, and the panel keeps its size.
@@ -53,6 +60,11 @@ public:
     /** The editor's own keys, as its controls hear them (see KeyboardNavigation). */
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** A host that scales the editor for the desktop itself: the zoom a first
+        opening took from the desktop's scale drops that part again.
+    */
+    void setScaleFactor (float newScale) override;
+
     /** Follows the size and theme parameters, refreshes the labels and feeds the
         meter; shows a preset made current from anywhere in the browser, and new
         MIDI bindings in the tooltips.
@@ -68,6 +80,16 @@ public:
     /** Sizes the window from the "ui_size" parameter (75 to 150 per cent). */
     void applyUiSize();
 
+    /** Zooms the window to one of the offered zooms, as the "?" menu's Zoom
+        items do. Up to 150 % "ui_size" says the zoom, as hosts know it; past
+        150 % "ui_size" stays at 150 and the state's window size says the rest.
+        The zoom is also kept for new instances.
+    */
+    void setZoom (int percent);
+
+    /** The offered zoom the window shows, or 0 between two (a dragged size). */
+    int getZoomShown() const noexcept;
+
     /** Applies the "theme" parameter to every part of the editor, if it has changed. */
     void applyTheme();
 
@@ -79,8 +101,9 @@ public:
     */
     void refreshTuningTooltip();
 
-    /** Maps a rectangle of the 1024 x 421 design space to pixels of the current
-        panel; each of the four values is scaled and rounded on its own.
+    /** The pixels of the window that a rectangle of the 1024 x 421 design
+        space covers at the current zoom: the smallest whole-pixel rectangle
+        around it (a point stays a point).
     */
     juce::Rectangle<int> toPixels (float x, float y, float w, float h) const;
 
@@ -146,6 +169,17 @@ private:
     /** Puts a part at a design rectangle, in whichever part it sits. */
     void place (juce::Component&, float x, float y, float w, float h);
 
+    /** A width the state or the player asks the window to open at, if any;
+        "ui_size" follows a zoom that a new instance takes.
+    */
+    std::optional<int> openingWidth();
+
+    /** Sets "ui_size" to a zoom as far as its range and steps go. */
+    void setUiSizeForZoom (float percent);
+
+    /** Sizes the window without counting it as the player's resize. */
+    void setSizeFromSetting (int width, int panelHeight);
+
     /** The keyboard strip's height in pixels for a window width, 0 while it is hidden. */
     int keyboardHeightFor (int width) const noexcept;
 
@@ -165,6 +199,9 @@ private:
     /** Read when the editor opens; the browser and the preset menu share it. */
     gloomwick::ui::UserPresetLibrary userPresets;
 
+    /** Holds the parts at design size and shows them at the window's zoom. */
+    gloomwick::ui::ZoomedPanel zoomed;
+
     // The parts, in their drawing order.
     gloomwick::ui::Panel browserPanel { 6.0f };
     gloomwick::ui::PresetBrowser presetBrowser;
@@ -181,7 +218,7 @@ private:
     bool keyboardShown = false;
 
     /** Tooltips appear inside the editor, which hosts do not clip. */
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    juce::TooltipWindow tooltipWindow { &zoomed, 700 };
 
     gloomwick::ui::KeyboardNavigation keyboard;
     gloomwick::ui::MidiLearnControls midiLearnControls;
@@ -196,6 +233,22 @@ private:
     */
     bool rememberDraggedSize = false;
     bool applyingUiSize = false;
+
+    /** A size the player dragged to goes to the zoom kept for new instances
+        once the window has rested for a moment, or when it closes.
+    */
+    bool zoomPreferencePending = false;
+    int ticksSinceResize = 0;
+
+    /** The size a setting gave the window last. A host's or the stand-alone
+        window's constrainer may round it by a pixel, which is no new size.
+    */
+    juce::Rectangle<int> sizeFromSetting;
+
+    /** What the desktop said when this opening took its zoom from it; gone
+        once the player or "ui_size" sets a zoom.
+    */
+    std::optional<gloomwick::ui::DesktopScale::Reading> desktopZoomReading;
 
     /** Change count of the current preset last shown. */
     juce::uint32 lastPresetChange = 0;

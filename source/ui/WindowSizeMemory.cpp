@@ -25,10 +25,4 @@ void WindowSizeMemory::remember (juce::ValueTree& state, int width, float uiSize
     state.setProperty (uiSizeKey, uiSize, nullptr);
 }
 
-void WindowSizeMemory::forget (juce::ValueTree& state)
-{
-    state.removeProperty (widthKey, nullptr);
-    state.removeProperty (uiSizeKey, nullptr);
-}
-
 } // namespace gloomwick::ui

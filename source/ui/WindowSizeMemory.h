@@ -8,14 +8,16 @@ namespace gloomwick::ui
 {
 
 //==============================================================================
-/** Remembers a window width that the user set by dragging the window's corner,
-    in the saved state, so that the next opening (the app's next start) comes
-    back at that size.
+/** Remembers the window's width in the saved state, so that the next opening
+    (the app's next start, the project in a DAW) comes back at that size: one
+    the player dragged the corner to, chose in the Zoom menu, or the editor
+    opened at.
 
     The width is an optional property of the parameter tree's state, like the
-    first-launch keys; builds that do not know it ignore it. The "ui_size"
-    parameter still sets the size whenever it changes, and then the remembered
-    width is dropped.
+    first-launch keys; builds that do not know it ignore it, and builds whose
+    window cannot be that wide (before the 175 and 200 % zooms) open at
+    "ui_size" instead. The "ui_size" parameter still sets the size whenever it
+    changes, and a width kept at another "ui_size" no longer counts.
 */
 struct WindowSizeMemory final
 {
@@ -32,7 +34,6 @@ struct WindowSizeMemory final
     static std::optional<int> recall (const juce::ValueTree& state, int minWidth, int maxWidth, float uiSize);
 
     static void remember (juce::ValueTree& state, int width, float uiSize);
-    static void forget (juce::ValueTree& state);
 
     WindowSizeMemory() = delete;
 };

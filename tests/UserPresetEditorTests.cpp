@@ -15,6 +15,8 @@
 using gloomwick::UserPreset;
 using gloomwick::UserPresetStore;
 using gloomwick::test::alertWindowsOnDesktop;
+using gloomwick::test::centreIn;
+using gloomwick::test::clickIn;
 using gloomwick::test::closeAllDialogs;
 using gloomwick::test::countPixelsNear;
 using gloomwick::test::findButton;
@@ -127,6 +129,15 @@ protected:
 
     juce::String selectedName() { return browser().getNameForRow (browser().presetList.getSelectedRow()); }
 
+    /** A click on a row of the browser's list, as the window receives it. */
+    void clickRow (int row, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
+    {
+        auto& list = browser().presetList;
+        const auto place = list.getRowPosition (row, true);
+        ASSERT_TRUE (list.getLocalBounds().contains (place.getCentre())) << "row " << row << " is out of sight";
+        clickIn (*editor, editor->getLocalPoint (&list, place.getCentre()), button);
+    }
+
     void showCategory (const juce::String& category)
     {
         findButton (browser(), category)->triggerClick();
@@ -219,13 +230,6 @@ juce::Component* waitForMenu()
     return current();
 }
 
-juce::MouseEvent clickOn (juce::Component& target, juce::ModifierKeys mods)
-{
-    const auto centre = target.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), centre, mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now, centre, now, 1, false };
-}
-
 const auto midnightBassline = 10, velvetDanceBass = 13, streetFightIntro = 14, danceOfShadows = 33;
 } // namespace
 
@@ -278,9 +282,10 @@ TEST_F (UserPresetEditorTest, ChoosingAUserRowLoadsItAndTheBarMarksEditsUntilThe
     savePreset (makePreset ("Night Crawl", midnightBassline, 52.5f));
     openEditor();
 
+    putOnDesktop (*editor);
     const auto row = shownNames().indexOf ("Night Crawl");
     ASSERT_GE (row, 0);
-    browser().listBoxItemClicked (row, clickOn (browser().presetList, juce::ModifierKeys::leftButtonModifier));
+    clickRow (row);
 
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), midnightBassline);
     EXPECT_NEAR (value (ParameterIds::groove), 52.5f, 0.01f);
@@ -488,7 +493,7 @@ TEST_F (UserPresetEditorTest, MenuOpensFromTheNameByClickOrKeyAndFromARightClick
         pumpMessages (20);
     };
 
-    presetName().mouseUp (clickOn (presetName(), juce::ModifierKeys::leftButtonModifier));
+    clickIn (*editor, centreIn (*editor, presetName()));
     EXPECT_NE (waitForMenu(), nullptr) << "click on the name";
     dismiss();
 
@@ -510,7 +515,7 @@ TEST_F (UserPresetEditorTest, MenuOpensFromTheNameByClickOrKeyAndFromARightClick
     // A right-click on a row opens the menu and chooses nothing.
     ASSERT_TRUE (grabFocusOnDesktop (*editor));
     const auto row = shownNames().indexOf ("Night Crawl");
-    browser().listBoxItemClicked (row, clickOn (browser().presetList, juce::ModifierKeys::rightButtonModifier));
+    clickRow (row, juce::ModifierKeys::rightButtonModifier);
     EXPECT_NE (waitForMenu(), nullptr) << "right-click in the browser";
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
     EXPECT_FALSE (gloomwick::UserPresets::getCurrent (processor).has_value());

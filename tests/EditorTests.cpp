@@ -508,14 +508,15 @@ TEST_F (EditorTest, ArrowsWorkWhicheverControlHasTheFocus)
     if (! putOnDesktopWithFocus())
         GTEST_SKIP() << "the display does not give windows the keyboard focus";
 
-    // A knob with the focus would move its own value on Right; the editor takes the key first.
-    auto& groove = slider ("Groove");
-    groove.grabKeyboardFocus();
-    ASSERT_TRUE (groove.hasKeyboardFocus (false));
+    // A switch with the focus would flip on a key of its own; the editor takes the arrows first.
+    auto& bypass = button ("BYPASS");
+    bypass.grabKeyboardFocus();
+    ASSERT_TRUE (bypass.hasKeyboardFocus (false));
 
     EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 1);
     EXPECT_NEAR (processor.getParameterValue (ParameterIds::groove), getFactoryPresets()[1].patch.macroGroove * 100.0f, 0.051f);
+    EXPECT_FALSE (bypass.getToggleState());
 
     // Down hands the focus to the list, which then uses the arrows itself.
     EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::leftKey)));
@@ -532,6 +533,79 @@ TEST_F (EditorTest, ArrowsWorkWhicheverControlHasTheFocus)
     const auto before = processor.presetSelection.getCurrentIndex();
     EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), before - 1);
+}
+
+TEST_F (EditorTest, AFocusedKnobStepsWithTheArrowsPageKeysHomeAndEnd)
+{
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    using Key = juce::KeyPress;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    struct Case
+    {
+        const char* knob;
+        const char* id;
+        Key key;
+        float from, to;
+    };
+
+    // Steps are of the knob's travel: 1 % of GROOVE is 1.0, of VOLUME (-24 to +12 dB)
+    // 0.36 dB, which its 0.1 dB resolution makes 0.4; 0.1 % of VOLUME is finer than
+    // that resolution and moves it by one unit of it.
+    const Case cases[] = {
+        // clang-format off
+        { "Groove", ParameterIds::groove, Key (Key::upKey),             44.0f, 45.0f },
+        { "Groove", ParameterIds::groove, Key (Key::rightKey),          44.0f, 45.0f },
+        { "Groove", ParameterIds::groove, Key (Key::downKey),           44.0f, 43.0f },
+        { "Groove", ParameterIds::groove, Key (Key::leftKey),           44.0f, 43.0f },
+        { "Groove", ParameterIds::groove, Key (Key::upKey, shift, 0),   44.0f, 44.1f },
+        { "Groove", ParameterIds::groove, Key (Key::leftKey, shift, 0), 44.0f, 43.9f },
+        { "Groove", ParameterIds::groove, Key (Key::pageUpKey),         44.0f, 54.0f },
+        { "Groove", ParameterIds::groove, Key (Key::pageDownKey),       44.0f, 34.0f },
+        { "Groove", ParameterIds::groove, Key (Key::homeKey),           44.0f, 0.0f },
+        { "Groove", ParameterIds::groove, Key (Key::endKey),            44.0f, 100.0f },
+        { "Age",    ParameterIds::age,    Key (Key::pageUpKey),         95.0f, 100.0f },
+        { "Age",    ParameterIds::age,    Key (Key::downKey),           0.5f,  0.0f },
+        { "Age",    ParameterIds::age,    Key (Key::rightKey),          100.0f, 100.0f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::upKey),           -6.0f, -5.6f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::downKey, shift, 0), -6.0f, -6.1f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::pageDownKey),     -6.0f, -9.6f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::homeKey),         -6.0f, -24.0f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::endKey),          -6.0f, 12.0f },
+        // clang-format on
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.knob) + " " + c.key.getTextDescription() + " from " + juce::String (c.from);
+        setParameter (c.id, c.from);
+        slider (c.knob).grabKeyboardFocus();
+        ASSERT_TRUE (slider (c.knob).hasKeyboardFocus (false)) << what;
+
+        EXPECT_TRUE (pressKey (c.key)) << what;
+        EXPECT_NEAR (processor.getParameterValue (c.id), c.to, 0.001f) << what;
+        EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0) << what << ": the preset stays";
+    }
+
+    // Ctrl and Alt leave a knob alone.
+    setParameter (ParameterIds::groove, 44.0f);
+    slider ("Groove").grabKeyboardFocus();
+
+    for (const auto mods : { juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
+    {
+        EXPECT_FALSE (pressKey (Key (Key::upKey, mods, 0)));
+        EXPECT_FALSE (pressKey (Key (Key::rightKey, mods, 0)));
+    }
+
+    EXPECT_FLOAT_EQ (processor.getParameterValue (ParameterIds::groove), 44.0f);
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
+
+    // Without a knob in focus, Left and Right step presets again.
+    button (">").grabKeyboardFocus();
+    EXPECT_TRUE (pressKey (Key (Key::rightKey)));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 1);
 }
 
 TEST_F (EditorTest, TabWalksTheControlsInLayoutOrder)
@@ -985,7 +1059,8 @@ TEST_F (EditorTest, FocusOutlineShowsWhenTheKeyboardMovesTheFocus)
     EXPECT_TRUE (pressAndWaitFor (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), slider ("Groove")));
     EXPECT_EQ (bubble().getText(), "Groove 44.0 %");
 
-    // Down from a knob puts the focus in the list: still the keyboard, still shown.
+    // Down from a button puts the focus in the list: still the keyboard, still shown.
+    button ("THEME").grabKeyboardFocus();
     EXPECT_TRUE (pressAndWaitFor (juce::KeyPress (juce::KeyPress::downKey), browser().presetList));
 
     // A click moves the focus with the mouse: the outline goes.

@@ -321,10 +321,11 @@ TEST_F (UserPresetEditorTest, SaveAsNewSaveRenameAndDeleteThroughTheirDialogs)
     processor.selectPreset (midnightBassline);
     setParameterValue (processor.parameters, ParameterIds::groove, 77.0f);
 
-    // Save as new: the name starts as the sound's; any Unicode stays in the name.
+    // Save as new: the name offered is the sound's, numbered, since a factory
+    // preset has it; any Unicode stays in the name.
     actions().handleMenuResult (PresetMenu::saveAsNew);
     ASSERT_EQ (alertWindowsOnDesktop().size(), 1u);
-    EXPECT_EQ (alertWindowsOnDesktop().front()->getTextEditorContents (UserPresetActions::nameField), "Midnight Bassline");
+    EXPECT_EQ (alertWindowsOnDesktop().front()->getTextEditorContents (UserPresetActions::nameField), "Midnight Bassline (2)");
     const juce::String name = juce::CharPointer_UTF8 ("Nacht/Kr\xc3\xa4he \xe2\x98\xbe");
     EXPECT_EQ (answerDialog (1, "  " + name + " "), UserPresetActions::saveAsNewTitle);
 
@@ -353,10 +354,14 @@ TEST_F (UserPresetEditorTest, SaveAsNewSaveRenameAndDeleteThroughTheirDialogs)
     EXPECT_EQ (barText(), name);
 
     // Rename: a name another preset has is refused in a dialog that says so.
-    actions().handleMenuResult (PresetMenu::rename);
-    EXPECT_EQ (answerDialog (1, "taken"), UserPresetActions::renameTitle);
-    EXPECT_TRUE (takeErrorMessage().contains ("already exists"));
-    EXPECT_TRUE (file.existsAsFile());
+    // So is a factory preset's.
+    for (const auto& [typed, why] : { std::pair { "taken", "already exists" }, std::pair { "Crypt Pad", "factory preset" } })
+    {
+        actions().handleMenuResult (PresetMenu::rename);
+        EXPECT_EQ (answerDialog (1, juce::String (typed)), UserPresetActions::renameTitle);
+        EXPECT_TRUE (takeErrorMessage().contains (why)) << typed;
+        EXPECT_TRUE (file.existsAsFile()) << typed;
+    }
 
     actions().handleMenuResult (PresetMenu::rename);
     EXPECT_EQ (answerDialog (1, "Night Crawl"), UserPresetActions::renameTitle);
@@ -405,14 +410,15 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     EXPECT_EQ (exported.name, "Velvet Dance Bass");
     EXPECT_EQ (exported.factoryIndex, velvetDanceBass);
 
-    // Import copies it into the folder, numbered beside nothing, and plays it.
+    // Import copies it into the folder and plays it, numbered: the factory
+    // preset it was exported from has its name.
     processor.selectPreset (0);
     nextChoice = dataHome.getChildFile ("exported.gwpreset");
     actions().handleMenuResult (PresetMenu::importFile);
-    EXPECT_TRUE (folder().getChildFile ("Velvet Dance Bass.gwpreset").existsAsFile());
+    EXPECT_TRUE (folder().getChildFile ("Velvet Dance Bass (2).gwpreset").existsAsFile());
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), velvetDanceBass);
-    EXPECT_EQ (barText(), "Velvet Dance Bass");
-    EXPECT_TRUE (shownNames().contains ("Velvet Dance Bass"));
+    EXPECT_EQ (barText(), "Velvet Dance Bass (2)");
+    EXPECT_TRUE (shownNames().contains ("Velvet Dance Bass (2)"));
 
     // A file that is not a preset is refused with the reason.
     nextChoice = dataHome.getChildFile ("notes.txt");

@@ -1,5 +1,7 @@
 #include "UserPresetStore.h"
 
+#include "FactoryPresets.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -156,8 +158,23 @@ UserPresetStore::ScanResult UserPresetStore::scan() const
     return result;
 }
 
+bool UserPresetStore::isFactoryName (const juce::String& name)
+{
+    const auto& presets = getFactoryPresets();
+    return std::any_of (presets.begin(), presets.end(), [&name] (const FactoryPreset& factory)
+                        { return factory.name.equalsIgnoreCase (name); });
+}
+
+juce::String UserPresetStore::nextFreeName (const juce::String& name) const
+{
+    return makeUnique (name, scan());
+}
+
 bool UserPresetStore::nameIsTaken (const juce::String& name, const ScanResult& existing, const juce::File& ignore) const
 {
+    if (isFactoryName (name))
+        return true;
+
     for (const auto& entry : existing.presets)
         if (entry.file != ignore && entry.preset.name.equalsIgnoreCase (name))
             return true;
@@ -317,6 +334,9 @@ juce::Result UserPresetStore::rename (const juce::File& file, const juce::String
     UserPreset preset;
     if (const auto r = UserPresetFile::read (file, preset); r.failed())
         return juce::Result::fail (UserPresetFile::quoted (file.getFileName(), 1000) + " " + r.getErrorMessage() + ".");
+
+    if (isFactoryName (newName))
+        return juce::Result::fail (UserPresetFile::quoted (newName, 1000) + " is the name of a factory preset; choose another.");
 
     if (nameIsTaken (newName, scan(), file))
         return juce::Result::fail ("A preset called " + UserPresetFile::quoted (newName, 1000) + " already exists.");

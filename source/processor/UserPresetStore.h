@@ -27,7 +27,9 @@ namespace gloomwick
     name only.
 
     Duplicates. Names are unique in the folder, compared without regard to case
-    (a preset folder may live on a file system that folds case). Saving as new
+    (a preset folder may live on a file system that folds case), and the factory
+    presets' names count as taken: a preset named after one could never be
+    played by its name, which always finds the factory preset. Saving as new
     and importing never refuse for a clash: they number the new preset
     ("Name (2)", "Name (3)", ...), so nothing the user asked to keep is turned
     away or overwrites another. Renaming to a name another preset has is
@@ -101,6 +103,15 @@ public:
     static juce::Result exportTo (const UserPreset& preset, const juce::File& destination);
 
     //==============================================================================
+    /** Whether a name is a factory preset's, compared without regard to case. */
+    static bool isFactoryName (const juce::String& name);
+
+    /** The name saveAsNew() would give a preset called `name` now: the name
+        itself when it is free, else the first free "name (2)", "name (3)", ...
+        A name dialog offers it, so that Return keeps a new preset.
+    */
+    juce::String nextFreeName (const juce::String& name) const;
+
     /** The file name (without folder) a preset of this name is saved under. */
     static juce::String fileNameForName (const juce::String& name);
 
@@ -118,8 +129,8 @@ private:
     */
     juce::String makeUnique (const juce::String& name, const ScanResult& existing) const;
 
-    /** Whether another preset (not the one in `ignore`) has the name, or its file
-        name is taken by any file.
+    /** Whether a factory preset or another user preset (not the one in
+        `ignore`) has the name, or its file name is taken by any file.
     */
     bool nameIsTaken (const juce::String& name, const ScanResult& existing, const juce::File& ignore) const;
 

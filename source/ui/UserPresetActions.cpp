@@ -134,7 +134,9 @@ void UserPresetActions::saveAsNew()
     const auto name = current.has_value() ? current->preset.name : processor.presetSelection.getCurrentPresetName();
     const auto note = current.has_value() ? current->preset.note : juce::String();
 
-    askForName (saveAsNewTitle, "Keep the sound playing now as a preset of your own, called:", name, "Save", [this, note] (const juce::String& typed)
+    // A name that is free now, so that Return keeps the preset under the name
+    // shown: never a factory preset's, which would always find the factory one.
+    askForName (saveAsNewTitle, "Keep the sound playing now as a preset of your own, called:", library.store.nextFreeName (name), "Save", [this, note] (const juce::String& typed)
                 {
                     // The sound as it is when the name is given, not when the menu opened.
                     auto preset = gloomwick::UserPresets::capture (processor, typed, note);

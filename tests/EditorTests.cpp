@@ -302,6 +302,22 @@ TEST_F (EditorTest, ThemeFollowsTheParameterAndTheThemeButton)
     EXPECT_FALSE (button ("THEME").getToggleState());
 }
 
+TEST_F (EditorTest, PresetsHeadingStandsOutInBothThemes)
+{
+    // Between the category tabs and the list, where the panel art prints it.
+    const auto heading = editor->toPixels (26.0f, 149.0f, 50.0f, 12.0f);
+
+    for (const auto dark : { true, false })
+    {
+        setParameter (ParameterIds::theme, dark ? 0.0f : 1.0f);
+        editor->timerCallback();
+
+        const auto image = renderOver (*editor, juce::Colours::black);
+        const auto accent = juce::Colour (dark ? 0xffb4ff00u : 0xff8c2cc5u);
+        EXPECT_GT (countPixelsNear (image, heading, accent, 60), 30) << (dark ? "Dark" : "Light");
+    }
+}
+
 TEST_F (EditorTest, SyncButtonShowsItsParameterInDarkTheme)
 {
     const auto black = juce::Colours::black;

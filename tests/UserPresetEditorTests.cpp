@@ -8,6 +8,7 @@
 #include "ui/PresetBar.h"
 #include "ui/PresetBrowser.h"
 #include "ui/PresetMenu.h"
+#include "ui/StartFolders.h"
 #include "ui/UserPresetActions.h"
 
 #include <cstdlib>
@@ -390,9 +391,34 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     openEditor();
     processor.selectPreset (velvetDanceBass);
 
-    juce::File nextChoice;
-    actions().askForFile = [&nextChoice] (bool, const juce::File&, std::function<void (const juce::File&)> chosen)
-    { chosen (nextChoice); };
+    juce::File nextChoice, startedAt;
+    actions().askForFile = [&nextChoice, &startedAt] (bool, const juce::File& start, std::function<void (const juce::File&)> chosen)
+    {
+        startedAt = start;
+        chosen (nextChoice);
+    };
+
+    // Export starts in a folder that exists: Documents, or the home folder
+    // where there is none (a chooser on a missing folder fails at once).
+    {
+        const auto home = dataHome.getChildFile ("home");
+        ASSERT_TRUE (home.createDirectory().wasOk());
+        const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        for (const auto withDocuments : { false, true })
+        {
+            if (withDocuments)
+                ASSERT_TRUE (home.getChildFile ("Documents").createDirectory().wasOk());
+
+            nextChoice = juce::File();
+            actions().handleMenuResult (PresetMenu::exportFile);
+            EXPECT_EQ (startedAt.getParentDirectory(), withDocuments ? home.getChildFile ("Documents") : home);
+            EXPECT_EQ (startedAt.getFileName(), "Velvet Dance Bass.gwpreset");
+        }
+
+        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+    }
 
     juce::Array<juce::File> opened;
     auto folderOpens = true;
@@ -438,7 +464,18 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     EXPECT_EQ (opened, juce::Array<juce::File> { folder() });
     folderOpens = false;
     actions().handleMenuResult (PresetMenu::openFolder);
-    EXPECT_TRUE (takeErrorMessage().contains (folder().getFullPathName()));
+    auto* notice = theOneDialog();
+    ASSERT_NE (notice, nullptr);
+    EXPECT_TRUE (notice->getDescription().contains (folder().getFullPathName())) << notice->getDescription();
+
+    // Its "Copy path" puts the path where the user can paste it.
+    juce::SystemClipboard::copyTextToClipboard ({});
+    auto* copyPath = findButton (*notice, UserPresetActions::copyPathButton);
+    ASSERT_NE (copyPath, nullptr);
+    clickIn (*notice, centreIn (*notice, *copyPath));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return alertWindowsOnDesktop().empty(); }));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), folder().getFullPathName());
 
     // A file where the folder should be: saving and opening the folder fail out loud.
     folder().deleteRecursively();
@@ -451,6 +488,82 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     actions().handleMenuResult (PresetMenu::openFolder);
     EXPECT_TRUE (takeErrorMessage().contains ("could not be created"));
     EXPECT_TRUE (opened.isEmpty());
+}
+
+TEST_F (UserPresetEditorTest, DialogIconsAreDrawnWholeInsideTheirWindow)
+{
+    const auto file = savePreset (makePreset ("Night Crawl", midnightBassline));
+    openEditor();
+    browser().chooseRow (shownNames().indexOf ("Night Crawl"));
+    actions().openFolderInFileManager = [] (const juce::File&)
+    { return false; };
+
+    // A question (Delete asks first) and a warning (the folder did not open).
+    for (const auto item : { PresetMenu::remove, PresetMenu::openFolder })
+    {
+        actions().handleMenuResult (item);
+        auto* window = theOneDialog();
+        ASSERT_NE (window, nullptr) << item;
+
+        const auto background = window->findColour (juce::AlertWindow::backgroundColourId);
+        const auto image = gloomwick::test::renderOver (*window, background);
+        const auto iconPixels = [&] (juce::Rectangle<int> area)
+        {
+            return area.getWidth() * area.getHeight() - countPixelsNear (image, area, background, 24);
+        };
+
+        // The strip left of the text holds the icon and nothing else: something
+        // is drawn there, and nothing of it touches the window's top or left
+        // edge (inside the frame, away from the rounded corners).
+        EXPECT_GT (iconPixels ({ 8, 8, 70, 70 }), 400) << window->getName();
+        EXPECT_EQ (iconPixels ({ 8, 2, 72, 4 }), 0) << window->getName() << ": cut off at the top";
+        EXPECT_EQ (iconPixels ({ 2, 8, 4, 72 }), 0) << window->getName() << ": cut off at the left";
+        closeAllDialogs();
+    }
+
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (StartFolders, SavingStartsInAFolderThatExists)
+{
+    // The stand-alone app's Save current state... and Load a saved state...
+    // start from the file they remember, or from here.
+    const juce::TemporaryFile scratch;
+    const auto home = scratch.getFile();
+    const auto documents = home.getChildFile ("Documents");
+    const auto kept = home.getChildFile ("states").getChildFile ("song.state");
+    ASSERT_TRUE (kept.getParentDirectory().createDirectory().wasOk());
+
+    const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    struct Case
+    {
+        bool documentsExist;
+        juce::String remembered;
+        juce::File expected;
+    };
+
+    const Case cases[] = {
+        { false, {}, home },
+        { false, home.getChildFile ("gone/song.state").getFullPathName(), home },
+        { false, "song.state", home }, // not a path at all
+        { false, kept.getFullPathName(), kept }, // its folder is there (the file need not be)
+        { false, kept.getParentDirectory().getFullPathName(), kept.getParentDirectory() },
+        { true, {}, documents },
+        { true, home.getChildFile ("gone/song.state").getFullPathName(), documents },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.documentsExist)
+            ASSERT_TRUE (documents.createDirectory().wasOk());
+
+        EXPECT_EQ (gloomwick::ui::StartFolders::forStateFiles (c.remembered), c.expected) << c.remembered << ", Documents " << c.documentsExist;
+    }
+
+    ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+    home.deleteRecursively();
 }
 
 TEST (PresetMenuItems, OnlyWhatMakesSenseNowIsEnabled)

@@ -1,4 +1,5 @@
 #include "StandaloneAudioOutput.h"
+#include "StandaloneStateFiles.h"
 #include "processor/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 
@@ -15,6 +16,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
                                  {
                                      auto* editor = new GloomwickAudioProcessorEditor (owner);
                                      editor->setAudioOutputStatus (gloomwick::standaloneAudioOutputStatus());
+                                     gloomwick::keepStateFileChoosersInAnExistingFolder();
                                      return editor; });
     return processor.release();
 }

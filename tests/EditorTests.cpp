@@ -464,8 +464,9 @@ TEST_F (EditorTest, ClicksAndTheMouseReachEachControlAsTheWindowDeliversThem)
     clickWith (button ("<"), juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 33);
 
-    // A browser tab, then a row of its list.
+    // A browser tab, which the editor's next tick leaves alone, then a row of its list.
     clickWith (*findButton (browser(), "Pad"), juce::ModifierKeys::leftButtonModifier);
+    editor->timerCallback();
     EXPECT_TRUE (findButton (browser(), "Pad")->getToggleState());
     auto& list = browser().presetList;
     const auto rowName = browser().getNameForRow (2);

@@ -445,6 +445,9 @@ void GloomwickAudioProcessorEditor::stepPreset (bool forwards)
     // its last one; host program changes still reach the factory presets only.
     userPresets.choose (processor, userPresets.stepFrom (processor, forwards));
 
+    // Shown here and now; the next tick must not show it again over a tab
+    // the player has clicked since.
+    lastPresetChange = processor.presetSelection.getChangeCount();
     presetBrowser.showCurrentPreset();
     refreshLabels();
 }

@@ -11,6 +11,7 @@
 #include "ui/PluginEditor.h"
 #include "ui/PresetBrowser.h"
 #include "ui/ReadOutOverlay.h"
+#include "ui/UserPresetActions.h"
 #include "ui/ValueBubble.h"
 #include "ui/WindowSizeMemory.h"
 #include "ui/Zoom.h"
@@ -111,27 +112,12 @@ protected:
     /** The mouse as the window system reports it: a move, or a press, drag or
         release with the given buttons held, at a point of the editor.
     */
-    void mouseAt (juce::Point<int> position, juce::ModifierKeys buttons = {})
-    {
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                             position.toFloat(),
-                                             buttons,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation,
-                                             juce::Time::currentTimeMillis());
-        pumpMessages (5);
-    }
+    void mouseAt (juce::Point<int> position, juce::ModifierKeys buttons = {}) { gloomwick::test::mouseIn (*editor, position, buttons); }
 
     /** A press and release of one button on a control, without moving. */
-    void clickWith (juce::Component& target, juce::ModifierKeys::Flags button)
-    {
-        const auto centre = centreOf (target);
-        mouseAt (centre);
-        mouseAt (centre, juce::ModifierKeys (button));
-        mouseAt (centre);
-    }
+    void clickWith (juce::Component& target, juce::ModifierKeys::Flags button) { gloomwick::test::clickIn (*editor, centreOf (target), button); }
 
-    juce::Point<int> centreOf (juce::Component& c) { return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()); }
+    juce::Point<int> centreOf (juce::Component& c) { return gloomwick::test::centreIn (*editor, c); }
 
     /** Where a part of the editor is in the window, whichever part it sits in. */
     juce::Rectangle<int> boundsOf (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
@@ -193,13 +179,6 @@ juce::Colour deckColour (bool dark)
 {
     return dark ? juce::Colour (0xff080b12u).overlaidWith (juce::Colours::white.withAlpha (static_cast<juce::uint8> (10)))
                 : juce::Colour (0xfffffbf7u).overlaidWith (juce::Colours::black.withAlpha (static_cast<juce::uint8> (10)));
-}
-
-juce::MouseEvent mouseEventFor (juce::Component& target)
-{
-    const auto centre = target.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now, centre, now, 2, false };
 }
 
 void feedLevel (GloomwickAudioProcessor& processor, float levelDb)
@@ -321,6 +300,22 @@ TEST_F (EditorTest, ThemeFollowsTheParameterAndTheThemeButton)
     EXPECT_FALSE (button ("THEME").getToggleState());
 }
 
+TEST_F (EditorTest, PresetsHeadingStandsOutInBothThemes)
+{
+    // Between the category tabs and the list, where the panel art prints it.
+    const auto heading = editor->toPixels (26.0f, 149.0f, 50.0f, 12.0f);
+
+    for (const auto dark : { true, false })
+    {
+        setParameter (ParameterIds::theme, dark ? 0.0f : 1.0f);
+        editor->timerCallback();
+
+        const auto image = renderOver (*editor, juce::Colours::black);
+        const auto accent = juce::Colour (dark ? 0xffb4ff00u : 0xff8c2cc5u);
+        EXPECT_GT (countPixelsNear (image, heading, accent, 60), 30) << (dark ? "Dark" : "Light");
+    }
+}
+
 TEST_F (EditorTest, SyncButtonShowsItsParameterInDarkTheme)
 {
     const auto black = juce::Colours::black;
@@ -397,6 +392,109 @@ TEST_F (EditorTest, LeftAndRightStepPresetsWithWrapAroundAndTheBrowserFollows)
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 33);
 }
 
+TEST_F (EditorTest, ClicksAndTheMouseReachEachControlAsTheWindowDeliversThem)
+{
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    // Everything here arrives through the window's peer, at a point: hit testing
+    // decides which control hears it, as for a real mouse.
+    const auto openMenu = []() -> juce::Component*
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return dynamic_cast<juce::AlertWindow*> (modal) == nullptr ? modal : nullptr;
+    };
+    const auto away = editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition();
+
+    // A menu item chosen as a user does: onto it, then a click, in the menu's own window.
+    const auto chooseFromMenu = [&openMenu] (const juce::String& itemText) -> ::testing::AssertionResult
+    {
+        if (! pumpUntil ([&]
+                         { return openMenu() != nullptr; },
+                         3000))
+            return ::testing::AssertionFailure() << "no menu opened";
+
+        auto* menu = openMenu();
+        pumpMessages (300); // a menu ignores a release that comes right after it opened
+        const auto item = gloomwick::test::menuItemIn (*menu, itemText);
+
+        if (! item.has_value())
+            return ::testing::AssertionFailure() << "no item " << itemText;
+
+        gloomwick::test::mouseIn (*menu, item->translated (2, 0));
+        gloomwick::test::mouseIn (*menu, *item);
+        pumpMessages (150);
+        gloomwick::test::clickIn (*menu, *item);
+
+        if (! pumpUntil ([&openMenu]
+                         { return openMenu() == nullptr; },
+                         3000))
+            return ::testing::AssertionFailure() << "the menu stayed open";
+
+        return ::testing::AssertionSuccess();
+    };
+
+    // The preset name: the mouse resting on it shows its tooltip...
+    auto& name = presetNameLabel();
+    auto* tips = findChild<juce::TooltipWindow> (*editor);
+    ASSERT_NE (tips, nullptr);
+    mouseAt (centreOf (name));
+    EXPECT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), &name);
+    EXPECT_TRUE (pumpUntil ([tips]
+                            { return tips->isVisible(); },
+                            3000))
+        << "no tooltip over the preset name";
+
+    // ...and a click opens the preset menu, whose items a click chooses.
+    clickWith (name, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE (chooseFromMenu ("Save as new..."));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return gloomwick::test::alertTitlesOnDesktop() == gloomwick::ui::UserPresetActions::saveAsNewTitle; },
+                            3000))
+        << gloomwick::test::alertTitlesOnDesktop();
+    gloomwick::test::closeAllDialogs();
+    ASSERT_TRUE (grabFocusOnDesktop (*editor));
+
+    // "<" and ">".
+    clickWith (button (">"), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 1);
+    clickWith (button ("<"), juce::ModifierKeys::leftButtonModifier);
+    clickWith (button ("<"), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 33);
+
+    // A browser tab, which the editor's next tick leaves alone, then a row of its list.
+    clickWith (*findButton (browser(), "Pad"), juce::ModifierKeys::leftButtonModifier);
+    editor->timerCallback();
+    EXPECT_TRUE (findButton (browser(), "Pad")->getToggleState());
+    auto& list = browser().presetList;
+    const auto rowName = browser().getNameForRow (2);
+    ASSERT_EQ (getFactoryPresets()[static_cast<size_t> (browser().rows[2])].category, "Pad");
+    gloomwick::test::clickIn (*editor, editor->getLocalPoint (&list, list.getRowPosition (2, true).getCentre()));
+    EXPECT_EQ (currentName(), rowName);
+
+    // A knob dragged upwards turns up.
+    auto& groove = slider ("Groove");
+    const auto before = groove.getValue();
+    const auto start = centreOf (groove);
+    mouseAt (start);
+    mouseAt (start, juce::ModifierKeys::leftButtonModifier);
+    mouseAt (start.translated (0, -30), juce::ModifierKeys::leftButtonModifier);
+    mouseAt (start.translated (0, -30));
+    EXPECT_GT (groove.getValue(), before + 5.0);
+    EXPECT_FLOAT_EQ (processor.getParameterValue (ParameterIds::groove), static_cast<float> (groove.getValue()));
+    mouseAt (away);
+
+    // "?" opens the help menu, whose About item opens the About box.
+    ASSERT_TRUE (grabFocusOnDesktop (*editor));
+    clickWith (button ("?"), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE (chooseFromMenu ("About Gloomwick"));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return gloomwick::test::alertTitlesOnDesktop() == "About Gloomwick"; },
+                            3000))
+        << gloomwick::test::alertTitlesOnDesktop();
+    gloomwick::test::closeAllDialogs();
+}
+
 TEST_F (EditorTest, ArrowsWithModifiersAndTheUpArrowAreNotUsed)
 {
     const juce::ModifierKeys modifiers[] = { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier, juce::ModifierKeys::commandModifier };
@@ -425,14 +523,15 @@ TEST_F (EditorTest, ArrowsWorkWhicheverControlHasTheFocus)
     if (! putOnDesktopWithFocus())
         GTEST_SKIP() << "the display does not give windows the keyboard focus";
 
-    // A knob with the focus would move its own value on Right; the editor takes the key first.
-    auto& groove = slider ("Groove");
-    groove.grabKeyboardFocus();
-    ASSERT_TRUE (groove.hasKeyboardFocus (false));
+    // A switch with the focus would flip on a key of its own; the editor takes the arrows first.
+    auto& bypass = button ("BYPASS");
+    bypass.grabKeyboardFocus();
+    ASSERT_TRUE (bypass.hasKeyboardFocus (false));
 
     EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 1);
     EXPECT_NEAR (processor.getParameterValue (ParameterIds::groove), getFactoryPresets()[1].patch.macroGroove * 100.0f, 0.051f);
+    EXPECT_FALSE (bypass.getToggleState());
 
     // Down hands the focus to the list, which then uses the arrows itself.
     EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::leftKey)));
@@ -449,6 +548,79 @@ TEST_F (EditorTest, ArrowsWorkWhicheverControlHasTheFocus)
     const auto before = processor.presetSelection.getCurrentIndex();
     EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), before - 1);
+}
+
+TEST_F (EditorTest, AFocusedKnobStepsWithTheArrowsPageKeysHomeAndEnd)
+{
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    using Key = juce::KeyPress;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    struct Case
+    {
+        const char* knob;
+        const char* id;
+        Key key;
+        float from, to;
+    };
+
+    // Steps are of the knob's travel: 1 % of GROOVE is 1.0, of VOLUME (-24 to +12 dB)
+    // 0.36 dB, which its 0.1 dB resolution makes 0.4; 0.1 % of VOLUME is finer than
+    // that resolution and moves it by one unit of it.
+    const Case cases[] = {
+        // clang-format off
+        { "Groove", ParameterIds::groove, Key (Key::upKey),             44.0f, 45.0f },
+        { "Groove", ParameterIds::groove, Key (Key::rightKey),          44.0f, 45.0f },
+        { "Groove", ParameterIds::groove, Key (Key::downKey),           44.0f, 43.0f },
+        { "Groove", ParameterIds::groove, Key (Key::leftKey),           44.0f, 43.0f },
+        { "Groove", ParameterIds::groove, Key (Key::upKey, shift, 0),   44.0f, 44.1f },
+        { "Groove", ParameterIds::groove, Key (Key::leftKey, shift, 0), 44.0f, 43.9f },
+        { "Groove", ParameterIds::groove, Key (Key::pageUpKey),         44.0f, 54.0f },
+        { "Groove", ParameterIds::groove, Key (Key::pageDownKey),       44.0f, 34.0f },
+        { "Groove", ParameterIds::groove, Key (Key::homeKey),           44.0f, 0.0f },
+        { "Groove", ParameterIds::groove, Key (Key::endKey),            44.0f, 100.0f },
+        { "Age",    ParameterIds::age,    Key (Key::pageUpKey),         95.0f, 100.0f },
+        { "Age",    ParameterIds::age,    Key (Key::downKey),           0.5f,  0.0f },
+        { "Age",    ParameterIds::age,    Key (Key::rightKey),          100.0f, 100.0f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::upKey),           -6.0f, -5.6f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::downKey, shift, 0), -6.0f, -6.1f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::pageDownKey),     -6.0f, -9.6f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::homeKey),         -6.0f, -24.0f },
+        { "Master Volume", ParameterIds::outputGain, Key (Key::endKey),          -6.0f, 12.0f },
+        // clang-format on
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.knob) + " " + c.key.getTextDescription() + " from " + juce::String (c.from);
+        setParameter (c.id, c.from);
+        slider (c.knob).grabKeyboardFocus();
+        ASSERT_TRUE (slider (c.knob).hasKeyboardFocus (false)) << what;
+
+        EXPECT_TRUE (pressKey (c.key)) << what;
+        EXPECT_NEAR (processor.getParameterValue (c.id), c.to, 0.001f) << what;
+        EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0) << what << ": the preset stays";
+    }
+
+    // Ctrl and Alt leave a knob alone.
+    setParameter (ParameterIds::groove, 44.0f);
+    slider ("Groove").grabKeyboardFocus();
+
+    for (const auto mods : { juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
+    {
+        EXPECT_FALSE (pressKey (Key (Key::upKey, mods, 0)));
+        EXPECT_FALSE (pressKey (Key (Key::rightKey, mods, 0)));
+    }
+
+    EXPECT_FLOAT_EQ (processor.getParameterValue (ParameterIds::groove), 44.0f);
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
+
+    // Without a knob in focus, Left and Right step presets again.
+    button (">").grabKeyboardFocus();
+    EXPECT_TRUE (pressKey (Key (Key::rightKey)));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 1);
 }
 
 TEST_F (EditorTest, TabWalksTheControlsInLayoutOrder)
@@ -531,10 +703,19 @@ TEST_F (EditorTest, ScreenReadersHearANameAndAValueForEveryControl)
 
 TEST_F (EditorTest, DoubleClickResetsKnobsToTheMiddleAndVolumeToZero)
 {
+    putOnDesktop (*editor);
+
+    const auto doubleClick = [this] (juce::Component& knob)
+    {
+        clickWith (knob, juce::ModifierKeys::leftButtonModifier);
+        clickWith (knob, juce::ModifierKeys::leftButtonModifier);
+        mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
+    };
+
     for (const auto* title : knobTitles)
     {
         auto& knob = slider (title);
-        knob.mouseDoubleClick (mouseEventFor (knob));
+        doubleClick (knob);
         EXPECT_FLOAT_EQ (static_cast<float> (knob.getValue()), 50.0f) << title;
     }
 
@@ -542,7 +723,7 @@ TEST_F (EditorTest, DoubleClickResetsKnobsToTheMiddleAndVolumeToZero)
 
     auto& volume = slider ("Master Volume");
     setParameter (ParameterIds::outputGain, -6.0f);
-    volume.mouseDoubleClick (mouseEventFor (volume));
+    doubleClick (volume);
     EXPECT_FLOAT_EQ (processor.getParameterValue (ParameterIds::outputGain), 0.0f);
 }
 
@@ -898,7 +1079,8 @@ TEST_F (EditorTest, FocusOutlineShowsWhenTheKeyboardMovesTheFocus)
     EXPECT_TRUE (pressAndWaitFor (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), slider ("Groove")));
     EXPECT_EQ (bubble().getText(), "Groove 44.0 %");
 
-    // Down from a knob puts the focus in the list: still the keyboard, still shown.
+    // Down from a button puts the focus in the list: still the keyboard, still shown.
+    button ("THEME").grabKeyboardFocus();
     EXPECT_TRUE (pressAndWaitFor (juce::KeyPress (juce::KeyPress::downKey), browser().presetList));
 
     // A click moves the focus with the mouse: the outline goes.
@@ -1217,18 +1399,14 @@ struct FreshEditor
     return ::testing::AssertionSuccess();
 }
 
-/** A mouse click on a row of the list, as the row receives it. */
-void clickRow (juce::ListBox& list, int row)
+/** A mouse click on a row of the list, as the window receives it: at the row's
+    place, wherever the list has scrolled it to.
+*/
+void clickRow (juce::Component& window, juce::ListBox& list, int row)
 {
-    // The row as the mouse finds it: whatever the list shows at the row's place.
     const auto place = list.getRowPosition (row, true);
     ASSERT_TRUE (list.getLocalBounds().contains (place.getCentre())) << "row " << row << " is out of sight";
-    auto* rowComponent = list.getComponentAt (place.getCentre());
-    ASSERT_NE (rowComponent, nullptr) << "row " << row;
-
-    auto event = mouseEventFor (*rowComponent);
-    rowComponent->mouseDown (event);
-    rowComponent->mouseUp (event.withNewPosition (event.position));
+    gloomwick::test::clickIn (window, window.getLocalPoint (&list, place.getCentre()));
 }
 } // namespace
 
@@ -1314,7 +1492,7 @@ TEST (EditorBrowser, LooksLikeAFreshEditorOnTheSamePresetHoweverItWasReached)
         auto& list = screen.browser().presetList;
         const auto row = list.getSelectedRow() == 0 ? list.getListBoxModel()->getNumRows() - 1 : 0;
         const auto nameShown = fresh.screen->browser().getNameForRow (row);
-        clickRow (list, row);
+        clickRow (*screen.editor, list, row);
         screen.editor->timerCallback();
         EXPECT_EQ (processor.presetSelection.getCurrentPresetName(), nameShown) << "clicked after " << route.name;
         EXPECT_TRUE (showsWhatAFreshEditorShows (screen, *FreshEditor (processor).screen)) << "after a click, after " << route.name;

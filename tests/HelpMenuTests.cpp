@@ -1,5 +1,6 @@
 #include "helpers/DialogTestHelpers.h"
 #include "helpers/UiTestHelpers.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/FirstLaunch.h"
 #include "ui/HelpDialogs.h"
@@ -463,6 +464,84 @@ TEST_F (HelpMenuTest, WithoutABrowserTheManualSaysWhereTheInstalledUserGuideIs)
     EXPECT_TRUE (alertWindowsOnDesktop().empty());
 }
 
+TEST_F (HelpMenuTest, WithoutABrowserTheSupportLinksGiveTheirAddressToCopy)
+{
+    pages.browserStarts = false;
+    putOnDesktop (*editor);
+
+    // A dialog's button pressed as the window receives a click.
+    const auto clickInDialog = [this] (const juce::String& buttonText)
+    {
+        if (auto* window = waitForDialog())
+            if (auto* button = findButton (*window, buttonText))
+                gloomwick::test::clickIn (*window, gloomwick::test::centreIn (*window, *button));
+    };
+
+    struct Route
+    {
+        const char* name;
+        std::function<void()> act;
+        juce::String address;
+    };
+
+    const Route routes[] = {
+        { "menu: coffee or beer", [this]
+          { editor->handleHelpMenuResult (HelpMenu::donate); },
+          donationPage },
+        { "menu: visit site", [this]
+          { editor->handleHelpMenuResult (HelpMenu::visitSite); },
+          site },
+        { "About: Buy us a coffee", [&]
+          {
+              editor->showAboutBox();
+              clickInDialog ("Buy us a coffee");
+          },
+          donationPage },
+        { "About: Visit site", [&]
+          {
+              editor->showAboutBox();
+              clickInDialog ("Visit site");
+          },
+          site },
+        { "prompt: Buy us a beer", [&]
+          {
+              editor->showDonationPrompt();
+              clickInDialog ("Buy us a beer");
+          },
+          firstRunDonationPage },
+    };
+
+    for (const auto& route : routes)
+    {
+        pages.opened.clear();
+        route.act();
+
+        ASSERT_TRUE (pumpUntil ([]
+                                { return alertTitlesOnDesktop() == HelpDialogs::pageElsewhereTitle; },
+                                3000))
+            << route.name << ": " << alertTitlesOnDesktop();
+        EXPECT_EQ (pages.opened, juce::StringArray (route.address)) << route.name << ": the browser was tried first";
+
+        auto* window = alertWindowsOnDesktop().front();
+        EXPECT_TRUE (messageOf (*window).contains ("\n" + route.address + "\n")) << route.name << ": " << messageOf (*window);
+
+        juce::SystemClipboard::copyTextToClipboard ({});
+        clickInDialog ("Copy address");
+        EXPECT_TRUE (pumpUntil ([]
+                                { return alertWindowsOnDesktop().empty(); }))
+            << route.name;
+        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), route.address) << route.name;
+    }
+
+    // The notice closes with the editor, like the dialogs it came from.
+    editor->handleHelpMenuResult (HelpMenu::visitSite);
+    ASSERT_TRUE (pumpUntil ([]
+                            { return ! alertWindowsOnDesktop().empty(); }));
+    editor.reset();
+    pumpMessages (20);
+    EXPECT_TRUE (alertWindowsOnDesktop().empty());
+}
+
 TEST (InstalledManualTest, TheFirstPrefixHoldingTheUserGuideWins)
 {
     const juce::TemporaryFile scratch;
@@ -509,6 +588,22 @@ TEST_F (HelpMenuTest, DialogsShowTheirWholeMessage)
                               : window->getName() == HelpDialogs::donationPromptTitle ? HelpDialogs::donationPromptMessage()
                                                                                       : HelpDialogs::aboutBoxMessage();
         EXPECT_EQ (messageOf (*window), expected) << window->getName();
+
+        // Every line shows whole, so each breaks only where the text does: the
+        // message is as wide as its longest line, inside the window.
+        ASSERT_EQ (window->getNumCustomComponents(), 1) << window->getName();
+        const auto* shown = window->getCustomComponent (0);
+        const auto font = window->getLookAndFeel().getAlertWindowMessageFont();
+        EXPECT_TRUE (window->getLocalBounds().reduced (8).contains (shown->getBounds())) << window->getName();
+
+        for (const auto& line : juce::StringArray::fromLines (expected))
+            EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, line), static_cast<float> (shown->getWidth()))
+                << window->getName() << ": " << line;
+
+        // And it is drawn there, in the window's text colour.
+        const auto image = gloomwick::test::renderOver (*window, juce::Colours::black);
+        EXPECT_GT (gloomwick::test::countPixelsNear (image, shown->getBounds(), window->findColour (juce::AlertWindow::textColourId), 60), 200) << window->getName();
+
         closeAllDialogs();
     }
 }
@@ -539,6 +634,18 @@ TEST (HelpDialogTexts, TourLinesUpTheMacrosAndNumbersItsSteps)
     EXPECT_TRUE (lines[first + 7].containsIgnoreCase ("bass"));
     EXPECT_TRUE (lines[first + 8] == "2. Play a slow held note in the low octave.");
     EXPECT_TRUE (HelpDialogs::quickTourMessage().endsWith ("\n\nThat is it. Now go ship a track."));
+
+    // SYNC starts on: the tour says so rather than asking for a click that
+    // would turn it off.
+    GloomwickAudioProcessor processor;
+    ASSERT_EQ (processor.getParameterValue (ParameterIds::tempoSync), 1.0f);
+    EXPECT_FALSE (HelpDialogs::quickTourMessage().contains ("Click SYNC"));
+    EXPECT_TRUE (lines.contains ("SYNC is on: GROOVE and the echo follow your DAW tempo."));
+
+    // Its prose lines, like the About box's, break only where a sentence ends.
+    for (const auto& line : lines)
+        if (line.isNotEmpty() && ! line.startsWith ("  "))
+            EXPECT_TRUE (line.endsWithChar ('.') || line.endsWithChar (':')) << line;
 }
 
 TEST (HelpDialogTexts, AboutBoxHasFourParagraphsEndingWithHostAndAddress)
@@ -553,8 +660,13 @@ TEST (HelpDialogTexts, AboutBoxHasFourParagraphsEndingWithHostAndAddress)
     EXPECT_TRUE (version.containsOnly ("0123456789.")) << version;
     EXPECT_EQ (blocks[0], "Gloomwick " + version + "\n80s horror-funk mini synth.");
     EXPECT_TRUE (blocks[1].startsWith ("A free plugin from Kelvorin."));
-    EXPECT_TRUE (blocks[2].endsWith (". If this plugin\nhelped you finish something, buying us a coffee keeps\nthe lab humming.")) << blocks[2];
+    EXPECT_TRUE (blocks[2].endsWith ("buying us a coffee keeps the lab humming.")) << blocks[2];
     EXPECT_EQ (blocks[3], "kelvorin.audio  |  hello@kelvorin.audio");
+
+    // The prose breaks its lines only where a sentence ends.
+    for (const auto& block : { blocks[1], blocks[2] })
+        for (const auto& line : juce::StringArray::fromLines (block))
+            EXPECT_TRUE (line.endsWithChar ('.')) << line;
 }
 
 //==============================================================================

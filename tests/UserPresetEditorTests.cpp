@@ -8,6 +8,7 @@
 #include "ui/PresetBar.h"
 #include "ui/PresetBrowser.h"
 #include "ui/PresetMenu.h"
+#include "ui/StartFolders.h"
 #include "ui/UserPresetActions.h"
 
 #include <cstdlib>
@@ -15,6 +16,8 @@
 using gloomwick::UserPreset;
 using gloomwick::UserPresetStore;
 using gloomwick::test::alertWindowsOnDesktop;
+using gloomwick::test::centreIn;
+using gloomwick::test::clickIn;
 using gloomwick::test::closeAllDialogs;
 using gloomwick::test::countPixelsNear;
 using gloomwick::test::findButton;
@@ -127,6 +130,15 @@ protected:
 
     juce::String selectedName() { return browser().getNameForRow (browser().presetList.getSelectedRow()); }
 
+    /** A click on a row of the browser's list, as the window receives it. */
+    void clickRow (int row, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
+    {
+        auto& list = browser().presetList;
+        const auto place = list.getRowPosition (row, true);
+        ASSERT_TRUE (list.getLocalBounds().contains (place.getCentre())) << "row " << row << " is out of sight";
+        clickIn (*editor, editor->getLocalPoint (&list, place.getCentre()), button);
+    }
+
     void showCategory (const juce::String& category)
     {
         findButton (browser(), category)->triggerClick();
@@ -219,13 +231,6 @@ juce::Component* waitForMenu()
     return current();
 }
 
-juce::MouseEvent clickOn (juce::Component& target, juce::ModifierKeys mods)
-{
-    const auto centre = target.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), centre, mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now, centre, now, 1, false };
-}
-
 const auto midnightBassline = 10, velvetDanceBass = 13, streetFightIntro = 14, danceOfShadows = 33;
 } // namespace
 
@@ -278,9 +283,10 @@ TEST_F (UserPresetEditorTest, ChoosingAUserRowLoadsItAndTheBarMarksEditsUntilThe
     savePreset (makePreset ("Night Crawl", midnightBassline, 52.5f));
     openEditor();
 
+    putOnDesktop (*editor);
     const auto row = shownNames().indexOf ("Night Crawl");
     ASSERT_GE (row, 0);
-    browser().listBoxItemClicked (row, clickOn (browser().presetList, juce::ModifierKeys::leftButtonModifier));
+    clickRow (row);
 
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), midnightBassline);
     EXPECT_NEAR (value (ParameterIds::groove), 52.5f, 0.01f);
@@ -316,10 +322,11 @@ TEST_F (UserPresetEditorTest, SaveAsNewSaveRenameAndDeleteThroughTheirDialogs)
     processor.selectPreset (midnightBassline);
     setParameterValue (processor.parameters, ParameterIds::groove, 77.0f);
 
-    // Save as new: the name starts as the sound's; any Unicode stays in the name.
+    // Save as new: the name offered is the sound's, numbered, since a factory
+    // preset has it; any Unicode stays in the name.
     actions().handleMenuResult (PresetMenu::saveAsNew);
     ASSERT_EQ (alertWindowsOnDesktop().size(), 1u);
-    EXPECT_EQ (alertWindowsOnDesktop().front()->getTextEditorContents (UserPresetActions::nameField), "Midnight Bassline");
+    EXPECT_EQ (alertWindowsOnDesktop().front()->getTextEditorContents (UserPresetActions::nameField), "Midnight Bassline (2)");
     const juce::String name = juce::CharPointer_UTF8 ("Nacht/Kr\xc3\xa4he \xe2\x98\xbe");
     EXPECT_EQ (answerDialog (1, "  " + name + " "), UserPresetActions::saveAsNewTitle);
 
@@ -348,10 +355,14 @@ TEST_F (UserPresetEditorTest, SaveAsNewSaveRenameAndDeleteThroughTheirDialogs)
     EXPECT_EQ (barText(), name);
 
     // Rename: a name another preset has is refused in a dialog that says so.
-    actions().handleMenuResult (PresetMenu::rename);
-    EXPECT_EQ (answerDialog (1, "taken"), UserPresetActions::renameTitle);
-    EXPECT_TRUE (takeErrorMessage().contains ("already exists"));
-    EXPECT_TRUE (file.existsAsFile());
+    // So is a factory preset's.
+    for (const auto& [typed, why] : { std::pair { "taken", "already exists" }, std::pair { "Crypt Pad", "factory preset" } })
+    {
+        actions().handleMenuResult (PresetMenu::rename);
+        EXPECT_EQ (answerDialog (1, juce::String (typed)), UserPresetActions::renameTitle);
+        EXPECT_TRUE (takeErrorMessage().contains (why)) << typed;
+        EXPECT_TRUE (file.existsAsFile()) << typed;
+    }
 
     actions().handleMenuResult (PresetMenu::rename);
     EXPECT_EQ (answerDialog (1, "Night Crawl"), UserPresetActions::renameTitle);
@@ -380,9 +391,34 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     openEditor();
     processor.selectPreset (velvetDanceBass);
 
-    juce::File nextChoice;
-    actions().askForFile = [&nextChoice] (bool, const juce::File&, std::function<void (const juce::File&)> chosen)
-    { chosen (nextChoice); };
+    juce::File nextChoice, startedAt;
+    actions().askForFile = [&nextChoice, &startedAt] (bool, const juce::File& start, std::function<void (const juce::File&)> chosen)
+    {
+        startedAt = start;
+        chosen (nextChoice);
+    };
+
+    // Export starts in a folder that exists: Documents, or the home folder
+    // where there is none (a chooser on a missing folder fails at once).
+    {
+        const auto home = dataHome.getChildFile ("home");
+        ASSERT_TRUE (home.createDirectory().wasOk());
+        const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        for (const auto withDocuments : { false, true })
+        {
+            if (withDocuments)
+                ASSERT_TRUE (home.getChildFile ("Documents").createDirectory().wasOk());
+
+            nextChoice = juce::File();
+            actions().handleMenuResult (PresetMenu::exportFile);
+            EXPECT_EQ (startedAt.getParentDirectory(), withDocuments ? home.getChildFile ("Documents") : home);
+            EXPECT_EQ (startedAt.getFileName(), "Velvet Dance Bass.gwpreset");
+        }
+
+        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+    }
 
     juce::Array<juce::File> opened;
     auto folderOpens = true;
@@ -400,8 +436,8 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     EXPECT_EQ (exported.name, "Velvet Dance Bass");
     EXPECT_EQ (exported.factoryIndex, velvetDanceBass);
 
-    // Import copies it into the folder and plays it, numbered beside the
-    // factory preset whose name it carries.
+    // Import copies it into the folder and plays it, numbered: the factory
+    // preset it was exported from has its name.
     processor.selectPreset (0);
     nextChoice = dataHome.getChildFile ("exported.gwpreset");
     actions().handleMenuResult (PresetMenu::importFile);
@@ -428,7 +464,18 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     EXPECT_EQ (opened, juce::Array<juce::File> { folder() });
     folderOpens = false;
     actions().handleMenuResult (PresetMenu::openFolder);
-    EXPECT_TRUE (takeErrorMessage().contains (folder().getFullPathName()));
+    auto* notice = theOneDialog();
+    ASSERT_NE (notice, nullptr);
+    EXPECT_TRUE (notice->getDescription().contains (folder().getFullPathName())) << notice->getDescription();
+
+    // Its "Copy path" puts the path where the user can paste it.
+    juce::SystemClipboard::copyTextToClipboard ({});
+    auto* copyPath = findButton (*notice, UserPresetActions::copyPathButton);
+    ASSERT_NE (copyPath, nullptr);
+    clickIn (*notice, centreIn (*notice, *copyPath));
+    EXPECT_TRUE (pumpUntil ([]
+                            { return alertWindowsOnDesktop().empty(); }));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), folder().getFullPathName());
 
     // A file where the folder should be: saving and opening the folder fail out loud.
     folder().deleteRecursively();
@@ -441,6 +488,82 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
     actions().handleMenuResult (PresetMenu::openFolder);
     EXPECT_TRUE (takeErrorMessage().contains ("could not be created"));
     EXPECT_TRUE (opened.isEmpty());
+}
+
+TEST_F (UserPresetEditorTest, DialogIconsAreDrawnWholeInsideTheirWindow)
+{
+    const auto file = savePreset (makePreset ("Night Crawl", midnightBassline));
+    openEditor();
+    browser().chooseRow (shownNames().indexOf ("Night Crawl"));
+    actions().openFolderInFileManager = [] (const juce::File&)
+    { return false; };
+
+    // A question (Delete asks first) and a warning (the folder did not open).
+    for (const auto item : { PresetMenu::remove, PresetMenu::openFolder })
+    {
+        actions().handleMenuResult (item);
+        auto* window = theOneDialog();
+        ASSERT_NE (window, nullptr) << item;
+
+        const auto background = window->findColour (juce::AlertWindow::backgroundColourId);
+        const auto image = gloomwick::test::renderOver (*window, background);
+        const auto iconPixels = [&] (juce::Rectangle<int> area)
+        {
+            return area.getWidth() * area.getHeight() - countPixelsNear (image, area, background, 24);
+        };
+
+        // The strip left of the text holds the icon and nothing else: something
+        // is drawn there, and nothing of it touches the window's top or left
+        // edge (inside the frame, away from the rounded corners).
+        EXPECT_GT (iconPixels ({ 8, 8, 70, 70 }), 400) << window->getName();
+        EXPECT_EQ (iconPixels ({ 8, 2, 72, 4 }), 0) << window->getName() << ": cut off at the top";
+        EXPECT_EQ (iconPixels ({ 2, 8, 4, 72 }), 0) << window->getName() << ": cut off at the left";
+        closeAllDialogs();
+    }
+
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (StartFolders, SavingStartsInAFolderThatExists)
+{
+    // The stand-alone app's Save current state... and Load a saved state...
+    // start from the file they remember, or from here.
+    const juce::TemporaryFile scratch;
+    const auto home = scratch.getFile();
+    const auto documents = home.getChildFile ("Documents");
+    const auto kept = home.getChildFile ("states").getChildFile ("song.state");
+    ASSERT_TRUE (kept.getParentDirectory().createDirectory().wasOk());
+
+    const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    struct Case
+    {
+        bool documentsExist;
+        juce::String remembered;
+        juce::File expected;
+    };
+
+    const Case cases[] = {
+        { false, {}, home },
+        { false, home.getChildFile ("gone/song.state").getFullPathName(), home },
+        { false, "song.state", home }, // not a path at all
+        { false, kept.getFullPathName(), kept }, // its folder is there (the file need not be)
+        { false, kept.getParentDirectory().getFullPathName(), kept.getParentDirectory() },
+        { true, {}, documents },
+        { true, home.getChildFile ("gone/song.state").getFullPathName(), documents },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.documentsExist)
+            ASSERT_TRUE (documents.createDirectory().wasOk());
+
+        EXPECT_EQ (gloomwick::ui::StartFolders::forStateFiles (c.remembered), c.expected) << c.remembered << ", Documents " << c.documentsExist;
+    }
+
+    ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+    home.deleteRecursively();
 }
 
 TEST (PresetMenuItems, OnlyWhatMakesSenseNowIsEnabled)
@@ -489,7 +612,7 @@ TEST_F (UserPresetEditorTest, MenuOpensFromTheNameByClickOrKeyAndFromARightClick
         pumpMessages (20);
     };
 
-    presetName().mouseUp (clickOn (presetName(), juce::ModifierKeys::leftButtonModifier));
+    clickIn (*editor, centreIn (*editor, presetName()));
     EXPECT_NE (waitForMenu(), nullptr) << "click on the name";
     dismiss();
 
@@ -511,7 +634,7 @@ TEST_F (UserPresetEditorTest, MenuOpensFromTheNameByClickOrKeyAndFromARightClick
     // A right-click on a row opens the menu and chooses nothing.
     ASSERT_TRUE (grabFocusOnDesktop (*editor));
     const auto row = shownNames().indexOf ("Night Crawl");
-    browser().listBoxItemClicked (row, clickOn (browser().presetList, juce::ModifierKeys::rightButtonModifier));
+    clickRow (row, juce::ModifierKeys::rightButtonModifier);
     EXPECT_NE (waitForMenu(), nullptr) << "right-click in the browser";
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
     EXPECT_FALSE (gloomwick::UserPresets::getCurrent (processor).has_value());

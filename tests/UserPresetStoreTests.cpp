@@ -351,6 +351,10 @@ TEST (UserPresetStore, ClashingNamesAreNumberedOnSaveAndRefusedOnRename)
         { "BASS", "BASS (3)" },
         { "Bass (2)", "Bass (4)" },
         { "Pad", "Pad (2)" },
+        // A factory preset's name is taken too: a user preset under it could
+        // never be played by name.
+        { "Fog Machine", "Fog Machine (2)" },
+        { "crypt PAD", "crypt PAD (2)" },
     };
 
     std::map<juce::String, juce::File> files;
@@ -371,6 +375,14 @@ TEST (UserPresetStore, ClashingNamesAreNumberedOnSaveAndRefusedOnRename)
     EXPECT_TRUE (clash.failed());
     EXPECT_TRUE (clash.getErrorMessage().contains ("already exists"));
     EXPECT_TRUE (store.rename (files["BASS (3)"], "Pad", renamed).failed()) << "the unreadable file holds that name";
+
+    const auto factoryName = store.rename (files["BASS (3)"], "Crypt Pad", renamed);
+    EXPECT_TRUE (factoryName.failed());
+    EXPECT_TRUE (factoryName.getErrorMessage().contains ("factory preset")) << factoryName.getErrorMessage();
+
+    // What a name dialog offers is what saving would make of the name.
+    EXPECT_EQ (store.findFreeName ("Fog Machine"), "Fog Machine (3)");
+    EXPECT_EQ (store.findFreeName ("Night Crawl"), "Night Crawl");
 
     // A preset may take another spelling of its own name.
     ASSERT_TRUE (store.rename (files["BASS (3)"], "Bass (3)", renamed).wasOk());

@@ -1,5 +1,6 @@
 #include "StandaloneAudioOutput.h"
 #include "StandaloneKeyboard.h"
+#include "StandaloneStateFiles.h"
 #include "processor/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 
@@ -16,6 +17,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
                                  {
                                      auto* editor = new GloomwickAudioProcessorEditor (owner, gloomwick::keyboardStripSetupFor (owner));
                                      editor->setAudioOutputStatus (gloomwick::standaloneAudioOutputStatus());
+                                     gloomwick::keepStateFileChoosersInAnExistingFolder();
                                      return editor; });
     return processor.release();
 }

@@ -5,7 +5,6 @@ namespace gloomwick::ui
 
 void styleLabel (juce::Label& label, bool large)
 {
-    label.setInterceptsMouseClicks (false, false);
     label.setJustificationType (large ? juce::Justification::centredLeft : juce::Justification::centred);
     label.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), large ? 11.0f : 8.5f, juce::Font::bold)));
     label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);

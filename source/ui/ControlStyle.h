@@ -6,9 +6,10 @@ namespace gloomwick::ui
 {
 
 //==============================================================================
-/** Styles a read-out label: it ignores the mouse, has no background and uses the
-    bold sans-serif font, at 11 and centred-left when large, at 8.5 and centred
-    otherwise.
+/** Styles a label: no background and the bold sans-serif font, at 11 and
+    centred-left when large, at 8.5 and centred otherwise. How the label takes
+    the mouse is left as it is: a read-out turns clicks off itself, a label
+    that opens something keeps them.
 */
 void styleLabel (juce::Label&, bool large);
 

@@ -3,6 +3,7 @@
 #include "InstalledManual.h"
 #include "WebPages.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -15,6 +16,68 @@ struct DialogButton
     juce::KeyPress shortcut;
 };
 
+/** A dialog's message, line by line as the text breaks it, at the size of its
+    longest line. The stock alert window lays its message out itself and, to
+    even out its last two lines, narrows it until it wraps lines in the middle
+    of a sentence; a dialog as wide as this never does.
+*/
+class MessageLines final : public juce::Component
+{
+public:
+    MessageLines (const juce::String& message, juce::Font fontToUse)
+        : lines (juce::StringArray::fromLines (message)), font (std::move (fontToUse))
+    {
+        auto widest = 0.0f;
+
+        for (const auto& line : lines)
+            widest = juce::jmax (widest, juce::GlyphArrangement::getStringWidth (font, line));
+
+        setSize (static_cast<int> (std::ceil (widest)) + 2, lines.size() * lineHeight());
+        setInterceptsMouseClicks (false, false);
+        setTitle (message);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (findColour (juce::AlertWindow::textColourId));
+        g.setFont (font);
+
+        for (int i = 0; i < lines.size(); ++i)
+            g.drawText (lines[i], 0, i * lineHeight(), getWidth(), lineHeight(), juce::Justification::centredLeft, false);
+    }
+
+private:
+    int lineHeight() const { return static_cast<int> (std::ceil (font.getHeight() * 1.2f)); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::staticText);
+    }
+
+    juce::StringArray lines;
+    juce::Font font;
+};
+
+/** An alert window that shows its message through MessageLines. */
+class HelpAlert final : public juce::AlertWindow
+{
+public:
+    HelpAlert (const juce::String& title, const juce::String& message)
+        : juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, nullptr)
+        , messageLines (message, getLookAndFeel().getAlertWindowMessageFont())
+    {
+        addCustomComponent (&messageLines);
+
+        // What the stock window says to a screen reader: the title, then the message.
+        setDescription (title + ". " + message);
+    }
+
+    ~HelpAlert() override { removeCustomComponent (0); }
+
+private:
+    MessageLines messageLines;
+};
+
 /** Opens an alert window without blocking; it reports the pressed button's
     return value and then deletes itself.
 */
@@ -23,7 +86,7 @@ juce::Component* showAlert (const juce::String& title,
                             std::initializer_list<DialogButton> buttons,
                             std::function<void (int)> onResult)
 {
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
+    auto* window = new HelpAlert (title, message);
 
     for (const auto& button : buttons)
         window->addButton (button.text, button.result, button.shortcut);
@@ -60,9 +123,9 @@ juce::String HelpDialogs::quickTourMessage()
            + "\n2. Play a slow held note in the low octave.\n"
              "3. Sweep GROOVE up while the note holds.\n"
              "4. Push FRIGHT and AGE for the haunted, dusty version.\n\n"
-             "Click SYNC to lock to your DAW tempo. BYPASS A/Bs the\n"
-             "whole thing. The ? button (top right) opens this menu and\n"
-             "the manual.\n\n"
+             "SYNC is on: GROOVE and the echo follow your DAW tempo.\n"
+             "BYPASS A/Bs the whole thing.\n"
+             "The ? button (top right) opens this menu and the manual.\n\n"
              "That is it. Now go ship a track.";
 }
 
@@ -84,17 +147,41 @@ juce::String HelpDialogs::aboutBoxMessage()
 {
     return juce::String ("Gloomwick ") + versionText() + "\n80s horror-funk mini synth."
            + "\n\n"
-           + "A free plugin from Kelvorin. Six macros, one mood,\n"
-             "and a lot of fog. Built so you can ship a track tonight\n"
-             "without thinking about routing."
+           // Each line ends where a sentence does; the dialog is as wide as the longest.
+           + "A free plugin from Kelvorin. Six macros, one mood, and a lot of fog.\n"
+             "Built so you can ship a track tonight without thinking about routing."
            + "\n\n"
-           + "Gloomwick was built by one person, Joran Vell, in Rotterdam."
-           + " If this plugin\nhelped you finish something, buying us a coffee keeps\nthe lab humming."
+           + "Gloomwick was built by one person, Joran Vell, in Rotterdam.\n"
+             "If this plugin helped you finish something, buying us a coffee keeps the lab humming."
            + "\n\n"
            + Maker::webHost + "  |  " + Maker::contactEmail;
 }
 
 //==============================================================================
+juce::String HelpDialogs::pageElsewhereMessage (WebPage page)
+{
+    return "No web browser could be started for\n" + WebPages::addressOf (page)
+           + "\n\nCopy the address to open it in a browser of your choice.";
+}
+
+juce::Component* HelpDialogs::showPageElsewhere (WebPage page)
+{
+    enum
+    {
+        close = 0,
+        copyAddress = 1
+    };
+
+    return showAlert (pageElsewhereTitle,
+                      pageElsewhereMessage (page),
+                      { { "Close", close, returnKey }, { "Copy address", copyAddress, {} } },
+                      [address = WebPages::addressOf (page)] (int result)
+                      {
+                          if (result == copyAddress)
+                              juce::SystemClipboard::copyTextToClipboard (address);
+                      });
+}
+
 juce::Component* HelpDialogs::showQuickTour (std::function<void()> openManual)
 {
     return showAlert (quickTourTitle,
@@ -160,20 +247,22 @@ juce::Component* HelpDialogs::showTuningRefused (const juce::File& file, const j
     return showAlert (tuningRefusedTitle, tuningRefusedMessage (file, reason), { { "Close", 0, returnKey } }, [] (int) {});
 }
 
-juce::Component* HelpDialogs::showDonationPrompt()
+juce::Component* HelpDialogs::showDonationPrompt (OpenPage openPage)
 {
     return showAlert (donationPromptTitle,
                       donationPromptMessage(),
                       { { "Maybe later", donationMaybeLater, escapeKey }, { "Buy us a beer", donationBuyBeer, returnKey } },
-                      handleDonationPromptResult);
+                      [openPage = std::move (openPage)] (int result)
+                      { handleDonationPromptResult (result, openPage); });
 }
 
-juce::Component* HelpDialogs::showAboutBox()
+juce::Component* HelpDialogs::showAboutBox (OpenPage openPage)
 {
     return showAlert (aboutBoxTitle,
                       aboutBoxMessage(),
                       { { "Close", aboutClose, returnKey }, { "Buy us a coffee", aboutBuyCoffee, {} }, { "Visit site", aboutVisitSite, {} } },
-                      handleAboutBoxResult);
+                      [openPage = std::move (openPage)] (int result)
+                      { handleAboutBoxResult (result, openPage); });
 }
 
 //==============================================================================
@@ -183,18 +272,21 @@ void HelpDialogs::handleQuickTourResult (int result, const std::function<void()>
         openManual();
 }
 
-void HelpDialogs::handleDonationPromptResult (int result)
+void HelpDialogs::handleDonationPromptResult (int result, const OpenPage& openPage)
 {
-    if (result == donationBuyBeer)
-        WebPages::open (WebPage::donationFirstRun);
+    if (result == donationBuyBeer && openPage)
+        openPage (WebPage::donationFirstRun);
 }
 
-void HelpDialogs::handleAboutBoxResult (int result)
+void HelpDialogs::handleAboutBoxResult (int result, const OpenPage& openPage)
 {
+    if (! openPage)
+        return;
+
     if (result == aboutBuyCoffee)
-        WebPages::open (WebPage::donation);
+        openPage (WebPage::donation);
     else if (result == aboutVisitSite)
-        WebPages::open (WebPage::home);
+        openPage (WebPage::home);
 }
 
 } // namespace gloomwick::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebPages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,9 +16,10 @@ namespace gloomwick::ui
 
     Each is a non-blocking alert window of its own (no icon, not tied to the
     editor): it takes the keyboard focus, deletes itself when dismissed and
-    opens at most one of the maker's pages, chosen by the button pressed. The
-    callbacks never touch the editor. Each show function returns the window so
-    that the editor can close what it opened when it goes away.
+    opens at most one of the maker's pages, chosen by the button pressed,
+    through the caller's OpenPage (which says so on screen when no browser
+    starts). The callbacks never touch the editor. Each show function returns
+    the window so that the editor can close what it opened when it goes away.
 */
 struct HelpDialogs final
 {
@@ -39,6 +42,10 @@ struct HelpDialogs final
     static constexpr const char* aboutBoxTitle = "About Gloomwick";
     static constexpr const char* manualElsewhereTitle = "Gloomwick manual";
     static constexpr const char* tuningRefusedTitle = "Tuning not loaded";
+    static constexpr const char* pageElsewhereTitle = "Gloomwick web page";
+
+    /** Opens one of the maker's pages for a dialog's button. */
+    using OpenPage = std::function<void (WebPage)>;
 
     /** The release, as "1.2.3": the project's version, the one gloomwick-render --version prints. */
     static juce::String versionText();
@@ -53,10 +60,16 @@ struct HelpDialogs final
     static juce::Component* showQuickTour (std::function<void()> openManual);
 
     /** "Maybe later" (Escape) or "Buy us a beer" (Return), which opens the first-run donation page. */
-    static juce::Component* showDonationPrompt();
+    static juce::Component* showDonationPrompt (OpenPage);
 
     /** "Close" (Return), "Buy us a coffee" (the donation page) or "Visit site" (the home page). */
-    static juce::Component* showAboutBox();
+    static juce::Component* showAboutBox (OpenPage);
+
+    /** Says that no browser could be started for a page, and gives its
+        address: "Close" (Return) and "Copy address".
+    */
+    static juce::Component* showPageElsewhere (WebPage);
+    static juce::String pageElsewhereMessage (WebPage);
 
     /** Opens the online manual; when no web browser can be started, shows
         where the user guide is installed instead and returns that window.
@@ -79,8 +92,8 @@ struct HelpDialogs final
 
     /** What a dialog's button does: opens the page it stands for, if any. */
     static void handleQuickTourResult (int result, const std::function<void()>& openManual);
-    static void handleDonationPromptResult (int result);
-    static void handleAboutBoxResult (int result);
+    static void handleDonationPromptResult (int result, const OpenPage&);
+    static void handleAboutBoxResult (int result, const OpenPage&);
 
     HelpDialogs() = delete;
 };

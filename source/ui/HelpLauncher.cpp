@@ -76,10 +76,10 @@ void HelpLauncher::handleHelpMenuResult (int itemId)
             openManual();
             break;
         case HelpMenu::donate:
-            WebPages::open (WebPage::donation);
+            openPage (WebPage::donation);
             break;
         case HelpMenu::visitSite:
-            WebPages::open (WebPage::home);
+            openPage (WebPage::home);
             break;
         case HelpMenu::about:
             showAboutBox();
@@ -181,14 +181,31 @@ void HelpLauncher::openManual()
         keepTrackOf (dialog);
 }
 
+void HelpLauncher::openPage (WebPage page)
+{
+    if (! WebPages::open (page))
+        keepTrackOf (HelpDialogs::showPageElsewhere (page));
+}
+
 void HelpLauncher::showDonationPrompt()
 {
-    keepTrackOf (HelpDialogs::showDonationPrompt());
+    keepTrackOf (HelpDialogs::showDonationPrompt (pageOpener()));
 }
 
 void HelpLauncher::showAboutBox()
 {
-    keepTrackOf (HelpDialogs::showAboutBox());
+    keepTrackOf (HelpDialogs::showAboutBox (pageOpener()));
+}
+
+HelpDialogs::OpenPage HelpLauncher::pageOpener()
+{
+    // A dialog's button opens the page as the menu does, so that a notice in
+    // its place closes with the editor too.
+    return [safeThis = juce::WeakReference<HelpLauncher> (this)] (WebPage page)
+    {
+        if (safeThis != nullptr)
+            safeThis->openPage (page);
+    };
 }
 
 } // namespace gloomwick::ui

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "HelpDialogs.h"
 #include "HelpMenu.h"
+#include "WebPages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -83,6 +85,11 @@ public:
     */
     void openManual();
 
+    /** Opens one of the maker's pages in the browser; when none can be
+        started, a dialog gives the page's address to copy instead.
+    */
+    void openPage (WebPage);
+
     /** Opens the donation prompt. */
     void showDonationPrompt();
 
@@ -91,6 +98,9 @@ public:
 
 private:
     void keepTrackOf (juce::Component* dialog);
+
+    /** openPage() for the dialogs' buttons, doing nothing once this has gone. */
+    HelpDialogs::OpenPage pageOpener();
 
     GloomwickAudioProcessor& processor;
 

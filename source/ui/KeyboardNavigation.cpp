@@ -1,5 +1,7 @@
 #include "KeyboardNavigation.h"
 
+#include "KnobKeys.h"
+
 namespace gloomwick::ui
 {
 
@@ -31,8 +33,18 @@ void KeyboardNavigation::listenTo (juce::Component& component)
     heardOn.add (&component);
 }
 
-bool KeyboardNavigation::keyPressed (const juce::KeyPress& key, juce::Component*)
+void KeyboardNavigation::listenToKnob (juce::Slider& knob)
 {
+    listenTo (knob);
+    knobs.add (&knob);
+}
+
+bool KeyboardNavigation::keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent)
+{
+    for (auto* knob : knobs)
+        if (knob == originatingComponent && KnobKeys::apply (*knob, key))
+            return true;
+
     return handleKey (key);
 }
 

@@ -13,8 +13,13 @@ namespace gloomwick::ui
     Right step presets, Down goes to the preset list, Escape calls off a MIDI
     learn that waits for a controller.
 
-    Keys with Shift, Ctrl or Alt held are never used. Tab is never used either,
-    but it tells the editor that the keyboard now moves the focus.
+    A knob that holds the focus keeps the arrows, the page keys, Home and End
+    for itself (see KnobKeys): there, Left and Right turn the knob rather than
+    throw its sound away for the next preset.
+
+    Apart from Shift on a knob, keys with Shift, Ctrl or Alt held are never
+    used. Tab is never used either, but it tells the editor that the keyboard
+    now moves the focus.
 */
 class KeyboardNavigation final : public juce::KeyListener
 {
@@ -24,6 +29,9 @@ public:
 
     /** Hears the keys that reach a control (or the component it belongs to). */
     void listenTo (juce::Component&);
+
+    /** Hears the keys that reach a knob, which takes the knob keys first. */
+    void listenToKnob (juce::Slider&);
 
     /** Returns true when the key was used. */
     bool handleKey (const juce::KeyPress&);
@@ -45,6 +53,7 @@ public:
 
 private:
     juce::Array<juce::Component::SafePointer<juce::Component>> heardOn;
+    juce::Array<juce::Slider*> knobs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardNavigation)
 };

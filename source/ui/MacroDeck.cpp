@@ -49,7 +49,9 @@ MacroDeck::MacroDeck (juce::AudioProcessorValueTreeState& parametersToUse)
         const auto* parameter = parameters.getParameter (knob.paramID);
         setUpRotary (knob.slider, parameter != nullptr ? parameter->getName (64) : knob.title);
 
+        // The read-out under the knob is for the eyes only: clicks go through it.
         styleLabel (knob.valueLabel, false);
+        knob.valueLabel.setInterceptsMouseClicks (false, false);
         knob.valueLabel.setJustificationType (juce::Justification::centred);
     }
 

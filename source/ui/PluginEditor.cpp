@@ -198,11 +198,14 @@ GloomwickAudioProcessorEditor::~GloomwickAudioProcessorEditor()
 //==============================================================================
 void GloomwickAudioProcessorEditor::connectKeyboard()
 {
-    // The arrows work whichever of these holds the focus; "?" passes its keys on.
+    // The arrows work whichever of these holds the focus, a knob keeping them
+    // for itself; "?" passes its keys on.
     for (auto& knob : macroDeck.knobs)
-        keyboard.listenTo (knob.slider);
+        keyboard.listenToKnob (knob.slider);
 
-    for (auto* control : std::initializer_list<juce::Component*> { &volumeSection.volumeKnob, &presetBar.nameLabel, &presetBar.previousButton, &presetBar.nextButton, &optionsBar.themeButton, &optionsBar.syncButton, &volumeSection.bypassButton, &presetBrowser })
+    keyboard.listenToKnob (volumeSection.volumeKnob);
+
+    for (auto* control : std::initializer_list<juce::Component*> { &presetBar.nameLabel, &presetBar.previousButton, &presetBar.nextButton, &optionsBar.themeButton, &optionsBar.syncButton, &volumeSection.bypassButton, &presetBrowser })
         keyboard.listenTo (*control);
 
     keyboard.onStepPreset = [this] (bool forwards)
@@ -656,6 +659,9 @@ void GloomwickAudioProcessorEditor::stepPreset (bool forwards)
     // its last one; host program changes still reach the factory presets only.
     userPresets.choose (processor, userPresets.stepFrom (processor, forwards));
 
+    // Shown here and now; the next tick must not show it again over a tab
+    // the player has clicked since.
+    lastPresetChange = processor.presetSelection.getChangeCount();
     presetBrowser.showCurrentPreset();
     refreshLabels();
 }

@@ -226,6 +226,39 @@ bool PresetBrowser::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+juce::Rectangle<int> PresetBrowser::getHeadingArea() const
+{
+    // Where the panel art prints it, which the browser's own panel covers: in the
+    // gap between the tabs and the list, over the list's left edge.
+    return { presetList.getX(), presetList.getY() - 18, presetList.getWidth(), 10 };
+}
+
+void PresetBrowser::paint (juce::Graphics& g)
+{
+    const auto area = getHeadingArea();
+
+    if (area.getY() < 0)
+        return;
+
+    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
+    const auto font = juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 8.5f, juce::Font::bold)).withExtraKerningFactor (0.19f);
+    const juce::String heading ("PRESETS");
+
+    g.setColour (accent);
+    g.setFont (font);
+    g.drawText (heading, area, juce::Justification::centredLeft, false);
+
+    // The rule the heading sits on, as the art draws it, from after the word to the list's right edge.
+    const auto ruleStart = static_cast<float> (area.getX()) + juce::GlyphArrangement::getStringWidth (font, heading) + 5.0f;
+    const auto ruleY = static_cast<float> (area.getCentreY()) + 0.5f;
+
+    if (ruleStart < static_cast<float> (area.getRight()))
+    {
+        g.setColour (accent.withAlpha (static_cast<juce::uint8> (isDark ? 87 : 77)));
+        g.drawLine (ruleStart, ruleY, static_cast<float> (area.getRight()), ruleY, 1.0f);
+    }
+}
+
 void PresetBrowser::resized()
 {
     const auto width = getWidth();

@@ -12,8 +12,8 @@ namespace gloomwick::ui
 {
 
 //==============================================================================
-/** The panel at the left of the editor: six category tabs above a list of the
-    factory presets in the chosen category, followed by the user's presets that
+/** The panel at the left of the editor: six category tabs and the "PRESETS"
+    heading above a list of the factory presets in the chosen category, followed by the user's presets that
     start from one of them, in the accent colour with a small mark. A line under
     the list says when preset files could not be read; its tooltip says which.
 
@@ -52,7 +52,11 @@ public:
 
     //==============================================================================
     bool keyPressed (const juce::KeyPress&) override;
+    void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Where the "PRESETS" heading is drawn, between the tabs and the list. */
+    juce::Rectangle<int> getHeadingArea() const;
 
     int getNumRows() override;
     void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;

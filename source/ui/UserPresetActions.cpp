@@ -1,5 +1,7 @@
 #include "UserPresetActions.h"
 
+#include "StartFolders.h"
+
 #include "processor/PluginProcessor.h"
 #include "processor/UserPresetLoader.h"
 
@@ -134,7 +136,9 @@ void UserPresetActions::saveAsNew()
     const auto name = current.has_value() ? current->preset.name : processor.presetSelection.getCurrentPresetName();
     const auto note = current.has_value() ? current->preset.note : juce::String();
 
-    askForName (saveAsNewTitle, "Keep the sound playing now as a preset of your own, called:", name, "Save", [this, note] (const juce::String& typed)
+    // A name that is free now, so that Return keeps the preset under the name
+    // shown: never a factory preset's, which would always find the factory one.
+    askForName (saveAsNewTitle, "Keep the sound playing now as a preset of your own, called:", library.store.findFreeName (name), "Save", [this, note] (const juce::String& typed)
                 {
                     // The sound as it is when the name is given, not when the menu opened.
                     auto preset = gloomwick::UserPresets::capture (processor, typed, note);
@@ -267,7 +271,7 @@ void UserPresetActions::exportPreset()
     const auto current = gloomwick::UserPresets::getCurrent (processor);
     const auto name = current.has_value() ? current->preset.name : processor.presetSelection.getCurrentPresetName();
     const auto note = current.has_value() ? current->preset.note : juce::String();
-    const auto start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (gloomwick::UserPresetStore::fileNameForName (name));
+    const auto start = StartFolders::forFilesToKeep().getChildFile (gloomwick::UserPresetStore::fileNameForName (name));
 
     askForFile (true, start, [safeThis = juce::WeakReference<UserPresetActions> (this), name, note] (const juce::File& chosen)
                 {
@@ -297,7 +301,8 @@ void UserPresetActions::openFolder()
         }
 
     if (openFolderInFileManager == nullptr || ! openFolderInFileManager (folder))
-        showError ("The presets folder could not be opened. It is " + gloomwick::UserPresetFile::quoted (folder.getFullPathName(), 1000) + ".");
+        showError ("No file manager could be started for the presets folder. It is " + gloomwick::UserPresetFile::quoted (folder.getFullPathName(), 1000) + ".",
+                   folder.getFullPathName());
 }
 
 //==============================================================================
@@ -330,6 +335,7 @@ void UserPresetActions::askForName (const juce::String& title, const juce::Strin
 void UserPresetActions::confirm (const juce::String& title, const juce::String& message, const juce::String& okText, std::function<void()> onYes)
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon, nullptr);
+    window->setLookAndFeel (&dialogLook);
     window->addButton (okText, 1, returnKey);
     window->addButton ("Cancel", 0, escapeKey);
 
@@ -346,12 +352,24 @@ void UserPresetActions::confirm (const juce::String& title, const juce::String& 
     keepTrackOf (window);
 }
 
-void UserPresetActions::showError (const juce::String& message)
+void UserPresetActions::showError (const juce::String& message, const juce::String& pathToCopy)
 {
     auto* window = new juce::AlertWindow (errorTitle, message, juce::MessageBoxIconType::WarningIcon, nullptr);
+    window->setLookAndFeel (&dialogLook);
     window->addButton ("OK", 0, returnKey, escapeKey);
+
+    if (pathToCopy.isNotEmpty())
+        window->addButton (copyPathButton, 1);
+
     window->setWantsKeyboardFocus (true);
-    window->enterModalState (true, nullptr, true);
+
+    auto onResult = [pathToCopy] (int result)
+    {
+        if (result == 1)
+            juce::SystemClipboard::copyTextToClipboard (pathToCopy);
+    };
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), true);
     keepTrackOf (window);
 }
 

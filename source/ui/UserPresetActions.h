@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogLookAndFeel.h"
 #include "PresetMenu.h"
 #include "UserPresetLibrary.h"
 
@@ -68,6 +69,9 @@ public:
     /** The name field in the name dialogs. */
     static constexpr const char* nameField = "name";
 
+    /** The error dialog's button that copies the path it names. */
+    static constexpr const char* copyPathButton = "Copy path";
+
 private:
     void saveAsNew();
     void save();
@@ -82,13 +86,17 @@ private:
 
     void askForName (const juce::String& title, const juce::String& message, const juce::String& name, const juce::String& okText, std::function<void (const juce::String&)> onName);
     void confirm (const juce::String& title, const juce::String& message, const juce::String& okText, std::function<void()> onYes);
-    void showError (const juce::String& message);
+    /** An error dialog; with a path, it also offers to copy that path. */
+    void showError (const juce::String& message, const juce::String& pathToCopy = {});
 
     void changed();
     void keepTrackOf (juce::Component* dialog);
 
     GloomwickAudioProcessor& processor;
     UserPresetLibrary& library;
+
+    /** The dialogs' look; it outlives them, which close with this object. */
+    DialogLookAndFeel dialogLook;
 
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Array<juce::Component::SafePointer<juce::Component>> openDialogs;

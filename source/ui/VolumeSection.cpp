@@ -29,7 +29,9 @@ VolumeSection::VolumeSection (juce::AudioProcessorValueTreeState& parametersToUs
     // The attachment points double-click at the parameter's default; the volume resets to 0 dB.
     volumeKnob.setDoubleClickReturnValue (true, volumeResetValue, juce::ModifierKeys::altModifier);
 
+    // The read-out under the knob is for the eyes only: clicks go through it.
     styleLabel (valueLabel, false);
+    valueLabel.setInterceptsMouseClicks (false, false);
 
     bypassButton.setClickingTogglesState (true);
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, ParameterIds::bypass, bypassButton);

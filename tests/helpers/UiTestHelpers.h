@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #if JUCE_LINUX
 #include <dlfcn.h>
@@ -118,6 +119,60 @@ inline void clickButton (juce::Button& button)
     juce::Graphics g (scratch);
     button.paintEntireComponent (g, true);
     pumpMessages (150);
+}
+
+/** The mouse as the window system reports it to a window: a move, or a press,
+    drag or release with the given buttons held, at a point of the window. The
+    window's peer does the hit testing, so a control that ignores the mouse (or
+    lies under one that takes it) never hears it, as with a real mouse.
+*/
+inline void mouseIn (juce::Component& window, juce::Point<int> position, juce::ModifierKeys buttons = {})
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "the window is not on the desktop";
+        return;
+    }
+
+    // The platform layer keeps the held buttons here before it hands an event on.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons.getRawFlags());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                            position.toFloat(),
+                            buttons,
+                            juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    pumpMessages (5);
+}
+
+/** A click as the window system reports it: the mouse moves to a point of the
+    window, presses a button there and lets go, without moving.
+*/
+inline void clickIn (juce::Component& window, juce::Point<int> position, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
+{
+    mouseIn (window, position);
+    mouseIn (window, position, juce::ModifierKeys (button));
+    mouseIn (window, position);
+}
+
+/** Where a component's centre is in the window it sits in. */
+inline juce::Point<int> centreIn (juce::Component& window, juce::Component& c)
+{
+    return window.getLocalPoint (&c, c.getLocalBounds().getCentre());
+}
+
+/** The centre of a pop-up menu's item, found by its text, in the menu's window;
+    nothing when the menu has no such item.
+*/
+inline std::optional<juce::Point<int>> menuItemIn (juce::Component& menu, const juce::String& text)
+{
+    for (auto* child : menu.getChildren())
+        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return centreIn (menu, *child);
+
+    return std::nullopt;
 }
 
 /** Lets a test put windows on an X display that has no window manager.

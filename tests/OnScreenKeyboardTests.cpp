@@ -7,6 +7,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/KeyboardStrip.h"
 #include "ui/PluginEditor.h"
+#include "ui/ZoomPreference.h"
 
 #include <atomic>
 #include <memory>
@@ -57,6 +58,8 @@ class KeyboardStripTest : public ::testing::Test
 protected:
     KeyboardStripTest()
     {
+        // Each test starts as a first start: no zoom kept from a window another test resized.
+        gloomwick::ui::ZoomPreference::getFile().deleteFile();
         processor.setRateAndBufferSizeDetails (48000.0, blockSize);
         processor.prepareToPlay (48000.0, blockSize);
         openEditor();

@@ -199,11 +199,14 @@ void KeyboardStrip::visibilityChanged()
 
 void KeyboardStrip::resized()
 {
-    keys.setBounds (getLocalBounds());
-
+    // The keys take their new width before the strip's: the old keys in a wider
+    // strip could fit the whole range, and the keyboard would scroll to its lowest key.
+    const auto lowestInView = keys.getLowestVisibleKey();
     const auto keyWidth = static_cast<float> (getWidth()) / whiteKeysInView;
     keys.setKeyWidth (keyWidth);
     keys.setScrollButtonWidth (juce::roundToInt (keyWidth * 0.5f));
+    keys.setBounds (getLocalBounds());
+    keys.setLowestVisibleKey (lowestInView);
 }
 
 void KeyboardStrip::setDark (bool shouldBeDark)

@@ -18,7 +18,6 @@
 using gloomwick::OnScreenNotes;
 using gloomwick::test::findChild;
 using gloomwick::test::grabFocusOnDesktop;
-using gloomwick::test::pumpMessages;
 using gloomwick::test::putOnDesktop;
 using gloomwick::ui::KeyboardStrip;
 
@@ -97,16 +96,7 @@ protected:
         return editor->getLocalPoint (&keys(), point);
     }
 
-    void mouseAt (juce::Point<int> position, juce::ModifierKeys buttons = {})
-    {
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                             position.toFloat(),
-                                             buttons,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation,
-                                             juce::Time::currentTimeMillis());
-        pumpMessages (5);
-    }
+    void mouseAt (juce::Point<int> position, juce::ModifierKeys buttons = {}) { gloomwick::test::mouseIn (*editor, position, buttons); }
 
     void pressAt (juce::Point<int> position)
     {

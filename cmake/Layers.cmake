@@ -113,9 +113,13 @@ gloomwick_add_layer (gloomwick_ui ${CMAKE_CURRENT_SOURCE_DIR}/source/ui
 # the results are the same.
 if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_source_files_properties (
-        ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/GrooveVoiceRenderer.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/BankWidth.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/BeatControls.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/LaneConstants.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/NoiseLanes.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/OscillatorKernels.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/VoiceBank.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/VoiceLanes.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/EffectsKernels.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/DynamicsKernels.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/ChorusStage.cpp
@@ -132,7 +136,7 @@ endif()
 # difference stays the same to the last digit. No reduced case yet, so the
 # bank keeps every other check here, at the level it ships at.
 if (GLOOMWICK_SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set_property (SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/VoiceBank.cpp APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=object-size)
+    set_property (SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/BankWidth.cpp APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=object-size)
 endif()
 
 # The reverb repeats the framework's reverb sample for sample, and its wide

@@ -478,6 +478,68 @@ TEST (GrooveVoice, PlaysOnlyItsOwnSound)
     EXPECT_TRUE (own->appliesToNote (0) && own->appliesToNote (127) && own->appliesToChannel (16));
 }
 
+// A voice keeps its state in its lane of a bank. Rendered on its own (as a
+// synthesiser that renders voice by voice would), it sounds exactly as the
+// bank renders it among the others, and it ends its note the same way; a
+// voice without a lane holds nothing and renders nothing.
+TEST (GrooveVoice, RenderedOnItsOwnSoundsAsInTheBank)
+{
+    auto settings = withoutMacros (48000.0);
+    settings.patch.ampReleaseMs = 30.0f;
+    settings.patch.layers[0].level = 0.3f;
+
+    const auto render = [&] (bool voiceByVoice)
+    {
+        dsp::GloomwickSynthesiser synth;
+        std::vector<GrooveVoice*> voices;
+        dsp::setUpSynthesiser<GrooveVoice> (synth, settings.sampleRate, 3, [&voices] (GrooveVoice& voice, int v)
+                                            {
+                                            voice.setRandomSeed (40 + v);
+                                            voices.push_back (&voice); });
+
+        juce::AudioBuffer<float> buffer (1, 300);
+        std::vector<float> out;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            for (auto* voice : voices)
+                voice->setRenderSettings (settings);
+
+            if (block == 0)
+                synth.noteOn (1, 60, 0.8f);
+
+            if (block == 10)
+                synth.noteOff (1, 60, 0.0f, true);
+
+            buffer.clear();
+
+            if (voiceByVoice)
+                for (auto* voice : voices)
+                    voice->renderNextBlock (buffer, 0, buffer.getNumSamples());
+            else
+                synth.renderNextBlock (buffer, juce::MidiBuffer(), 0, buffer.getNumSamples());
+
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        }
+
+        EXPECT_FALSE (voices[0]->isVoiceActive()) << "the note ends after its release";
+        return out;
+    };
+
+    const auto inTheBank = render (false);
+    EXPECT_GT (peakOf (inTheBank), 0.1f);
+    EXPECT_EQ (render (true), inTheBank);
+
+    GrooveVoice loose;
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    loose.setRenderSettings (settings);
+    loose.startNote (60, 1.0f, nullptr, 8192);
+    loose.renderNextBlock (buffer, 0, 64);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 64), 0.0f);
+    EXPECT_EQ (loose.getNoteFrequency(), 0.0f);
+}
+
 //==============================================================================
 TEST (GrooveVoice, ExtremeNotesAndPatchesRenderFiniteBoundedAudio)
 {
@@ -690,9 +752,10 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
 }
 
 //==============================================================================
-// In the product all voices render together in the bank's lanes: notes that
-// start, end and get stolen in the middle of blocks move voices in and out of
-// lanes, and lanes beyond the sounding voices must stay silent.
+// In the product all voices render together in the bank's lanes, each voice
+// in its own: notes that start, end and get stolen in the middle of blocks
+// leave lanes without a note between sounding ones, which must stay silent and
+// keep what the voice's next note starts from.
 TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
 {
     constexpr int blockSize = 256;

@@ -1,5 +1,6 @@
 #include "CombReverb.h"
 
+#include "LaneOps.h"
 #include "SmoothedStretch.h"
 #include "VectorTargets.h"
 
@@ -28,10 +29,10 @@ namespace
     // form and to AVX2 in the wide one, with no intrinsics. This file is built
     // without contracting a multiply and an add into one fused operation, which
     // would round differently from the framework's reverb.
-    typedef float Float4 __attribute__ ((vector_size (16)));
-    typedef float Float8 __attribute__ ((vector_size (32)));
-    typedef std::int32_t Index4 __attribute__ ((vector_size (16)));
-    typedef std::int32_t Index8 __attribute__ ((vector_size (32)));
+    using lanes::Float4;
+    using lanes::Float8;
+    using Index4 = lanes::Ints4;
+    using Index8 = lanes::Ints8;
 
     template <typename V>
     GLOOMWICK_KERNEL_BODY void loadUnaligned (V& v, const float* source) noexcept

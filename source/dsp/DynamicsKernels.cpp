@@ -1,6 +1,7 @@
 #include "DynamicsKernels.h"
 
 #include "FastMath.h"
+#include "LaneOps.h"
 #include "VectorTargets.h"
 
 #include <algorithm>
@@ -41,8 +42,8 @@ namespace
     // Two channels in the lanes of one register (the other two lanes idle):
     // the choice between the candidates is a blend, where plain code would
     // branch on every crossing of the envelope and mispredict.
-    typedef float PairLanes __attribute__ ((vector_size (16)));
-    typedef std::int32_t PairMask __attribute__ ((vector_size (16)));
+    using PairLanes = lanes::Float4;
+    using PairMask = lanes::Ints4;
 
     GLOOMWICK_KERNEL_BODY void followPeakPairBody (const float* inputA, const float* inputB, float* envelopeA, float* envelopeB, int numSamples, float& stateA, float& stateB, float attack, float release) noexcept
     {

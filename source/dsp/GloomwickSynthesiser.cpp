@@ -20,38 +20,66 @@ namespace
     }
 } // namespace
 
-void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+juce::SynthesiserVoice* GloomwickSynthesiser::addVoice (juce::SynthesiserVoice* newVoice)
 {
-    // Every sounding GrooveVoice goes through the bank, as many at a time as it
-    // has lanes for.
-    int numBankVoices = 0;
-
-    for (auto* voice : voices)
+    if (auto* grooveVoice = asGrooveVoice (newVoice))
     {
-        auto* grooveVoice = asGrooveVoice (voice);
+        const auto index = numGrooveVoices++;
+        const auto lane = index % VoiceBank::maxVoices;
 
-        if (grooveVoice == nullptr)
-        {
-            voice->renderNextBlock (outputAudio, startSample, numSamples);
-            continue;
-        }
+        if (lane == 0)
+            banks.emplace_back();
 
+        auto& entry = banks.back();
+        entry.voices[(size_t) lane] = grooveVoice;
+        grooveVoice->attachToLane (*entry.bank, lane);
         grooveVoice->setTuning (&tuning);
-
-        if (grooveVoice->getCurrentlyPlayingNote() < 0)
-            continue;
-
-        bankVoices[(size_t) numBankVoices++] = grooveVoice;
-
-        if (numBankVoices == VoiceBank::maxVoices)
-        {
-            bank.render (bankVoices.data(), numBankVoices, outputAudio, startSample, numSamples);
-            numBankVoices = 0;
-        }
     }
 
-    if (numBankVoices > 0)
-        bank.render (bankVoices.data(), numBankVoices, outputAudio, startSample, numSamples);
+    return juce::Synthesiser::addVoice (newVoice);
+}
+
+void GloomwickSynthesiser::clearVoices()
+{
+    juce::Synthesiser::clearVoices();
+    banks.clear();
+    numGrooveVoices = 0;
+}
+
+void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
+    // Other kinds of voice render themselves; every bank then renders the
+    // lanes whose voice plays.
+    for (auto* voice : voices)
+        if (asGrooveVoice (voice) == nullptr)
+            voice->renderNextBlock (outputAudio, startSample, numSamples);
+
+    for (auto& entry : banks)
+    {
+        unsigned playing = 0;
+
+        for (int lane = 0; lane < VoiceBank::maxVoices; ++lane)
+        {
+            auto* voice = entry.voices[(size_t) lane];
+
+            if (voice == nullptr)
+                continue;
+
+            voice->setTuning (&tuning);
+
+            if (voice->getCurrentlyPlayingNote() >= 0)
+                playing |= 1u << lane;
+        }
+
+        if (playing == 0)
+            continue;
+
+        const auto ended = entry.bank->render (playing, outputAudio, startSample, numSamples);
+
+        for (int lane = 0; lane < VoiceBank::maxVoices; ++lane)
+            if (((ended >> lane) & 1u) != 0)
+                entry.voices[(size_t) lane]->endNote();
+    }
 }
 
 void GloomwickSynthesiser::setTuning (const TuningTable& newTuning) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GrooveVoice.h"
 #include "TuningTable.h"
 #include "VoiceBank.h"
 
@@ -7,6 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace gloomwick::dsp
 {
@@ -19,9 +22,9 @@ namespace gloomwick::dsp
     steal and allocates it again, which has no place on the audio thread.
 
     The framework allocates notes to voices and splits blocks at MIDI events as
-    usual; each piece of a block is then rendered by the voice bank, which runs
-    the GrooveVoices side by side in vector lanes, up to VoiceBank::maxVoices at
-    a time. Other kinds of voice render one by one.
+    usual; each piece of a block is then rendered by the voice banks, which
+    keep the GrooveVoices' state and run them side by side in vector lanes,
+    VoiceBank::maxVoices to a bank. Other kinds of voice render one by one.
 */
 class GloomwickSynthesiser final : public juce::Synthesiser
 {
@@ -30,6 +33,14 @@ public:
     static constexpr int maxVoices = 64;
 
     GloomwickSynthesiser() = default;
+
+    /** Adds a voice as the framework does; a GrooveVoice also gets its lane,
+        in the bank of the 16 voices it belongs to. Not while audio runs.
+    */
+    juce::SynthesiserVoice* addVoice (juce::SynthesiserVoice* newVoice);
+
+    /** Deletes all voices and their banks. Not while audio runs. */
+    void clearVoices();
 
     /** The lock that guards the voice and sound lists and every note start and stop. */
     const juce::CriticalSection& getLock() const noexcept { return lock; }
@@ -76,8 +87,16 @@ protected:
 
 private:
     mutable std::array<juce::SynthesiserVoice*, maxVoices> candidates {};
-    std::array<GrooveVoice*, VoiceBank::maxVoices> bankVoices {};
-    VoiceBank bank;
+
+    /** A bank and the voices whose state is in its lanes, lane by lane. */
+    struct BankOfVoices
+    {
+        std::unique_ptr<VoiceBank> bank = std::make_unique<VoiceBank>();
+        std::array<GrooveVoice*, VoiceBank::maxVoices> voices {};
+    };
+
+    std::vector<BankOfVoices> banks;
+    int numGrooveVoices = 0;
     TuningTable tuning = TuningTable::standard();
     std::atomic<bool> retunedByMidi { false };
 

@@ -56,20 +56,23 @@ struct alignas (32) NoiseLanes
     through sums, products, clamps and divisions by positive numbers (the
     saturation and the ladder), where the sign of a zero changes no value that
     is not itself zero, and the bank's sum over lanes starts from +0.
+
+    The lanes in idleLanes (one bit each) are written too, but keep their
+    streams where they were: a lane without a note draws nothing.
 */
-void renderNoiseLanes (NoiseLanes& lanes, int numLanes, const float* clickLevel, float* noise, float* click, int stride, int numSamples) noexcept;
+void renderNoiseLanes (NoiseLanes& lanes, int numLanes, const float* clickLevel, float* noise, float* click, int stride, int numSamples, unsigned idleLanes = 0) noexcept;
 
 //==============================================================================
 namespace noiselanes
 {
-    typedef float Float4 __attribute__ ((vector_size (16)));
-    typedef float Float8 __attribute__ ((vector_size (32)));
-    typedef std::int32_t Ints4 __attribute__ ((vector_size (16)));
-    typedef std::int32_t Ints8 __attribute__ ((vector_size (32)));
-    typedef std::uint32_t Halves4 __attribute__ ((vector_size (16)));
-    typedef std::uint32_t Halves8 __attribute__ ((vector_size (32)));
-    typedef std::uint64_t Words2 __attribute__ ((vector_size (16)));
-    typedef std::uint64_t Words4 __attribute__ ((vector_size (32)));
+    using lanes::Float4;
+    using lanes::Float8;
+    using lanes::Ints4;
+    using lanes::Ints8;
+    using lanes::Words2;
+    using lanes::Words4;
+    using Halves4 = lanes::Bits4;
+    using Halves8 = lanes::Bits8;
 
     /** For a register of float lanes V: the integers as wide, and the 64-bit
         words half as many (two of them hold the lanes' states).
@@ -248,7 +251,7 @@ namespace noiselanes
     }
 
     template <typename V>
-    GLOOMWICK_KERNEL_BODY void run (NoiseLanes& lanes, int numLanes, const float* clickLevel, float* noise, float* click, int stride, int numSamples) noexcept
+    GLOOMWICK_KERNEL_BODY void run (NoiseLanes& lanes, int numLanes, const float* clickLevel, float* noise, float* click, int stride, int numSamples, unsigned idleLanes) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (float));
         const auto lanesInUse = (numLanes + width - 1) / width * width;
@@ -309,7 +312,8 @@ namespace noiselanes
         const auto last = (size_t) (2 * numSamples - 1);
 
         for (int lane = 0; lane < lanesInUse; ++lane)
-            lanes.seed[lane] = (jumps.factor[last] * lanes.seed[lane] + jumps.offset[last]) & 0xffffffffffffull;
+            if (((idleLanes >> lane) & 1u) == 0)
+                lanes.seed[lane] = (jumps.factor[last] * lanes.seed[lane] + jumps.offset[last]) & 0xffffffffffffull;
     }
 } // namespace noiselanes
 

@@ -1,59 +1,47 @@
 #pragma once
 
-#include "GrooveVoice.h"
+#include "BankColumns.h"
+#include "VoiceLanes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#include <array>
 
 namespace gloomwick::dsp
 {
 
 //==============================================================================
-/** Per-sample values of one chunk of the voice bank, lane by lane: [sample][lane]. */
-struct alignas (32) VoiceBankColumns
-{
-    static constexpr int maxLanes = 16;
-    static constexpr int size = GrooveVoice::chunkSize * maxLanes;
-
-    float clickLevel[size], coefficient[size], gain[size];
-    float incrementA[size], incrementB[size], incrementSub[size], incrementInterval[size];
-    float layerIncrement[size]; // the layers' increment before each layer's own ratio and drift
-    float waveA[size], mainMix[size], noise[size], click[size], layerSum[size]; // noise and click from the voices
-    float ownGate[size], ownWobbleArgument[size]; // only for lanes whose beat differs from the first lane's
-};
-
-//==============================================================================
 /**
-    Renders all sounding voices of the synthesiser together.
+    Renders up to 16 voices together, from their state in the lanes.
 
     The envelopes, the output gain, the ladder's coefficient, the pitch, the
     oscillators' phases and waveforms, the layers, the mix and the input
     saturation are stepped in the lanes; each voice draws its noise and click
-    from its own random stream (in its own order) into the bank's columns; the
-    ladders, whose two dependent
-    saturations per sample would leave the vector units idle one voice at a time,
-    then run side by side in the lanes of vector registers: 8 voices per AVX2
-    register where the processor has it, 4 per SSE2 register otherwise. The
-    output gain and the sum into the buffer happen in the same lanes.
+    from its own random stream into the bank's columns; the ladders, whose two
+    dependent saturations per sample would leave the vector units idle one
+    voice at a time, then run side by side in the lanes of vector registers:
+    8 voices per AVX2 register where the processor has it, 4 per SSE2 register
+    otherwise. The output gain and the sum into the buffer happen in the same
+    lanes.
 
-    Sounding voices are packed into the lowest lanes, so idle voices cost
-    nothing; the unused lanes of the last register run on silence and are left
-    out of the sum.
+    Only the registers up to the highest playing lane run, and a register
+    whose voices can make no sound rests; lanes without a note in a register
+    that runs stand still on silence and are left out of the sum.
 */
 class VoiceBank final
 {
 public:
-    /** The most voices one call renders; the synthesiser hands further voices over in a further call. */
-    static constexpr int maxVoices = VoiceBankColumns::maxLanes;
+    /** The most voices one bank renders. */
+    static constexpr int maxVoices = VoiceLanes::size;
 
     VoiceBank() = default;
 
-    /** Adds the next block of every playing voice among the given ones to the buffer
-        (the same mono signal into every channel). Voices whose note has ended are
-        freed at the end, as they would be by rendering them one at a time.
+    /** The voices' state, one lane each. */
+    VoiceLanes lanes;
+
+    /** Adds the next block of the lanes in playing (one bit each) to the
+        buffer, the same mono signal into every channel. Returns the lanes
+        among them whose note has ended (their amplitude envelope finished).
     */
-    void render (GrooveVoice* const* voices, int numVoices, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    unsigned render (unsigned playing, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 
     //==============================================================================
     /** True where the processor runs the 8-lane (AVX2 and FMA) kernels. */
@@ -71,17 +59,15 @@ public:
     static bool usesWideLanes() noexcept;
 
 private:
-    //==============================================================================
-    static constexpr int chunkSize = GrooveVoice::chunkSize;
+    static constexpr int chunkSize = VoiceLanes::chunkSize;
 
-    std::array<GrooveVoice*, maxVoices> playing {};
-    std::array<GrooveVoice::BeatOrigin, maxVoices> beatOrigins {};
+    std::array<VoiceLanes::BeatOrigin, maxVoices> beatOrigins {};
     std::array<bool, maxVoices> sharesBeat {};
     alignas (32) float sharedGate[chunkSize] {};
     alignas (32) float sharedWobbleArgument[chunkSize] {};
     alignas (32) float ownGate[chunkSize] {};
     alignas (32) float ownWobbleArgument[chunkSize] {};
-    VoiceBankColumns columns;
+    BankColumns columns;
     alignas (32) float mix[chunkSize] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceBank)

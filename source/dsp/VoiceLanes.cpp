@@ -1,0 +1,280 @@
+#include "VoiceLanes.h"
+
+#include "Voicing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The lanes' note starts and stops, the wheel, the tuning and the settings'
+// hand-over; what follows from them is derived in LaneConstants.cpp.
+
+namespace gloomwick::dsp
+{
+
+//==============================================================================
+VoiceLanes::VoiceLanes() noexcept
+{
+    std::memset (&controls, 0, sizeof (controls));
+    std::memset (&phases, 0, sizeof (phases));
+    std::memset (&envelopes, 0, sizeof (envelopes));
+    std::memset (&pitches, 0, sizeof (pitches));
+    std::memset (&sources, 0, sizeof (sources));
+    std::memset (&layers, 0, sizeof (layers));
+    std::memset (&ladders, 0, sizeof (ladders));
+
+    for (int lane = 0; lane < size; ++lane)
+    {
+        ampEnvelope (lane).initialise();
+        filterEnvelope (lane).initialise();
+
+        juce::Random random;
+        random.setSeedRandomly();
+        noise.seed[lane] = (std::uint64_t) random.getSeed();
+
+        // A lane without a note still runs beside the others in its register:
+        // it starts with the constants of the default settings.
+        updateConstants (lane);
+    }
+}
+
+EnvelopeRules VoiceLanes::ampEnvelope (int lane) noexcept
+{
+    auto& e = envelopes.amp;
+    return { { e.stage + lane, e.level + lane, e.attackRate + lane, e.decayRate + lane, e.releaseRate + lane, e.sustain + lane }, records[(size_t) lane].ampShape };
+}
+
+EnvelopeRules VoiceLanes::filterEnvelope (int lane) noexcept
+{
+    auto& e = envelopes.filter;
+    return { { e.stage + lane, e.level + lane, e.attackRate + lane, e.decayRate + lane, e.releaseRate + lane, e.sustain + lane }, records[(size_t) lane].filterShape };
+}
+
+//==============================================================================
+void VoiceLanes::prepare (int lane, double sampleRate) noexcept
+{
+    auto& r = records[(size_t) lane];
+    r.sampleRate = std::max (sampleRate, 1.0);
+    ampEnvelope (lane).setSampleRate (r.sampleRate);
+    filterEnvelope (lane).setSampleRate (r.sampleRate);
+    ladders.s0[lane] = ladders.s1[lane] = ladders.s2[lane] = ladders.s3[lane] = 0.0f;
+    ladders.z[lane] = r.carriedFeedbackInput = 0.0f;
+    ladders.blockerInput[lane] = ladders.blockerOutput[lane] = 0.0f;
+    updateEnvelopeParameters (lane);
+    r.soundNeedsUpdate = true;
+}
+
+namespace
+{
+    template <typename T>
+    bool sameBits (const T& a, const T& b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (T)) == 0;
+    }
+
+    /** True if two blocks' settings give a voice the same sound: they may
+        differ only in the beat position and the transport, which are read
+        where the block's beat is worked out. Compared bit for bit, so that any
+        change at all (even from 0 to -0) counts. The patch is compared whole;
+        it is copied whole too, with the bytes that pad it, so a patch that
+        only passes from block to block compares equal.
+    */
+    bool soundTheSame (const RenderSettings& a, const RenderSettings& b) noexcept
+    {
+        // A setting added to RenderSettings must be compared here or be one
+        // of the per-block ones that setRenderSettings() copies; the settings
+        // as they are known here must fill the whole struct.
+        struct KnownSettings
+        {
+            Patch patch;
+            float groove, fright, neon, punch, space, age;
+            double sampleRate, bpm, hostBeat, freeBeat;
+            long long freeBeatSamples;
+            bool hostPlaying, tempoSync;
+        };
+        static_assert (sizeof (KnownSettings) == sizeof (RenderSettings), "compare the new setting in soundTheSame()");
+
+        return sameBits (a.patch, b.patch)
+               && sameBits (a.groove, b.groove) && sameBits (a.fright, b.fright) && sameBits (a.neon, b.neon)
+               && sameBits (a.punch, b.punch) && sameBits (a.space, b.space) && sameBits (a.age, b.age)
+               && sameBits (a.sampleRate, b.sampleRate) && sameBits (a.bpm, b.bpm);
+    }
+} // namespace
+
+void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane) noexcept
+{
+    auto& r = records[(size_t) lane];
+
+    if (soundTheSame (r.settings, newSettings)
+        || alikeLanes == nullptr || ! juce::exactlyEqual (alikeLanes->records[(size_t) alikeLane].sampleRate, r.sampleRate)
+        || ! soundTheSame (alikeLanes->records[(size_t) alikeLane].settings, newSettings))
+    {
+        setRenderSettings (lane, newSettings);
+
+        // The first lane to see new settings derives their share at once,
+        // for the others to take.
+        if (r.soundNeedsUpdate)
+            updateSoundConstants (lane);
+
+        return;
+    }
+
+    r.settings = newSettings;
+    ampEnvelope (lane).setParametersLike (alikeLanes->ampEnvelope (alikeLane));
+    filterEnvelope (lane).setParametersLike (alikeLanes->filterEnvelope (alikeLane));
+
+    if (alikeLanes->records[(size_t) alikeLane].soundNeedsUpdate)
+    {
+        r.soundNeedsUpdate = true;
+        return;
+    }
+
+    // The note's share is derived again before the next block; until then the
+    // key's frequency stays the one the last block used.
+    takeSoundShare (lane, *alikeLanes, alikeLane);
+    r.soundNeedsUpdate = false;
+    r.noteNeedsUpdate = true;
+}
+
+void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings) noexcept
+{
+    auto& r = records[(size_t) lane];
+
+    // Derived again only when the sound changed; an unchanged block leaves
+    // the lane exactly as deriving everything again would.
+    if (! soundTheSame (r.settings, newSettings))
+    {
+        r.settings = newSettings;
+        updateEnvelopeParameters (lane);
+        r.soundNeedsUpdate = true;
+        return;
+    }
+
+    r.settings.hostBeat = newSettings.hostBeat;
+    r.settings.freeBeat = newSettings.freeBeat;
+    r.settings.freeBeatSamples = newSettings.freeBeatSamples;
+    r.settings.hostPlaying = newSettings.hostPlaying;
+    r.settings.tempoSync = newSettings.tempoSync;
+
+    // Setting the envelopes' unchanged parameters again would still end a
+    // stage they have finished.
+    ampEnvelope (lane).settle();
+    filterEnvelope (lane).settle();
+}
+
+void VoiceLanes::updateEnvelopeParameters (int lane) noexcept
+{
+    const auto& s = records[(size_t) lane].settings;
+    const auto& p = s.patch;
+    const auto punch = s.punch;
+    const auto& e = voicing.envelopes;
+
+    EnvelopeRules::Parameters amp;
+    amp.attack = std::max (p.ampAttackMs * (1.0f - e.ampAttackPerPunch * punch), e.minAmpAttackMs) * 0.001f;
+    amp.decay = std::max (p.ampDecayMs * (1.0f - e.ampDecayPerPunch * punch), e.minAmpDecayMs) * 0.001f;
+    amp.sustain = std::clamp (p.ampSustain, 0.0f, 1.0f);
+    amp.release = std::max (p.ampReleaseMs * (1.0f + e.ampReleasePerSpace * s.space), e.minAmpReleaseMs) * 0.001f;
+    ampEnvelope (lane).setParameters (amp);
+
+    EnvelopeRules::Parameters filter;
+    filter.attack = std::max (p.filterAttackMs * (1.0f - e.filterAttackPerPunch * punch), e.minFilterAttackMs) * 0.001f;
+    filter.decay = std::max (p.filterDecayMs * (1.0f - e.filterDecayPerPunch * punch), e.minFilterDecayMs) * 0.001f;
+    filter.sustain = std::clamp (p.filterSustain, 0.0f, 1.0f);
+    filter.release = p.filterReleaseMs * 0.001f; // no lower bound: 0 drops the filter at note-off
+    filterEnvelope (lane).setParameters (filter);
+}
+
+//==============================================================================
+void VoiceLanes::startNote (int lane, int midiNoteNumber, float newVelocity, int pitchWheelPosition) noexcept
+{
+    auto& r = records[(size_t) lane];
+    r.noteNumber = midiNoteNumber;
+    r.velocity = std::clamp (newVelocity, 0.0f, 1.0f);
+    setPitchWheel (lane, pitchWheelPosition);
+
+    // The order of these draws is part of the sound.
+    juce::Random random ((juce::int64) noise.seed[lane]);
+    pitches.driftCents[lane] = voicing.pitch.driftSpanCents * random.nextFloat() - 0.5f * voicing.pitch.driftSpanCents;
+    phases.a[lane] = random.nextFloat();
+    phases.b[lane] = random.nextFloat();
+    phases.sub[lane] = random.nextFloat();
+    phases.interval[lane] = random.nextFloat();
+
+    for (int layer = 0; layer < maxLayers; ++layer)
+        layers.phase[layer][lane] = random.nextFloat();
+
+    controls.vibratoPhase[lane] = juce::MathConstants<float>::twoPi * random.nextFloat();
+    noise.seed[lane] = (std::uint64_t) random.getSeed();
+
+    for (int layer = 0; layer < maxLayers; ++layer)
+        layers.amp[layer][lane] = 1.0f;
+
+    phases.previousA[lane] = phases.a[lane];
+    controls.click[lane] = (voicing.noiseAndClick.clickAtZeroVelocity + voicing.noiseAndClick.clickPerVelocity * r.velocity) * r.settings.patch.clickLevel;
+    controls.pitchEnv[lane] = r.settings.patch.pitchEnvSemitones;
+    ladders.s0[lane] = ladders.s1[lane] = ladders.s2[lane] = ladders.s3[lane] = 0.0f;
+    ladders.z[lane] = r.carriedFeedbackInput = 0.0f;
+    ladders.blockerInput[lane] = ladders.blockerOutput[lane] = 0.0f;
+
+    // The envelopes already have the parameters of the current settings.
+    auto amp = ampEnvelope (lane), filter = filterEnvelope (lane);
+    amp.settle();
+    filter.settle();
+    amp.noteOn();
+    filter.noteOn();
+    r.noteNeedsUpdate = true;
+}
+
+void VoiceLanes::stopNote (int lane, bool allowTailOff) noexcept
+{
+    auto amp = ampEnvelope (lane), filter = filterEnvelope (lane);
+
+    if (allowTailOff)
+    {
+        amp.noteOff();
+        filter.noteOff();
+        return;
+    }
+
+    amp.reset();
+    filter.reset();
+}
+
+void VoiceLanes::setPitchWheel (int lane, int position) noexcept
+{
+    auto& r = records[(size_t) lane];
+    r.pitchBendSemitones = 2.0f * std::clamp (((float) position - 8192.0f) / 8192.0f, -1.0f, 1.0f);
+    r.noteNeedsUpdate = true;
+}
+
+void VoiceLanes::setTuning (int lane, const TuningTable* table) noexcept
+{
+    auto& r = records[(size_t) lane];
+
+    if (r.tuning != table)
+    {
+        r.tuning = table;
+        r.noteNeedsUpdate = true;
+    }
+}
+
+//==============================================================================
+void VoiceLanes::finishBlock (int lane) noexcept
+{
+    const auto& r = records[(size_t) lane];
+
+    // An exponential decay never reaches zero by itself: it would sit on the
+    // smallest denormal, which is very slow to multiply where the host has
+    // not switched denormals off. Far below audibility it is cut to zero.
+    if (std::abs (controls.click[lane]) < 1.0e-20f)
+        controls.click[lane] = 0.0f;
+
+    for (int layer = 0; layer < maxLayers; ++layer)
+        if ((r.soundingLayers & (1u << layer)) != 0 && layers.amp[layer][lane] < 1.0e-20f)
+            layers.amp[layer][lane] = 0.0f;
+
+    ampEnvelope (lane).afterSteps();
+    filterEnvelope (lane).afterSteps();
+}
+
+} // namespace gloomwick::dsp

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "Envelope.h"
+#include "NoiseLanes.h"
+#include "Patch.h"
+#include "TuningTable.h"
+
+#include <array>
+#include <cstdint>
+
+namespace gloomwick::dsp
+{
+
+//==============================================================================
+/**
+    The state of up to 16 voices, side by side: the one place a voice's state
+    lives. What the voice bank steps every sample is kept lane by lane in
+    arrays (one array per value, one element per voice), so that its kernels
+    load a register's worth of voices at once; what only changes with a note,
+    a wheel move or the settings is kept in one record per lane.
+
+    A GrooveVoice is the synthesiser's handle on one lane: note starts and
+    stops, the wheel and the settings write straight into it, and the bank
+    renders from it and leaves its results in it. Nothing is copied in or out
+    around a block.
+
+    Every operation here runs on the audio thread (or before playback starts).
+*/
+class VoiceLanes final
+{
+public:
+    static constexpr int size = NoiseLanes::maxLanes;
+    static constexpr int maxLayers = 4;
+
+    /** Longest stretch of samples rendered in one pass of the bank. */
+    static constexpr int chunkSize = 64;
+
+    //==============================================================================
+    /** The vibrato's phase, the pitch envelope and the click's level, with their steps. */
+    struct alignas (32) Controls
+    {
+        float vibratoPhase[size], vibratoIncrement[size];
+        float pitchEnv[size], pitchEnvDecay[size];
+        float click[size], clickDecay[size];
+    };
+
+    /** The main oscillators' phases, and whether B follows A. */
+    struct alignas (32) Phases
+    {
+        float a[size], b[size], sub[size], interval[size];
+        float previousA[size]; // A's phase before its latest advance
+        float hardSync[size]; // 1 or 0
+    };
+
+    /** The running values of one envelope (EnvelopeRules::Running), one array per value. */
+    struct alignas (32) EnvelopeArrays
+    {
+        float stage[size], level[size];
+        float attackRate[size], decayRate[size], releaseRate[size], sustain[size];
+    };
+
+    /** Both envelopes and what turns them into the output gain and the
+        ladder's coefficient, and whether the lane's gate is the first lane's.
+    */
+    struct alignas (32) Envelopes
+    {
+        EnvelopeArrays amp, filter;
+        float velocityGain[size], cutoffBase[size], cutoffEnvOctaves[size];
+        float cutoffLimit[size], cutoffToExponent[size];
+        float sharesGate[size]; // 1 or 0, for the block
+    };
+
+    /** What turns the controls into the pitch and the increments, and
+        whether the lane's wobble is the first lane's.
+    */
+    struct alignas (32) Pitches
+    {
+        float f0[size], inverseSampleRate[size], driftCents[size];
+        float wobbleDepth[size], vibratoDepth[size];
+        float ratioB[size], ratioInterval[size];
+        float sharesWobble[size]; // 1 or 0, for the block
+    };
+
+    /** What turns the phases into the ladder's input: waveforms by their
+        codes, widths, levels and the saturation.
+    */
+    struct alignas (32) Sources
+    {
+        float waveA[size], waveB[size], waveSub[size];
+        float widthA[size], widthB[size];
+        float levelA[size], levelB[size], levelSub[size], levelInterval[size];
+        float saturatorK[size], saturatorGain[size];
+        float hasLayers[size]; // 1 or 0
+    };
+
+    /** The patch's four layers, layer by layer. A layer a lane leaves silent
+        has no level, no decay, no ring modulation and no grit there.
+    */
+    struct alignas (32) Layers
+    {
+        float wave[maxLayers][size], width[maxLayers][size];
+        float driftShare[maxLayers][size], ratio[maxLayers][size];
+        float level[maxLayers][size], decay[maxLayers][size];
+        float ringOffset[maxLayers][size], ringScale[maxLayers][size];
+        float gritty[maxLayers][size]; // 1 or 0
+        float grit[maxLayers][size], gritSteps[maxLayers][size], gritDrive[maxLayers][size];
+        float phase[maxLayers][size], amp[maxLayers][size];
+    };
+
+    /** The ladders' stages and coupling high-passes. */
+    struct alignas (32) Ladders
+    {
+        float s0[size], s1[size], s2[size], s3[size];
+        float z[size]; // the feedback tap, (1 + resonance) * s3, carried from sample to sample
+        float dirt[size], feedbackInput[size], feedbackScale[size];
+        float blockerInput[size], blockerOutput[size], blockerPole[size];
+    };
+
+    /** What a lane's note, wheel and settings are, and what follows from them
+        without being stepped per sample.
+    */
+    struct Record
+    {
+        RenderSettings settings;
+        EnvelopeRules::Shape ampShape, filterShape;
+        double sampleRate = 44100.0;
+        std::int32_t noteNumber = 60;
+        float velocity = 0.0f, pitchBendSemitones = 0.0f;
+
+        // Of the settings alone.
+        double beatsPerSample = 0.0;
+        float grooveDepth = 0.0f, grooveThreshold = 0.0f, wobbleRate = 0.0f;
+        float cutoffNeon = 1.0f, cutoffFright = 1.0f;
+        std::array<float, maxLayers> driftSharePerCent {};
+        unsigned soundingLayers = 0; // one bit per layer
+
+        const TuningTable* tuning = nullptr;
+
+        /** The factor the ladder's feedback tap was carried with; when the
+            resonance changes, the tap is worked out again from the last stage.
+            Working it out at every block would round differently and make the
+            sound depend on the host's block size.
+        */
+        float carriedFeedbackInput = 0.0f;
+
+        /** What has to be derived again before the next block: the settings'
+            share (which makes the note's share stale too), or only the note's
+            share, after a new note, a wheel move or a retuning.
+        */
+        bool soundNeedsUpdate = true, noteNeedsUpdate = true;
+    };
+
+    //==============================================================================
+    VoiceLanes() noexcept;
+
+    Controls controls;
+    Phases phases;
+    Envelopes envelopes;
+    Pitches pitches;
+    Sources sources;
+    Layers layers;
+    Ladders ladders;
+    NoiseLanes noise;
+    std::array<Record, size> records;
+
+    //==============================================================================
+    /** A lane's envelopes, for its note starts and stops and its settings. */
+    EnvelopeRules ampEnvelope (int lane) noexcept;
+    EnvelopeRules filterEnvelope (int lane) noexcept;
+    const EnvelopeRules ampEnvelope (int lane) const noexcept { return const_cast<VoiceLanes&> (*this).ampEnvelope (lane); }
+    const EnvelopeRules filterEnvelope (int lane) const noexcept { return const_cast<VoiceLanes&> (*this).filterEnvelope (lane); }
+
+    /** Sets the lane's sample rate and clears its filter. */
+    void prepare (int lane, double sampleRate) noexcept;
+
+    /** Hands the lane a block's settings; see GrooveVoice::setRenderSettings.
+        The second form takes what the settings alone decide from the lane
+        handed the same settings just before (alikeLanes may be nullptr, for
+        the first lane handed them).
+    */
+    void setRenderSettings (int lane, const RenderSettings& newSettings) noexcept;
+    void setRenderSettings (int lane, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane) noexcept;
+
+    void startNote (int lane, int midiNoteNumber, float velocity, int pitchWheelPosition) noexcept;
+    void stopNote (int lane, bool allowTailOff) noexcept;
+    void setPitchWheel (int lane, int position) noexcept;
+    void setTuning (int lane, const TuningTable* table) noexcept;
+    void retune (int lane) noexcept { records[(size_t) lane].noteNeedsUpdate = true; }
+    void setRandomSeed (int lane, juce::int64 seed) noexcept { noise.seed[lane] = (std::uint64_t) seed; }
+
+    /** True while the lane's amplitude envelope runs. */
+    bool isSounding (int lane) const noexcept { return ampEnvelope (lane).isActive(); }
+
+    /** Derives what is stale of the lane's constants, before a block. */
+    void updateConstants (int lane) noexcept;
+
+    /** After the bank has stepped the lane through a block: settles what the
+        kernels leave for the lane to tidy (ended envelopes, decays that have
+        faded below any use).
+    */
+    void finishBlock (int lane) noexcept;
+
+    //==============================================================================
+    /** Where a block's beat positions are counted from: the beat at the origin
+        and the samples from there to the buffer's first sample.
+    */
+    struct BeatOrigin
+    {
+        double beat = 0.0;
+        long long samples = 0;
+    };
+
+    BeatOrigin beatOrigin (int lane) const noexcept;
+
+    /** True if the two lanes' gate and wobble follow the same beat and
+        settings in this block (after updateConstants() for both).
+    */
+    bool sharesBeat (int lane, int other) const noexcept;
+
+    /** Computes the lane's beat-locked gate and the wobble's sine argument for
+        the chunk's samples (at most chunkSize).
+    */
+    void renderBeatControls (int lane, BeatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
+
+private:
+    void updateEnvelopeParameters (int lane) noexcept;
+    void updateSoundConstants (int lane) noexcept;
+    void updateNoteConstants (int lane) noexcept;
+    void takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (VoiceLanes)
+};
+
+} // namespace gloomwick::dsp

@@ -1,4 +1,5 @@
 #include "processor/FactoryPresets.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ const auto& presets()
 // pitch, envelopes, effects, layers), so an expected preset reads as a few rows.
 struct PatchRows
 {
-    std::array<float, 6> macros;
+    std::array<float, ParameterIds::numMacros> macros;
     std::array<float, 11> oscillators;
     std::array<float, 11> filter;
     std::array<float, 8> envelopes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterIds.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -25,7 +27,7 @@ struct UserPreset
     juce::String name; ///< what the browser and the preset bar show; any Unicode, no control characters
     juce::String note; ///< optional free text
     int factoryIndex = 0; ///< 0 to 33
-    std::array<float, 6> macros {}; ///< 0 to 100, in the host order groove, fright, neon, punch, space, age
+    std::array<float, ParameterIds::numMacros> macros {}; ///< 0 to 100, in the host order groove, fright, neon, punch, space, age
     float volume = 0.0f; ///< master volume in dB, -24 to +12
     bool tempoSync = true;
 

@@ -148,7 +148,7 @@ juce::String formatJsonNumber (float value)
     return text;
 }
 
-juce::String presetToJson (int presetIndex, const std::array<float, 6>& macroPositions)
+juce::String presetToJson (int presetIndex, const std::array<float, ParameterIds::numMacros>& macroPositions)
 {
     const auto& preset = getFactoryPresets()[(size_t) presetIndex];
 

@@ -318,9 +318,9 @@ namespace
 
         static int macroIndexOf (const juce::String& argument)
         {
-            for (int i = 0; i < 6; ++i)
+            for (size_t i = 0; i < ParameterIds::numMacros; ++i)
                 if (argument == "--" + juce::String (ParameterIds::macros[i]))
-                    return i;
+                    return (int) i;
 
             return -1;
         }

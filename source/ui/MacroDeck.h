@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContextMenuControls.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,7 +51,7 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
 
-    std::array<MacroKnob, 6> knobs;
+    std::array<MacroKnob, ParameterIds::numMacros> knobs;
 
     /** Dark theme colours when true. */
     bool isDark = true;

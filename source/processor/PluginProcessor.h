@@ -3,6 +3,7 @@
 #include "BlockSettings.h"
 #include "MidiLearn.h"
 #include "OnScreenNotes.h"
+#include "ParameterIds.h"
 #include "PresetSelection.h"
 #include "TuningState.h"
 #include "UserPresetSlot.h"
@@ -148,7 +149,7 @@ private:
 
     struct CachedParameters
     {
-        std::array<juce::RangedAudioParameter*, 6> macros {};
+        std::array<juce::RangedAudioParameter*, ParameterIds::numMacros> macros {};
         juce::RangedAudioParameter* outputGain = nullptr;
         juce::RangedAudioParameter* tempoSync = nullptr;
         juce::RangedAudioParameter* bypass = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterIds.h"
+#include "ParameterLayout.h"
 
 #include <juce_core/juce_core.h>
 
@@ -81,7 +82,7 @@ namespace UserPresetFile
         that they match its parameters).
     */
     inline constexpr float macroMin = 0.0f, macroMax = 100.0f;
-    inline constexpr float volumeMin = -24.0f, volumeMax = 12.0f;
+    inline constexpr float volumeMin = OutputGainRange::minDb, volumeMax = OutputGainRange::maxDb;
 
     /** Whether a name can be given to a preset; the reason when it cannot. */
     juce::Result checkName (const juce::String& name);

@@ -98,7 +98,7 @@ gloomwick::dsp::Patch layeredPatch()
     p.pitchEnvSemitones = 12.0f;
     p.pitchEnvTimeMs = 40.0f;
 
-    const int waves[] = { 0, 2, 3, 4 };
+    const gloomwick::dsp::Waveform waves[] = { gloomwick::dsp::Waveform::saw, gloomwick::dsp::Waveform::pulse, gloomwick::dsp::Waveform::triangle, gloomwick::dsp::Waveform::sine };
 
     for (size_t j = 0; j < 4; ++j)
     {

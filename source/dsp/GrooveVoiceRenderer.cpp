@@ -153,7 +153,7 @@ void GrooveVoice::updateSoundConstants()
 
         auto& l = c.layers[(size_t) c.numLayers++];
         l.index = j;
-        l.wave = layer.wave;
+        l.wave = codeOf (layer.wave);
         l.pulseWidth = layer.pulseWidth;
         l.level = layer.level;
 

@@ -190,7 +190,8 @@ private:
     void applySizeLimits();
 
     //==============================================================================
-    GloomwickAudioProcessor& processor;
+    /** The editor's face of the processor: all it asks of it. */
+    gloomwick::EditorConnection& processor;
 
     gloomwick::ui::GloomwickLookAndFeel lookAndFeel;
 

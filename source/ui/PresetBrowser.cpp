@@ -1,7 +1,8 @@
 #include "PresetBrowser.h"
 
+#include "processor/EditorConnection.h"
 #include "processor/FactoryPresets.h"
-#include "processor/PluginProcessor.h"
+#include "processor/PresetSelection.h"
 #include "processor/UserPresetLoader.h"
 
 namespace gloomwick::ui
@@ -38,7 +39,7 @@ namespace
 } // namespace
 
 //==============================================================================
-PresetBrowser::PresetBrowser (GloomwickAudioProcessor& processorToControl, UserPresetLibrary& userPresetsToShow)
+PresetBrowser::PresetBrowser (gloomwick::EditorConnection& processorToControl, UserPresetLibrary& userPresetsToShow)
     : processor (processorToControl), presetList ("Factory Presets", this), selectedCategory ("Bass"), userPresets (userPresetsToShow)
 {
     for (const auto& category : getPresetCategories())
@@ -78,7 +79,7 @@ PresetBrowser::~PresetBrowser()
 //==============================================================================
 void PresetBrowser::showCurrentPreset()
 {
-    const auto current = processor.presetSelection.getCurrentIndex();
+    const auto current = processor.getPresetSelection().getCurrentIndex();
 
     if (juce::isPositiveAndBelow (current, numFactoryPresets()))
         selectedCategory = getFactoryPresets()[static_cast<size_t> (current)].category;
@@ -150,7 +151,7 @@ int PresetBrowser::currentRow() const
     const auto current = gloomwick::UserPresets::getCurrent (processor);
 
     if (! current.has_value())
-        return rows.indexOf (processor.presetSelection.getCurrentIndex());
+        return rows.indexOf (processor.getPresetSelection().getCurrentIndex());
 
     const auto user = userPresets.findByFileName (current->fileName);
     const auto position = userRows.indexOf (user >= 0 ? user : showsCurrentOnly);

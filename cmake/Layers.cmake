@@ -169,17 +169,24 @@ endif()
 
 #==============================================================================
 # gloomwick_link_layer_of (<target> <source>): links the lowest layer library that
-# has everything <source> includes (the sound engine at least). A change to the
-# file configures again, so that an include added later is linked too.
+# has everything <source> includes (the sound engine at least), and the test
+# helpers of that layer where there are any (the suites and the benchmarks). A
+# change to the file configures again, so that an include added later is linked too.
 function (gloomwick_link_layer_of target source)
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
     file (STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")
 
     if (includes MATCHES "[\"<](\\.\\./)*(ui/|helpers/UiTestHelpers.h|helpers/DialogTestHelpers.h)")
-        target_link_libraries (${target} PRIVATE gloomwick_ui)
-    elseif (includes MATCHES "[\"<](\\.\\./)*processor/")
-        target_link_libraries (${target} PRIVATE gloomwick_processor)
+        set (layer ui)
+    elseif (includes MATCHES "[\"<](\\.\\./)*(processor/|helpers/ProcessorTestHelpers.h)")
+        set (layer processor)
     else()
-        target_link_libraries (${target} PRIVATE gloomwick_dsp)
+        set (layer dsp)
+    endif()
+
+    target_link_libraries (${target} PRIVATE gloomwick_${layer})
+
+    if (TARGET gloomwick_test_support_${layer})
+        target_link_libraries (${target} PRIVATE gloomwick_test_support_${layer})
     endif()
 endfunction()

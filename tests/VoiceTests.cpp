@@ -7,6 +7,7 @@
 #include "dsp/VoiceDsp.h"
 #include "helpers/ReferenceVoice.h"
 #include "helpers/SignalAnalysis.h"
+#include "helpers/TestPatches.h"
 #include "helpers/VoiceRig.h"
 #include "processor/FactoryPresets.h"
 
@@ -628,29 +629,15 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
         cases.push_back ({ "one waveform everywhere", p, 48000.0, 256, 2.0 });
     }
 
-    Patch layered;
-    layered.hardSync = true;
-    layered.oscBDetuneCents = 700.0f;
-    layered.intervalLevel = 0.1f;
-    layered.pitchEnvSemitones = 12.0f;
-    layered.pitchEnvTimeMs = 40.0f;
+    // Pushed further here: a resonant, driven filter, a narrow pulse and one
+    // layer that holds.
+    auto layered = gloomwick::test::layeredPatch();
     layered.resonance = 0.6f;
     layered.drive = 0.9f;
+    layered.layers[0].decayMs = 0.0f;
 
-    const Waveform layerWaves[] = { Waveform::saw, Waveform::pulse, Waveform::triangle, Waveform::sine };
-
-    for (size_t j = 0; j < 4; ++j)
-    {
-        auto& l = layered.layers[j];
-        l.wave = layerWaves[j];
-        l.level = 0.2f;
-        l.semitones = 12.0f * (float) j - 12.0f;
-        l.cents = 3.0f;
+    for (auto& l : layered.layers)
         l.pulseWidth = 0.25f;
-        l.decayMs = j == 0 ? 0.0f : 300.0f;
-        l.grit = j == 1 ? 0.5f : 0.0f;
-        l.ringMod = j == 3;
-    }
 
     cases.push_back ({ "four layers, hard sync, pitch envelope", layered, 48000.0, 256, 2.0 });
     cases.push_back ({ "the same at 44.1 kHz in odd blocks with a release", layered, 44100.0, 100, 0.6 });

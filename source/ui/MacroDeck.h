@@ -40,7 +40,7 @@ public:
     };
 
     /** Chooses the Dark (true) or Light (false) colours and repaints. */
-    void setDark (bool shouldBeDark);
+    void lookAndFeelChanged() override;
 
     /** Refreshes the value labels' texts, without change notifications. */
     void refreshLabels();
@@ -52,9 +52,6 @@ public:
     void paint (juce::Graphics&) override;
 
     std::array<MacroKnob, ParameterIds::numMacros> knobs;
-
-    /** Dark theme colours when true. */
-    bool isDark = true;
 
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

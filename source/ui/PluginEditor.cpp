@@ -503,40 +503,11 @@ void GloomwickAudioProcessorEditor::applyTheme()
         return;
 
     lastThemeIndex = themeIndex;
-    const auto dark = (themeIndex == 0);
 
-    lookAndFeel.setDark (dark);
-
-    presetBrowser.isDark = dark;
-
-    for (auto* button : presetBrowser.categoryButtons)
-        button->repaint();
-
-    presetBrowser.presetList.repaint();
-    presetBrowser.repaint();
-
-    outputMeter.isDark = dark;
-    outputMeter.repaint();
-
-    browserPanel.isDark = dark;
-    presetBar.setDark (dark);
-    optionsBar.setDark (dark);
-    macroDeck.setDark (dark);
-    volumeSection.setDark (dark);
-    readOutOverlay.setDark (dark);
-    audioOutputNotice.isDark = dark;
-    audioOutputNotice.repaint();
-
-    if (keyboardStrip != nullptr)
-        keyboardStrip->setDark (dark);
-
-    // The stock tooltip drawing takes its colours from the look-and-feel.
-    lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (dark ? 0xf0080a11u : 0xf8fffaf3u));
-    lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colour (dark ? 0xffedf4d8u : 0xff18131au));
-    lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, lookAndFeel.accentColour().withAlpha (static_cast<juce::uint8> (204)));
-    tooltipWindow.repaint();
-
-    repaint();
+    // Every part asks the look-and-feel for its colours: one change reaches
+    // them all and repaints them.
+    lookAndFeel.setTheme (themeIndex == 0);
+    sendLookAndFeelChange();
 }
 
 void GloomwickAudioProcessorEditor::toggleTheme()
@@ -615,20 +586,15 @@ void GloomwickAudioProcessorEditor::refreshTuningTooltip()
 }
 
 //==============================================================================
-bool GloomwickAudioProcessorEditor::isDarkThemeParameter() const
-{
-    return processor.getParameterValue (ParameterIds::theme) < 0.5f;
-}
-
 void GloomwickAudioProcessorEditor::paint (juce::Graphics& g)
 {
     // A theme changed by the host shows at once, not only at the next tick.
     applyTheme();
 
-    const auto dark = isDarkThemeParameter();
+    const auto dark = lookAndFeel.isDarkTheme();
 
     // The fill is also the bands beside a panel that the window's proportions leave.
-    g.fillAll (juce::Colour (dark ? 0xff07070bu : 0xfff4eee7u));
+    g.fillAll (lookAndFeel.backgroundColour());
 
     // The art is drawn in design units, at the zoom the parts are shown at.
     g.addTransform (zoomed.getTransform());
@@ -637,7 +603,7 @@ void GloomwickAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImageWithin (art, 0, 0, zoomed.getWidth(), zoomed.getHeight(), juce::RectanglePlacement::stretchToFit);
 
     const juce::Rectangle<int> logoBox (15, 18, 150, 64);
-    g.setColour (juce::Colour (dark ? 0xff080a11u : 0xfff8f1ecu));
+    g.setColour (lookAndFeel.findColour (gloomwick::ui::GloomwickLookAndFeel::logoBoxColourId));
     g.fillRoundedRectangle (logoBox.toFloat(), 5.0f);
 
     if (const auto& logo = dark ? logoDark : logoLight; logo.isValid())

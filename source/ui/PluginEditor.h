@@ -164,7 +164,6 @@ private:
 
     void stepPreset (bool forwards);
     void toggleTheme();
-    bool isDarkThemeParameter() const;
 
     /** Puts a part at a design rectangle, in whichever part it sits. */
     void place (juce::Component&, float x, float y, float w, float h);

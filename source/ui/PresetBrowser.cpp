@@ -1,5 +1,7 @@
 #include "PresetBrowser.h"
 
+#include "GloomwickLookAndFeel.h"
+
 #include "processor/EditorConnection.h"
 #include "processor/FactoryPresets.h"
 #include "processor/PresetSelection.h"
@@ -241,7 +243,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     if (area.getY() < 0)
         return;
 
-    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
+    const auto accent = findColour (GloomwickLookAndFeel::accentColourId);
     const auto font = juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 8.5f, juce::Font::bold)).withExtraKerningFactor (0.19f);
     const juce::String heading ("PRESETS");
 
@@ -255,7 +257,7 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     if (ruleStart < static_cast<float> (area.getRight()))
     {
-        g.setColour (accent.withAlpha (static_cast<juce::uint8> (isDark ? 87 : 77)));
+        g.setColour (findColour (GloomwickLookAndFeel::headingRuleColourId));
         g.drawLine (ruleStart, ruleY, static_cast<float> (area.getRight()), ruleY, 1.0f);
     }
 }
@@ -337,11 +339,11 @@ void PresetBrowser::paintListBoxItem (int rowNumber, juce::Graphics& g, int widt
 
     const auto isUser = isUserRow (rowNumber);
 
-    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
-    const auto rowBackground = juce::Colour (isDark ? 0xf0090b11u : 0xf0fbf4ecu);
-    const auto highlightFill = accent.withAlpha (static_cast<juce::uint8> (isDark ? 87 : 51));
+    const auto accent = findColour (GloomwickLookAndFeel::accentColourId);
+    const auto rowBackground = findColour (GloomwickLookAndFeel::listRowColourId);
+    const auto highlightFill = findColour (GloomwickLookAndFeel::listHighlightColourId);
     const auto highlightOutline = accent.withAlpha (static_cast<juce::uint8> (204));
-    const auto nameColour = juce::Colour (isDark ? 0xffedf4d8u : 0xff171119u);
+    const auto nameColour = findColour (GloomwickLookAndFeel::listNameColourId);
 
     const juce::Rectangle<float> area (2.0f, 2.0f, static_cast<float> (juce::jmax (width - 4, 0)), static_cast<float> (juce::jmax (height - 4, 0)));
 

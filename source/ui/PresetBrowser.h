@@ -103,9 +103,6 @@ public:
     */
     bool updatingSelection = false;
 
-    /** Theme flag; the editor writes it and repaints the browser. */
-    bool isDark = true;
-
 private:
     /** The row of the sound playing now in this list, or -1. */
     int currentRow() const;

@@ -9,6 +9,7 @@
 #include "dsp/Patch.h"
 #include "dsp/SynthesiserSetup.h"
 #include "helpers/ReferenceVoice.h"
+#include "helpers/TestPatches.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -88,32 +89,6 @@ void print (const char* name, const Result& r)
                  r.wallSeconds,
                  r.checksum);
 }
-
-gloomwick::dsp::Patch layeredPatch()
-{
-    gloomwick::dsp::Patch p;
-    p.hardSync = true;
-    p.oscBDetuneCents = 700.0f;
-    p.intervalLevel = 0.1f;
-    p.pitchEnvSemitones = 12.0f;
-    p.pitchEnvTimeMs = 40.0f;
-
-    const int waves[] = { 0, 2, 3, 4 };
-
-    for (size_t j = 0; j < 4; ++j)
-    {
-        auto& l = p.layers[j];
-        l.wave = waves[j];
-        l.level = 0.2f;
-        l.semitones = 12.0f * (float) j - 12.0f;
-        l.cents = 3.0f;
-        l.decayMs = 300.0f;
-        l.grit = j == 1 ? 0.5f : 0.0f;
-        l.ringMod = j == 3;
-    }
-
-    return p;
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -126,7 +101,7 @@ int main (int argc, char** argv)
     constexpr double seconds = 10.0;
 
     const gloomwick::dsp::Patch defaultPatch;
-    const auto layered = layeredPatch();
+    const auto layered = gloomwick::test::layeredPatch();
 
     // Other work on the machine only ever adds time, so the fastest of a few
     // runs is the figure closest to the renderer's own cost.

@@ -57,6 +57,29 @@ set (GLOOMWICK_JUCE_BUILD_OF_CONSUMER
 set_target_properties (Gloomwick PROPERTIES GLOOMWICK_JUCE_BUILD Gloomwick)
 
 #==============================================================================
+# gloomwick_check_includes (<target> <folder> LAYERS <folder name>... [JUCE_MODULES <module>...])
+#   Fails the build of <target> before it compiles when a file in <folder>
+#   includes a folder of source/ other than LAYERS, or a JUCE module other than
+#   JUCE_MODULES (default: any).
+function (gloomwick_check_includes target folder)
+    cmake_parse_arguments (CHECK "" "" "LAYERS;JUCE_MODULES" ${ARGN})
+
+    file (GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+    string (REPLACE ";" "," allowedLayers "${CHECK_LAYERS}")
+    string (REPLACE ";" "," allowedModules "${CHECK_JUCE_MODULES}")
+    set (checker ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckLayerIncludes.cmake)
+    set (stamp ${CMAKE_CURRENT_BINARY_DIR}/layer-checks/${target}.checked)
+    get_filename_component (folderName ${folder} NAME)
+    add_custom_command (OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DLAYERS=${allowedLayers} -DJUCE_MODULES=${allowedModules}
+                -DSTAMP=${stamp} -P ${checker}
+        DEPENDS ${sources} ${checker}
+        COMMENT "Checking the includes of ${folderName}"
+        VERBATIM)
+    add_custom_target (${target}_includes DEPENDS ${stamp})
+    add_dependencies (${target} ${target}_includes)
+endfunction()
+
 # gloomwick_add_layer (<name> <folder> [USES <layer>...] [JUCE_MODULES <module>...])
 #   USES          the layer libraries below this one that its sources may include
 #   JUCE_MODULES  the JUCE modules its sources may include (default: any)
@@ -86,18 +109,7 @@ function (gloomwick_add_layer name folder)
     set_target_properties (${name} PROPERTIES GLOOMWICK_LAYER_FOLDER ${folderName}
                                               GLOOMWICK_LAYERS_BELOW "${usedFolders}")
 
-    set (allowedLayers ${folderName} ${usedFolders})
-    string (REPLACE ";" "," allowedLayers "${allowedLayers}")
-    string (REPLACE ";" "," allowedModules "${LAYER_JUCE_MODULES}")
-    set (stamp ${CMAKE_CURRENT_BINARY_DIR}/layer-checks/${name}.checked)
-    add_custom_command (OUTPUT ${stamp}
-        COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DLAYERS=${allowedLayers} -DJUCE_MODULES=${allowedModules}
-                -DSTAMP=${stamp} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
-        DEPENDS ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
-        COMMENT "Checking the includes of ${folderName}"
-        VERBATIM)
-    add_custom_target (${name}_includes DEPENDS ${stamp})
-    add_dependencies (${name} ${name}_includes)
+    gloomwick_check_includes (${name} ${folder} LAYERS ${folderName} ${usedFolders} JUCE_MODULES ${LAYER_JUCE_MODULES})
 endfunction()
 
 gloomwick_add_layer (gloomwick_dsp ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp
@@ -161,17 +173,24 @@ endif()
 
 #==============================================================================
 # gloomwick_link_layer_of (<target> <source>): links the lowest layer library that
-# has everything <source> includes (the sound engine at least). A change to the
-# file configures again, so that an include added later is linked too.
+# has everything <source> includes (the sound engine at least), and the test
+# helpers of that layer where there are any (the suites and the benchmarks). A
+# change to the file configures again, so that an include added later is linked too.
 function (gloomwick_link_layer_of target source)
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
     file (STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")
 
     if (includes MATCHES "[\"<](\\.\\./)*(ui/|helpers/UiTestHelpers.h|helpers/DialogTestHelpers.h)")
-        target_link_libraries (${target} PRIVATE gloomwick_ui)
-    elseif (includes MATCHES "[\"<](\\.\\./)*processor/")
-        target_link_libraries (${target} PRIVATE gloomwick_processor)
+        set (layer ui)
+    elseif (includes MATCHES "[\"<](\\.\\./)*(processor/|helpers/ProcessorTestHelpers.h)")
+        set (layer processor)
     else()
-        target_link_libraries (${target} PRIVATE gloomwick_dsp)
+        set (layer dsp)
+    endif()
+
+    target_link_libraries (${target} PRIVATE gloomwick_${layer})
+
+    if (TARGET gloomwick_test_support_${layer})
+        target_link_libraries (${target} PRIVATE gloomwick_test_support_${layer})
     endif()
 endfunction()

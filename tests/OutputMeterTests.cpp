@@ -1,4 +1,5 @@
 #include "helpers/UiTestHelpers.h"
+#include "ui/GloomwickLookAndFeel.h"
 #include "ui/OutputMeter.h"
 
 using gloomwick::test::coloursNear;
@@ -21,11 +22,17 @@ juce::Colour seen (juce::Colour barColour)
 
 juce::Image render (bool dark, float leftDb, float rightDb, int width = meterWidth, int height = meterHeight)
 {
+    // The meter asks the editor's look-and-feel for the theme's colours.
+    gloomwick::ui::GloomwickLookAndFeel theme;
+    theme.setTheme (dark);
+
     OutputMeter meter;
+    meter.setLookAndFeel (&theme);
     meter.setSize (width, height);
-    meter.setDark (dark);
     meter.setLevels (leftDb, rightDb);
-    return renderOver (meter, background);
+    auto image = renderOver (meter, background);
+    meter.setLookAndFeel (nullptr);
+    return image;
 }
 
 /** The highest lit row of a bar column, or -1 when nothing in the column is lit. */

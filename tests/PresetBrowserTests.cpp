@@ -2,6 +2,7 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "ui/GloomwickLookAndFeel.h"
 #include "ui/PresetBrowser.h"
 
 using gloomwick::test::clickButton;
@@ -22,6 +23,19 @@ protected:
     PresetBrowserTest()
     {
         browser.setSize (236, 300);
+    }
+
+    ~PresetBrowserTest() override
+    {
+        browser.setLookAndFeel (nullptr);
+    }
+
+    /** Draws the browser in a theme, as the editor's look-and-feel does. */
+    void showTheme (bool dark)
+    {
+        theme.setTheme (dark);
+        browser.setLookAndFeel (&theme);
+        browser.sendLookAndFeelChange();
     }
 
     juce::TextButton& tab (const juce::String& text)
@@ -60,6 +74,7 @@ protected:
 
     float macro (const char* id) { return processor.getParameterValue (id); }
 
+    gloomwick::ui::GloomwickLookAndFeel theme;
     GloomwickAudioProcessor processor;
     // A folder that does not exist holds no user presets: the list is the factory one.
     gloomwick::ui::UserPresetLibrary userPresets { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("gloomwick-browser-tests-no-presets") };
@@ -250,7 +265,7 @@ TEST_F (PresetBrowserTest, KeysWithModifiersAndOtherKeysPassOn)
 TEST_F (PresetBrowserTest, CurrentPresetIsMarkedOnlyInsideItsCategory)
 {
     // Light theme over white: row background, then the accent mark when current or selected.
-    browser.isDark = false;
+    showTheme (false);
     const auto white = juce::Colour (0xffffffffu);
     const auto rowFill = white.overlaidWith (juce::Colour (0xf0fbf4ecu));
     const auto markedFill = rowFill.overlaidWith (juce::Colour (0xff8c2cc5u).withAlpha (static_cast<juce::uint8> (51)));
@@ -278,7 +293,7 @@ TEST_F (PresetBrowserTest, SelectedAndUnselectedRowNamesInBothThemes)
     for (const auto dark : { false, true })
     {
         SCOPED_TRACE (dark ? "Dark" : "Light");
-        browser.isDark = dark;
+        showTheme (dark);
 
         const auto accent = juce::Colour (dark ? 0xffb4ff00u : 0xff8c2cc5u);
         const auto nameColour = juce::Colour (dark ? 0xffedf4d8u : 0xff171119u);

@@ -10,7 +10,7 @@ using gloomwick::test::rms;
 
 namespace
 {
-float macro (GloomwickAudioProcessor& p, int i)
+float macro (GloomwickAudioProcessor& p, size_t i)
 {
     return p.getParameterValue (ParameterIds::macros[i]);
 }
@@ -30,7 +30,7 @@ TEST (PresetChange, FreshProcessorShowsPresetZero)
     GloomwickAudioProcessor p;
     EXPECT_EQ (p.getCurrentProgram(), 0);
     const float expected[] = { 44, 20, 12, 82, 4, 12 };
-    for (int i = 0; i < 6; ++i)
+    for (size_t i = 0; i < ParameterIds::numMacros; ++i)
         EXPECT_FLOAT_EQ (macro (p, i), expected[i]) << ParameterIds::macros[i];
 
     EXPECT_FLOAT_EQ (p.getParameterValue (ParameterIds::outputGain), 0.0f);
@@ -62,7 +62,7 @@ TEST (PresetChange, ProgramInterface)
     p.parameters.getParameter (ParameterIds::theme)->setValueNotifyingHost (1.0f);
     p.setCurrentProgram (3);
     const float expected[] = { 18, 72, 16, 20, 74, 46 };
-    for (int i = 0; i < 6; ++i)
+    for (size_t i = 0; i < ParameterIds::numMacros; ++i)
         EXPECT_FLOAT_EQ (macro (p, i), expected[i]);
     EXPECT_FLOAT_EQ (p.parameters.getParameter (ParameterIds::outputGain)->getValue(), 0.25f);
     EXPECT_FLOAT_EQ (p.getParameterValue (ParameterIds::theme), 1.0f);
@@ -130,7 +130,7 @@ TEST (PresetChange, ConcurrentChangesWhileAudioRuns)
                                      case 1: p.setCurrentProgram (random.nextInt (40) - 3); break;
                                      case 2: p.nextPreset(); break;
                                      default:
-                                         p.parameters.getParameter (ParameterIds::macros[i % 6])->setValueNotifyingHost (random.nextFloat());
+                                         p.parameters.getParameter (ParameterIds::macros[(size_t) i % ParameterIds::numMacros])->setValueNotifyingHost (random.nextFloat());
                                          break;
                                  }
                                  std::this_thread::sleep_for (std::chrono::microseconds (200));

@@ -82,11 +82,11 @@ public:
 };
 
 //==============================================================================
-const std::array<const char*, 6> macroIds { ParameterIds::groove, ParameterIds::fright, ParameterIds::neon, ParameterIds::punch, ParameterIds::space, ParameterIds::age };
+const std::array<const char*, ParameterIds::numMacros> macroIds { ParameterIds::groove, ParameterIds::fright, ParameterIds::neon, ParameterIds::punch, ParameterIds::space, ParameterIds::age };
 
 const std::array<const char*, 5> otherIds { ParameterIds::outputGain, ParameterIds::tempoSync, ParameterIds::bypass, ParameterIds::theme, ParameterIds::uiSize };
 
-std::array<float, 6> macroPositionsOf (int index)
+std::array<float, ParameterIds::numMacros> macroPositionsOf (int index)
 {
     const auto& p = getFactoryPresets()[(size_t) index].patch;
     return { p.macroGroove, p.macroFright, p.macroNeon, p.macroPunch, p.macroSpace, p.macroAge };
@@ -110,9 +110,9 @@ protected:
         return host.parameters.getRawParameterValue (id)->load();
     }
 
-    std::array<float, 6> macroValues() const
+    std::array<float, ParameterIds::numMacros> macroValues() const
     {
-        std::array<float, 6> values {};
+        std::array<float, ParameterIds::numMacros> values {};
 
         for (size_t i = 0; i < macroIds.size(); ++i)
             values[i] = value (macroIds[i]);
@@ -161,7 +161,7 @@ TEST_F (PresetSelectionTest, ApplyingFallingStarSweepMovesOnlyTheSixMacros)
     EXPECT_EQ (selection.getCurrentIndex(), 3);
     EXPECT_EQ (selection.getCurrentPresetName(), juce::String ("Falling Star Sweep"));
 
-    const std::array<float, 6> expected { 18.0f, 72.0f, 16.0f, 20.0f, 74.0f, 46.0f };
+    const std::array<float, ParameterIds::numMacros> expected { 18.0f, 72.0f, 16.0f, 20.0f, 74.0f, 46.0f };
     const auto values = macroValues();
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR (values[i], expected[i], 1.0e-3f) << macroIds[i];
@@ -244,7 +244,7 @@ TEST_F (PresetSelectionTest, ApplyPresetReportsSixGesturesInHostOrder)
     const auto positions = macroPositionsOf (3);
     ASSERT_EQ (recorder.events.size(), 18u);
 
-    for (size_t i = 0; i < 6; ++i)
+    for (size_t i = 0; i < ParameterIds::numMacros; ++i)
     {
         const auto& begin = recorder.events[i * 3];
         const auto& change = recorder.events[i * 3 + 1];

@@ -1,4 +1,5 @@
 #include "processor/FactoryPresets.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ const auto& presets()
 // pitch, envelopes, effects, layers), so an expected preset reads as a few rows.
 struct PatchRows
 {
-    std::array<float, 6> macros;
+    std::array<float, ParameterIds::numMacros> macros;
     std::array<float, 11> oscillators;
     std::array<float, 11> filter;
     std::array<float, 8> envelopes;
@@ -37,7 +38,7 @@ PatchRows toRows (const Patch& p)
     // clang-format off
     PatchRows rows {
         { p.macroGroove, p.macroFright, p.macroNeon, p.macroPunch, p.macroSpace, p.macroAge },
-        { (float) p.oscAWave, (float) p.oscBWave, (float) p.subWave, p.oscALevel, p.oscBLevel, p.subLevel,
+        { (float) codeOf (p.oscAWave), (float) codeOf (p.oscBWave), (float) codeOf (p.subWave), p.oscALevel, p.oscBLevel, p.subLevel,
           p.noiseLevel, p.oscBDetuneCents, p.pulseWidth, p.intervalSemitones, p.intervalLevel },
         { p.cutoffHz, p.resonance, p.filterEnvAmount, p.keyTracking, p.drive, p.filterDirt,
           p.vibratoDepth, p.vibratoRateHz, p.clickLevel, p.pitchEnvSemitones, p.pitchEnvTimeMs },
@@ -53,7 +54,7 @@ PatchRows toRows (const Patch& p)
     {
         const Layer& l = p.layers[i];
         // clang-format off
-        rows.layers[i] = { (float) l.wave, l.level, l.semitones, l.cents,
+        rows.layers[i] = { (float) codeOf (l.wave), l.level, l.semitones, l.cents,
                            l.pulseWidth, l.decayMs, l.grit, l.ringMod ? 1.0f : 0.0f };
         // clang-format on
     }

@@ -1,3 +1,4 @@
+#include "helpers/ProcessorTestHelpers.h"
 #include "helpers/SignalAnalysis.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
@@ -14,16 +15,10 @@
 #include <vector>
 
 using gloomwick::test::peakOf;
+using gloomwick::test::setPlain;
 
 namespace
 {
-void setPlain (GloomwickAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    ASSERT_NE (parameter, nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 void noteOn (juce::MidiBuffer& midi, int note, int sample = 0)
 {
     midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), sample);

@@ -890,7 +890,7 @@ TEST_F (RenderTool, ListsAndDumpsEveryPreset)
         EXPECT_EQ (json["tags"].size(), presets[i].tags.size());
 
         // First, last and a few fields between, each read back as the same float.
-        EXPECT_EQ ((int) patch["oscAWave"], p.oscAWave);
+        EXPECT_EQ ((int) patch["oscAWave"], gloomwick::dsp::codeOf (p.oscAWave));
         EXPECT_EQ ((bool) patch["hardSync"], p.hardSync);
         EXPECT_EQ ((float) (double) patch["cutoffHz"], p.cutoffHz);
         EXPECT_EQ ((float) (double) patch["ampReleaseMs"], p.ampReleaseMs);
@@ -900,7 +900,7 @@ TEST_F (RenderTool, ListsAndDumpsEveryPreset)
 
         for (int l = 0; l < 4; ++l)
         {
-            EXPECT_EQ ((int) patch["layers"][l]["wave"], p.layers[(size_t) l].wave);
+            EXPECT_EQ ((int) patch["layers"][l]["wave"], gloomwick::dsp::codeOf (p.layers[(size_t) l].wave));
             EXPECT_EQ ((float) (double) patch["layers"][l]["semitones"], p.layers[(size_t) l].semitones);
             EXPECT_EQ ((bool) patch["layers"][l]["ringMod"], p.layers[(size_t) l].ringMod);
         }

@@ -1,3 +1,4 @@
+#include "helpers/ProcessorTestHelpers.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -5,15 +6,10 @@
 
 #include <cstring>
 
+using gloomwick::test::setPlain;
+
 namespace
 {
-void setPlain (GloomwickAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    ASSERT_NE (parameter, nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 juce::MemoryBlock save (GloomwickAudioProcessor& p)
 {
     juce::MemoryBlock block;

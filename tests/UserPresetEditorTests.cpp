@@ -1,4 +1,5 @@
 #include "helpers/DialogTestHelpers.h"
+#include "helpers/ProcessorTestHelpers.h"
 #include "helpers/UiTestHelpers.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
@@ -33,15 +34,10 @@ using gloomwick::ui::UserPresetLibrary;
 
 namespace
 {
+/** A user preset on a factory preset, with knobs of its own. */
 UserPreset makePreset (const juce::String& name, int factoryIndex, float groove = 40.0f)
 {
-    UserPreset preset;
-    preset.name = name;
-    preset.factoryIndex = factoryIndex;
-    preset.macros = { groove, 10.0f, 20.0f, 30.0f, 50.0f, 60.0f };
-    preset.volume = -3.5f;
-    preset.tempoSync = false;
-    return preset;
+    return gloomwick::test::makePreset (name, factoryIndex, { groove, 10.0f, 20.0f, 30.0f, 50.0f, 60.0f });
 }
 
 juce::StringArray factoryNamesIn (const juce::String& category)
@@ -67,11 +63,6 @@ protected:
     {
         gloomwick::test::tolerateXErrors();
         dataHome.createDirectory();
-
-        if (const auto* previous = std::getenv ("XDG_DATA_HOME"))
-            previousDataHome = juce::String (previous);
-
-        ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
     }
 
     ~UserPresetEditorTest() override
@@ -80,13 +71,6 @@ protected:
         closeAllDialogs();
         editor.reset();
         pumpMessages (20);
-
-        if (previousDataHome.has_value())
-            ::setenv ("XDG_DATA_HOME", previousDataHome->toRawUTF8(), 1);
-        else
-            ::unsetenv ("XDG_DATA_HOME");
-
-        dataHome.deleteRecursively();
     }
 
     juce::File folder() const { return UserPresetStore::getDefaultFolder(); }
@@ -210,8 +194,9 @@ protected:
 
     float value (const char* id) { return processor.getParameterValue (id); }
 
-    juce::File dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gloomwick-editor-presets", "");
-    std::optional<juce::String> previousDataHome;
+    const gloomwick::test::TemporaryFolder dataHomeFolder { "gloomwick-editor-presets" };
+    const juce::File dataHome = dataHomeFolder.folder;
+    const gloomwick::test::ScopedDataHome scopedDataHome { dataHome };
     GloomwickAudioProcessor processor;
     std::unique_ptr<GloomwickAudioProcessorEditor> editor;
 };

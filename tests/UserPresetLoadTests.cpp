@@ -1,3 +1,4 @@
+#include "helpers/ProcessorTestHelpers.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "processor/UserPresetLoader.h"
@@ -8,26 +9,15 @@ using gloomwick::UserPreset;
 using gloomwick::UserPresetStore;
 namespace UserPresets = gloomwick::UserPresets;
 namespace UserPresetFile = gloomwick::UserPresetFile;
+using gloomwick::test::makePreset;
+using gloomwick::test::setPlain;
+using gloomwick::test::TemporaryFolder;
 
 namespace
 {
-UserPreset makePreset (const juce::String& name, int factoryIndex = 3)
-{
-    UserPreset p;
-    p.name = name;
-    p.factoryIndex = factoryIndex;
-    p.macros = { 27.5f, 81.0f, 3.3f, 60.0f, 0.0f, 100.0f };
-    p.volume = -6.3f;
-    p.tempoSync = false;
-    return p;
-}
-
-void setPlain (GloomwickAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    ASSERT_NE (parameter, nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+// Knobs and volume well away from the factory preset's, to the edges of their ranges.
+constexpr std::array<float, ParameterIds::numMacros> sweepKnobs { 27.5f, 81.0f, 3.3f, 60.0f, 0.0f, 100.0f };
+constexpr float sweepVolume = -6.3f;
 
 juce::MemoryBlock save (GloomwickAudioProcessor& p)
 {
@@ -69,13 +59,6 @@ int activeVoices (GloomwickAudioProcessor& p)
     return count;
 }
 
-class TemporaryFolder
-{
-public:
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gw-user-presets", "");
-};
 } // namespace
 
 //==============================================================================
@@ -98,7 +81,7 @@ TEST (UserPresetLoad, SelectsTheFactoryPresetThenSetsTheSavedValues)
     ASSERT_EQ (activeVoices (p), 1);
     ASSERT_GT (buffer.getRMSLevel (0, 0, 256), 1.0e-3f);
 
-    const auto preset = makePreset ("Sweep Down");
+    const auto preset = makePreset ("Sweep Down", 3, sweepKnobs, sweepVolume);
     UserPresets::load (p, preset, "Sweep Down.gwpreset");
 
     EXPECT_EQ (activeVoices (p), 0) << "the held note must stop at once";
@@ -135,7 +118,7 @@ TEST (UserPresetLoad, SelectsTheFactoryPresetThenSetsTheSavedValues)
 TEST (UserPresetLoad, EditedWhenAKnobVolumeOrSyncMovesAway)
 {
     GloomwickAudioProcessor p;
-    const auto preset = makePreset ("Sweep Down");
+    const auto preset = makePreset ("Sweep Down", 3, sweepKnobs, sweepVolume);
     UserPresets::load (p, preset, {});
     ASSERT_FALSE (UserPresets::isEdited (p, preset));
 
@@ -208,7 +191,7 @@ TEST (UserPresetState, RoundTripKeepsTheNameAndTellsWhatBecameOfTheFile)
 {
     const TemporaryFolder temp;
     UserPresetStore store (temp.folder);
-    auto preset = makePreset ("Sweep Down");
+    auto preset = makePreset ("Sweep Down", 3, sweepKnobs, sweepVolume);
     juce::File file;
     ASSERT_TRUE (store.saveAsNew (preset, file).wasOk());
 
@@ -264,7 +247,7 @@ TEST (UserPresetState, NewStatesReadAsBeforeAndOldStatesMeanNoUserPreset)
 {
     GloomwickAudioProcessor a;
     a.midiLearn.bind (0, 74);
-    UserPresets::load (a, makePreset ("Sweep Down"), "Sweep Down.gwpreset");
+    UserPresets::load (a, makePreset ("Sweep Down", 3, sweepKnobs, sweepVolume), "Sweep Down.gwpreset");
     setPlain (a, ParameterIds::groove, 12.3f);
     const auto state = save (a);
 
@@ -288,7 +271,7 @@ TEST (UserPresetState, NewStatesReadAsBeforeAndOldStatesMeanNoUserPreset)
 
     GloomwickAudioProcessor fromNew, fromOld;
     restore (fromNew, state);
-    UserPresets::load (fromOld, makePreset ("Something Else", 20), {});
+    UserPresets::load (fromOld, makePreset ("Something Else", 20, sweepKnobs, sweepVolume), {});
     restore (fromOld, wrap (*old));
 
     EXPECT_EQ (fromOld.presetSelection.getCurrentIndex(), 3);
@@ -307,7 +290,7 @@ TEST (UserPresetState, NewStatesReadAsBeforeAndOldStatesMeanNoUserPreset)
 TEST (UserPresetState, DamagedElementsAreReadCarefully)
 {
     GloomwickAudioProcessor a;
-    UserPresets::load (a, makePreset ("Sweep Down"), "Sweep Down.gwpreset");
+    UserPresets::load (a, makePreset ("Sweep Down", 3, sweepKnobs, sweepVolume), "Sweep Down.gwpreset");
     const auto xml = documentOf (save (a));
     ASSERT_NE (xml, nullptr);
 

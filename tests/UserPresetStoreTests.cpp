@@ -1,3 +1,4 @@
+#include "helpers/ProcessorTestHelpers.h"
 #include "processor/UserPresetStore.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 using gloomwick::UserPreset;
 using gloomwick::UserPresetStore;
+using gloomwick::test::makePreset;
+using gloomwick::test::TemporaryFolder;
 namespace UserPresetFile = gloomwick::UserPresetFile;
 
 namespace
@@ -16,17 +19,6 @@ namespace
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
-}
-
-UserPreset makePreset (const juce::String& name, int factoryIndex = 10)
-{
-    UserPreset p;
-    p.name = name;
-    p.factoryIndex = factoryIndex;
-    p.macros = { 52.5f, 18.0f, 35.0f, 68.0f, 12.0f, 22.0f };
-    p.volume = -3.5f;
-    p.tempoSync = false;
-    return p;
 }
 
 juce::Result parseText (const juce::String& text, UserPreset& result)
@@ -49,22 +41,6 @@ juce::StringArray listFolder (const juce::File& folder)
     return names;
 }
 
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gw-user-presets", ""))
-    {
-    }
-
-    ~TemporaryFolder()
-    {
-        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
-        folder.deleteRecursively();
-    }
-
-    const juce::File folder;
-};
 } // namespace
 
 //==============================================================================

@@ -64,30 +64,28 @@ TEST (Oscillator, ShapesAtTheirKeyPhases)
 {
     struct Case
     {
-        std::int32_t wave;
+        Waveform wave;
         float phase, increment, width, expected;
         const char* what;
     };
 
     const Case cases[] = {
-        { 0, 0.5f, 0.01f, 0.5f, 0.0f, "saw mid-cycle" },
-        { 0, 0.0f, 0.01f, 0.5f, 0.0f, "saw at the corrected step" },
-        { 0, 0.25f, 0.0f, 0.5f, -0.5f, "saw with a stopped phase is naive" },
-        { 1, 0.0f, 0.01f, 0.5f, 0.0f, "square at the corrected step" },
-        { 1, 0.25f, 0.01f, 0.5f, 1.0f, "square high half" },
-        { 1, 0.75f, 0.01f, 0.5f, -1.0f, "square low half" },
-        { 1, 0.25f, 0.01f, 0.1f, 1.0f, "square ignores the pulse width" },
-        { 2, 0.1f, 0.01f, 0.2f, 1.0f, "pulse before its width" },
-        { 2, 0.3f, 0.01f, 0.2f, -1.0f, "pulse after its width" },
-        { 3, 0.0f, 0.01f, 0.5f, 0.0f, "triangle start" },
-        { 3, 0.25f, 0.01f, 0.5f, 1.0f, "triangle peak" },
-        { 3, 0.5f, 0.01f, 0.5f, 0.0f, "triangle middle" },
-        { 3, 0.75f, 0.01f, 0.5f, -1.0f, "triangle trough" },
-        { 4, 0.25f, 0.01f, 0.5f, 1.0f, "sine peak" },
-        { 4, 0.75f, 0.01f, 0.5f, -1.0f, "sine trough" },
-        { 5, 0.3f, 0.01f, 0.5f, 0.0f, "code 5 is silent" },
-        { 7, 0.3f, 0.01f, 0.5f, 0.0f, "code 7 is silent" },
-        { -1, 0.3f, 0.01f, 0.5f, 0.0f, "code -1 is silent" },
+        { Waveform::saw, 0.5f, 0.01f, 0.5f, 0.0f, "saw mid-cycle" },
+        { Waveform::saw, 0.0f, 0.01f, 0.5f, 0.0f, "saw at the corrected step" },
+        { Waveform::saw, 0.25f, 0.0f, 0.5f, -0.5f, "saw with a stopped phase is naive" },
+        { Waveform::square, 0.0f, 0.01f, 0.5f, 0.0f, "square at the corrected step" },
+        { Waveform::square, 0.25f, 0.01f, 0.5f, 1.0f, "square high half" },
+        { Waveform::square, 0.75f, 0.01f, 0.5f, -1.0f, "square low half" },
+        { Waveform::square, 0.25f, 0.01f, 0.1f, 1.0f, "square ignores the pulse width" },
+        { Waveform::pulse, 0.1f, 0.01f, 0.2f, 1.0f, "pulse before its width" },
+        { Waveform::pulse, 0.3f, 0.01f, 0.2f, -1.0f, "pulse after its width" },
+        { Waveform::triangle, 0.0f, 0.01f, 0.5f, 0.0f, "triangle start" },
+        { Waveform::triangle, 0.25f, 0.01f, 0.5f, 1.0f, "triangle peak" },
+        { Waveform::triangle, 0.5f, 0.01f, 0.5f, 0.0f, "triangle middle" },
+        { Waveform::triangle, 0.75f, 0.01f, 0.5f, -1.0f, "triangle trough" },
+        { Waveform::sine, 0.25f, 0.01f, 0.5f, 1.0f, "sine peak" },
+        { Waveform::sine, 0.75f, 0.01f, 0.5f, -1.0f, "sine trough" },
+        { Waveform::silent, 0.3f, 0.01f, 0.5f, 0.0f, "silent" },
     };
 
     for (const auto& c : cases)
@@ -98,13 +96,33 @@ TEST (Oscillator, ShapesAtTheirKeyPhases)
     }
 }
 
+TEST (Oscillator, WaveformsReadFromTheCodesFilesStore)
+{
+    // The codes are a file format: 0 to 4 name the waveforms and come back as
+    // they were; every other code reads as silence.
+    const std::pair<std::int32_t, Waveform> named[] = {
+        { 0, Waveform::saw }, { 1, Waveform::square }, { 2, Waveform::pulse }, { 3, Waveform::triangle }, { 4, Waveform::sine }
+    };
+
+    for (auto [code, waveform] : named)
+    {
+        EXPECT_EQ (waveformFromCode (code), waveform) << code;
+        EXPECT_EQ (codeOf (waveform), code);
+    }
+
+    for (std::int32_t code : { 5, 7, -1, 99, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max() })
+        EXPECT_EQ (waveformFromCode (code), Waveform::silent) << code;
+
+    EXPECT_EQ (waveformFromCode (codeOf (Waveform::silent)), Waveform::silent);
+}
+
 TEST (Oscillator, PulseWidthIsLimitedTo8To92Percent)
 {
     for (auto p = 0.0f; p < 1.0f; p += 0.01f)
     {
         auto a = p, b = p, c = p, d = p;
-        EXPECT_EQ (nextOscillatorSample (2, a, 0.003f, 0.02f), nextOscillatorSample (2, b, 0.003f, 0.08f)) << p;
-        EXPECT_EQ (nextOscillatorSample (2, c, 0.003f, 0.99f), nextOscillatorSample (2, d, 0.003f, 0.92f)) << p;
+        EXPECT_EQ (nextOscillatorSample (Waveform::pulse, a, 0.003f, 0.02f), nextOscillatorSample (Waveform::pulse, b, 0.003f, 0.08f)) << p;
+        EXPECT_EQ (nextOscillatorSample (Waveform::pulse, c, 0.003f, 0.99f), nextOscillatorSample (Waveform::pulse, d, 0.003f, 0.92f)) << p;
     }
 }
 
@@ -333,7 +351,7 @@ TEST (OscillatorKernels, WaveformsMatchThePerSampleOscillator)
         increment[(size_t) i] = i % 16 == 0 ? 0.0f : (i % 16 == 1 ? 0.49f : 0.2f * random.nextFloat() * random.nextFloat());
     }
 
-    for (std::int32_t wave : { 0, 1, 2, 3, 4, 5, 7, -1 })
+    for (auto wave : { Waveform::saw, Waveform::square, Waveform::pulse, Waveform::triangle, Waveform::sine, Waveform::silent })
     {
         for (auto width : { 0.02f, 0.3f, 0.5f, 0.97f })
         {
@@ -343,7 +361,7 @@ TEST (OscillatorKernels, WaveformsMatchThePerSampleOscillator)
             {
                 auto p = phase[i];
                 EXPECT_NEAR (out[i], nextOscillatorSample (wave, p, increment[i], width), 2.0e-6f)
-                    << "wave " << wave << " phase " << phase[i] << " increment " << increment[i];
+                    << "wave " << codeOf (wave) << " phase " << phase[i] << " increment " << increment[i];
             }
         }
     }
@@ -428,10 +446,10 @@ TEST (OscillatorKernels, PhasesAdvanceLikeThePerSampleOscillator)
         EXPECT_EQ (pB[i], b);
         EXPECT_EQ (pSub[i], sub);
         EXPECT_EQ (pInterval[i], interval);
-        nextOscillatorSample (0, a, incA[i], 0.5f);
-        nextOscillatorSample (0, b, incB[i], 0.5f);
-        nextOscillatorSample (0, sub, incSub[i], 0.5f);
-        nextOscillatorSample (0, interval, incInterval[i], 0.5f);
+        nextOscillatorSample (Waveform::saw, a, incA[i], 0.5f);
+        nextOscillatorSample (Waveform::saw, b, incB[i], 0.5f);
+        nextOscillatorSample (Waveform::saw, sub, incSub[i], 0.5f);
+        nextOscillatorSample (Waveform::saw, interval, incInterval[i], 0.5f);
     }
 
     EXPECT_EQ (phases.a, a);

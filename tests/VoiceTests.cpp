@@ -7,6 +7,7 @@
 #include "dsp/VoiceDsp.h"
 #include "helpers/ReferenceVoice.h"
 #include "helpers/SignalAnalysis.h"
+#include "helpers/TestPatches.h"
 #include "helpers/VoiceRig.h"
 #include "processor/FactoryPresets.h"
 
@@ -22,6 +23,8 @@ using namespace gloomwick;
 using gloomwick::dsp::GrooveVoice;
 using gloomwick::dsp::Patch;
 using gloomwick::dsp::RenderSettings;
+using gloomwick::dsp::Waveform;
+using gloomwick::dsp::waveformFromCode;
 using gloomwick::test::allFinite;
 using gloomwick::test::peakOf;
 using gloomwick::test::VoiceRig;
@@ -422,19 +425,20 @@ TEST (GrooveVoice, LayerDecayFallsToOneOverEAfterItsTimeConstant)
 
 TEST (GrooveVoice, SilentSourcesGiveExactSilence)
 {
-    // Waveform codes outside 0..4 and layers at level 0.0001 contribute nothing.
+    // Silent oscillators, whatever code they were read from, and layers at
+    // level 0.0001 contribute nothing.
     auto settings = withoutMacros();
     auto& p = settings.patch;
-    p.oscAWave = 5;
-    p.oscBWave = -1;
-    p.subWave = 99;
+    p.oscAWave = waveformFromCode (5);
+    p.oscBWave = Waveform::silent;
+    p.subWave = waveformFromCode (99);
     p.noiseLevel = 0.0f;
     p.clickLevel = 0.0f;
     p.hardSync = true;
-    p.layers[0].wave = 7;
+    p.layers[0].wave = waveformFromCode (7);
     p.layers[0].level = 0.5f;
     p.layers[1].level = 0.0001f;
-    p.layers[1].wave = 0;
+    p.layers[1].wave = Waveform::saw;
 
     VoiceRig<GrooveVoice> rig (settings, 3);
     rig.noteOn (60);
@@ -678,7 +682,7 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
 
     std::vector<Case> cases;
 
-    for (std::int32_t wave = 0; wave <= 4; ++wave)
+    for (auto wave : { Waveform::saw, Waveform::square, Waveform::pulse, Waveform::triangle, Waveform::sine })
     {
         Patch p;
         p.oscAWave = p.oscBWave = p.subWave = wave;
@@ -687,29 +691,15 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
         cases.push_back ({ "one waveform everywhere", p, 48000.0, 256, 2.0 });
     }
 
-    Patch layered;
-    layered.hardSync = true;
-    layered.oscBDetuneCents = 700.0f;
-    layered.intervalLevel = 0.1f;
-    layered.pitchEnvSemitones = 12.0f;
-    layered.pitchEnvTimeMs = 40.0f;
+    // Pushed further here: a resonant, driven filter, a narrow pulse and one
+    // layer that holds.
+    auto layered = gloomwick::test::layeredPatch();
     layered.resonance = 0.6f;
     layered.drive = 0.9f;
+    layered.layers[0].decayMs = 0.0f;
 
-    const std::int32_t layerWaves[] = { 0, 2, 3, 4 };
-
-    for (size_t j = 0; j < 4; ++j)
-    {
-        auto& l = layered.layers[j];
-        l.wave = layerWaves[j];
-        l.level = 0.2f;
-        l.semitones = 12.0f * (float) j - 12.0f;
-        l.cents = 3.0f;
+    for (auto& l : layered.layers)
         l.pulseWidth = 0.25f;
-        l.decayMs = j == 0 ? 0.0f : 300.0f;
-        l.grit = j == 1 ? 0.5f : 0.0f;
-        l.ringMod = j == 3;
-    }
 
     cases.push_back ({ "four layers, hard sync, pitch envelope", layered, 48000.0, 256, 2.0 });
     cases.push_back ({ "the same at 44.1 kHz in odd blocks with a release", layered, 44100.0, 100, 0.6 });
@@ -746,7 +736,7 @@ TEST (GrooveVoice, StaysWithinAThousandthOfTheStraightforwardVoice)
             for (size_t i = 0; i < a.size(); ++i)
                 worst = std::max (worst, std::abs (a[i] - b[i]));
 
-            EXPECT_LT (worst, 1.0e-3f) << c.name << ", wave " << c.patch.oscAWave << " at " << c.sampleRate << (wide ? ", 8 lanes" : ", 4 lanes");
+            EXPECT_LT (worst, 1.0e-3f) << c.name << ", wave " << codeOf (c.patch.oscAWave) << " at " << c.sampleRate << (wide ? ", 8 lanes" : ", 4 lanes");
             EXPECT_GT (peakOf (b), 0.05f) << c.name;
         }
 }
@@ -768,10 +758,10 @@ TEST (GrooveVoice, AFullBankStaysWithinAThousandthOfStraightforwardVoices)
     settings.patch.pitchEnvTimeMs = 30.0f;
     settings.patch.ampReleaseMs = 40.0f;
     settings.patch.layers[0].level = 0.2f;
-    settings.patch.layers[0].wave = 2;
+    settings.patch.layers[0].wave = Waveform::pulse;
     settings.patch.layers[0].grit = 0.4f;
     settings.patch.layers[1].level = 0.15f;
-    settings.patch.layers[1].wave = 4;
+    settings.patch.layers[1].wave = Waveform::sine;
     settings.patch.layers[1].semitones = 12.0f;
     settings.patch.layers[1].ringMod = true;
     settings.patch.layers[1].decayMs = 200.0f;
@@ -882,9 +872,9 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
         s.patch.filterSustain = 0.1f * (float) v;
         s.patch.filterReleaseMs = v % 2 == 0 ? 0.0f : 80.0f;
         s.patch.filterEnvAmount = 1.5f;
-        s.patch.oscAWave = v % 6; // 5: no waveform, silent
-        s.patch.oscBWave = (v + 2) % 5;
-        s.patch.subWave = (v + 4) % 5;
+        s.patch.oscAWave = waveformFromCode (v % 6); // 5: silent
+        s.patch.oscBWave = waveformFromCode ((v + 2) % 5);
+        s.patch.subWave = waveformFromCode ((v + 4) % 5);
         s.patch.pulseWidth = 0.05f + 0.1f * (float) v;
 
         // From no layers to four, each voice its own: in one register some
@@ -894,7 +884,7 @@ TEST (GrooveVoice, VoicesOnBeatsOfTheirOwnStayWithinAThousandthOfStraightforward
         {
             auto& l = s.patch.layers[j];
             l.level = j == 1 && v % 2 == 0 ? 0.0f : 0.12f;
-            l.wave = (v + (int) j) % 6; // 5: no waveform, silent
+            l.wave = waveformFromCode ((v + (int) j) % 6); // 5: silent
             l.semitones = 12.0f * (float) j - 12.0f + (float) v;
             l.pulseWidth = 0.2f + 0.05f * (float) j;
             l.decayMs = v % 3 == 0 ? 0.0f : 100.0f + 40.0f * (float) j;

@@ -95,12 +95,11 @@ void VoiceLanes::updateSoundConstants (int lane) noexcept
     pitches.ratioB[lane] = std::pow (2.0f, p.oscBDetuneCents / 1200.0f);
     pitches.ratioInterval[lane] = std::pow (2.0f, interval / 12.0f);
 
-    const auto waveA = (Waveform) p.oscAWave, waveB = (Waveform) p.oscBWave;
-    sources.waveA[lane] = (float) p.oscAWave;
-    sources.waveB[lane] = (float) p.oscBWave;
-    sources.waveSub[lane] = (float) p.subWave;
-    sources.widthA[lane] = waves::widthFor (waveA, p.pulseWidth);
-    sources.widthB[lane] = waves::widthFor (waveB, std::clamp (p.pulseWidth + v.oscillators.widthPerFright * (s.fright - v.oscillators.widthFrightCentre), v.oscillators.minWidthB, v.oscillators.maxWidthB));
+        sources.waveA[lane] = (float) codeOf (p.oscAWave);
+    sources.waveB[lane] = (float) codeOf (p.oscBWave);
+    sources.waveSub[lane] = (float) codeOf (p.subWave);
+    sources.widthA[lane] = waves::widthFor (p.oscAWave, p.pulseWidth);
+    sources.widthB[lane] = waves::widthFor (p.oscBWave, std::clamp (p.pulseWidth + v.oscillators.widthPerFright * (s.fright - v.oscillators.widthFrightCentre), v.oscillators.minWidthB, v.oscillators.maxWidthB));
     phases.hardSync[lane] = p.hardSync ? 1.0f : 0.0f;
 
     sources.levelA[lane] = p.oscALevel;
@@ -139,7 +138,7 @@ void VoiceLanes::updateSoundConstants (int lane) noexcept
         // A silent layer adds nothing, whatever its phase: no level, no decay,
         // no ring modulation, no grit. Its waveform stays, so that a register
         // whose voices all play the same ones works them out once.
-        l.wave[j][lane] = (float) layer.wave;
+        l.wave[j][lane] = (float) codeOf (layer.wave);
 
         if (layer.level <= v.layers.audibleLevel)
         {
@@ -159,7 +158,7 @@ void VoiceLanes::updateSoundConstants (int lane) noexcept
         }
 
         r.soundingLayers |= 1u << j;
-        l.width[j][lane] = waves::widthFor ((Waveform) layer.wave, layer.pulseWidth);
+        l.width[j][lane] = waves::widthFor (layer.wave, layer.pulseWidth);
         l.level[j][lane] = layer.level;
 
         // The wobble share of the layer's detune varies per sample and is

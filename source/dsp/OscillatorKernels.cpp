@@ -48,10 +48,10 @@ namespace
         phases = { a, b, sub, interval, previousA };
     }
 
-    GLOOMWICK_KERNEL_BODY void renderWaveformBody (std::int32_t code, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
+    GLOOMWICK_KERNEL_BODY void renderWaveformBody (Waveform waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept
     {
         // The waveform is chosen once for the whole run.
-        switch (const auto waveform = (Waveform) code)
+        switch (waveform)
         {
             case Waveform::saw:
                 for (int i = 0; i < numSamples; ++i)
@@ -78,6 +78,7 @@ namespace
                     output[i] = waves::sine (phase[i]);
                 break;
 
+            case Waveform::silent:
             default:
                 std::fill (output, output + numSamples, 0.0f);
                 break;
@@ -90,7 +91,7 @@ GLOOMWICK_KERNEL_FORMS (advanceMainPhases,
                         (phases, hardSync, incrementA, incrementB, incrementSub, incrementInterval, phaseA, phaseB, phaseSub, phaseInterval, numSamples))
 
 GLOOMWICK_KERNEL_FORMS (renderWaveform,
-                        (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples),
+                        (Waveform waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples),
                         (waveform, phase, increment, pulseWidth, output, numSamples))
 
 } // namespace gloomwick::dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Waveform.h"
+
 #include <cstdint>
 
 namespace gloomwick::dsp
@@ -24,8 +26,8 @@ void advanceMainPhases (MainOscillatorPhases& phases, bool hardSync, const float
 
 /** Computes one oscillator's waveform for a run of phases and increments: the
     same shapes as nextOscillatorSample, with the waveform chosen once for the
-    whole run. Unknown waveform codes give silence.
+    whole run.
 */
-void renderWaveform (std::int32_t waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept;
+void renderWaveform (Waveform waveform, const float* phase, const float* increment, float pulseWidth, float* output, int numSamples) noexcept;
 
 } // namespace gloomwick::dsp

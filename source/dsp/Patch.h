@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Waveform.h"
+
 #include <array>
-#include <cstdint>
 
 namespace gloomwick::dsp
 {
@@ -14,11 +15,11 @@ namespace gloomwick::dsp
 */
 struct Layer
 {
-    std::int32_t wave = 4; ///< waveform code: 0 saw, 1 square, 2 pulse, 3 triangle, 4 sine, other silent
+    Waveform wave = Waveform::sine;
     float level = 0.0f; ///< mix level
     float semitones = 0.0f; ///< pitch offset against the voice's pitch
     float cents = 0.0f; ///< fine pitch offset in hundredths of a semitone
-    float pulseWidth = 0.5f; ///< pulse width when wave is 2
+    float pulseWidth = 0.5f; ///< pulse width when wave is Waveform::pulse
     float decayMs = 0.0f; ///< exponential decay time constant; 0 or less means no decay
     float grit = 0.0f; ///< bit reduction and saturation amount, 0..1
     bool ringMod = false; ///< multiply by 0.58 + 0.42 * oscillator A
@@ -31,9 +32,9 @@ struct Layer
 */
 struct Patch
 {
-    std::int32_t oscAWave = 0; ///< main oscillator waveform (sawtooth)
-    std::int32_t oscBWave = 2; ///< second oscillator waveform (pulse)
-    std::int32_t subWave = 1; ///< sub oscillator waveform (square), one octave down
+    Waveform oscAWave = Waveform::saw; ///< main oscillator
+    Waveform oscBWave = Waveform::pulse; ///< second oscillator
+    Waveform subWave = Waveform::square; ///< sub oscillator, one octave down
     float oscALevel = 0.7f;
     float oscBLevel = 0.3f;
     float subLevel = 0.25f;

@@ -59,21 +59,21 @@ float polyBlep (float t, float dt) noexcept
     return 0.0f;
 }
 
-float nextOscillatorSample (std::int32_t waveform, float& phase, float increment, float pulseWidth) noexcept
+float nextOscillatorSample (Waveform waveform, float& phase, float increment, float pulseWidth) noexcept
 {
     const auto p = phase;
     auto out = 0.0f;
 
     switch (waveform)
     {
-        case 0:
+        case Waveform::saw:
             out = 2.0f * p - 1.0f - polyBlep (p, increment);
             break;
 
-        case 1:
-        case 2:
+        case Waveform::square:
+        case Waveform::pulse:
         {
-            const auto width = waveform == 1 ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
+            const auto width = waveform == Waveform::square ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
             const auto naive = p < width ? 1.0f : -1.0f;
             auto q = p - width;
 
@@ -84,17 +84,18 @@ float nextOscillatorSample (std::int32_t waveform, float& phase, float increment
             break;
         }
 
-        case 3:
+        case Waveform::triangle:
         {
             const auto u = p - 0.25f;
             out = 1.0f - 4.0f * std::abs (std::round (u) - u);
             break;
         }
 
-        case 4:
+        case Waveform::sine:
             out = std::sin (twoPi * p);
             break;
 
+        case Waveform::silent:
         default:
             break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Waveform.h"
+
 #include <array>
 #include <cstdint>
 
@@ -63,10 +65,10 @@ float polyBlep (float t, float dt) noexcept;
 /** Returns the oscillator's sample for the phase on entry, then advances the
     phase by the increment (and wraps it).
 
-    Waveform codes: 0 sawtooth, 1 square, 2 pulse (width limited to 0.08..0.92),
-    3 triangle, 4 sine; any other code is silent but still advances the phase.
+    The pulse's width is limited to 0.08..0.92; a silent oscillator still
+    advances its phase.
 */
-float nextOscillatorSample (std::int32_t waveform, float& phase, float increment, float pulseWidth) noexcept;
+float nextOscillatorSample (Waveform waveform, float& phase, float increment, float pulseWidth) noexcept;
 
 /** Gain of the beat-locked sixteenth-note gate at a beat position, about
     0.35..1. A groove amount of 0 gives exactly 1.

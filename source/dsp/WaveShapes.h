@@ -1,23 +1,13 @@
 #pragma once
 
 #include "FastMath.h"
+#include "Waveform.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace gloomwick::dsp
 {
-
-//==============================================================================
-/** The oscillators' waveforms, by the codes a patch stores. Other codes are silent. */
-enum class Waveform : std::int32_t
-{
-    saw = 0,
-    square = 1,
-    pulse = 2,
-    triangle = 3,
-    sine = 4
-};
 
 //==============================================================================
 /* One sample of each waveform from its phase (0..1) and increment, written once
@@ -131,7 +121,7 @@ namespace waves
         return waveform == Waveform::square ? 0.5f : std::clamp (pulseWidth, 0.08f, 0.92f);
     }
 
-    /** Any waveform, chosen by its code, given inverseOf (dt); silence for other codes. */
+    /** Any waveform, given inverseOf (dt); silence for Waveform::silent. */
     template <typename Value>
     inline __attribute__ ((always_inline)) Value shape (Waveform waveform, Value p, Value dt, Value width, Value inverseDt) noexcept
     {
@@ -146,6 +136,8 @@ namespace waves
                 return triangle (p);
             case Waveform::sine:
                 return sine (p);
+            case Waveform::silent:
+                break;
         }
 
         return splat<Value> (0.0f);

@@ -7,13 +7,14 @@ namespace
 {
 using gloomwick::dsp::Layer;
 using gloomwick::dsp::Patch;
+using gloomwick::dsp::Waveform;
 
-// Waveform codes of the oscillators and layers.
-constexpr std::int32_t saw = 0;
-constexpr std::int32_t square = 1;
-constexpr std::int32_t pulse = 2;
-constexpr std::int32_t triangle = 3;
-constexpr std::int32_t sine = 4;
+// Short names for the waveforms, so that the table below reads as a table.
+constexpr auto saw = Waveform::saw;
+constexpr auto square = Waveform::square;
+constexpr auto pulse = Waveform::pulse;
+constexpr auto triangle = Waveform::triangle;
+constexpr auto sine = Waveform::sine;
 
 /** The knob positions the sound was voiced for, 0..1, in host order. */
 void setMacros (Patch& p, float groove, float fright, float neon, float punch, float space, float age) noexcept
@@ -28,7 +29,7 @@ void setMacros (Patch& p, float groove, float fright, float neon, float punch, f
 
 /** Sets every field of one layer, in declaration order. */
 void setLayer (Layer& layer,
-               std::int32_t wave,
+               Waveform wave,
                float level,
                float semitones,
                float cents,

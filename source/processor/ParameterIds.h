@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+
 /** The eleven parameter IDs, declared once and shared by the processor, the
     editor and the preset code. Hosts store automation and projects by these
     strings: never rename one.
@@ -20,6 +23,9 @@ inline constexpr const char* uiSize = "ui_size";
 
 /** The six macros, in the order the host and the presets use. */
 inline constexpr const char* macros[] = { groove, fright, neon, punch, space, age };
+
+/** How many macros there are: the length of every array kept per macro. */
+inline constexpr std::size_t numMacros = std::size (macros);
 
 /** Version hint given to every parameter. */
 inline constexpr int versionHint = 1;

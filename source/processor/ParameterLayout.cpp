@@ -58,7 +58,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 makeMacro (ParameterIds::punch, "Punch", 68.0f),
                 makeMacro (ParameterIds::space, "Space", 12.0f),
                 makeMacro (ParameterIds::age, "Age", 22.0f),
-                makeFloat (ParameterIds::outputGain, "Master Volume", { -24.0f, 12.0f, 0.1f, 1.0f }, 0.0f, "dB", gainValueToText),
+                makeFloat (ParameterIds::outputGain, "Master Volume", { OutputGainRange::minDb, OutputGainRange::maxDb, 0.1f, 1.0f }, 0.0f, "dB", gainValueToText),
                 std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIds::tempoSync, ParameterIds::versionHint }, "Tempo Sync", true),
                 std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIds::bypass, ParameterIds::versionHint }, "Bypass", false),
                 std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIds::theme, ParameterIds::versionHint }, "Theme", juce::StringArray { "Dark", "Light" }, 0),

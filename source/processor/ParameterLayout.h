@@ -5,6 +5,16 @@
 namespace gloomwick
 {
 
+/** The master volume's range in dB: the "output_gain" parameter's, and the one
+    that anything setting the volume from outside (a user preset file, the render
+    tool's options) is held to.
+*/
+namespace OutputGainRange
+{
+    inline constexpr float minDb = -24.0f;
+    inline constexpr float maxDb = 12.0f;
+} // namespace OutputGainRange
+
 /** Builds the eleven host parameters in their fixed host order. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 

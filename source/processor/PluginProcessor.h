@@ -1,8 +1,10 @@
 #pragma once
 
 #include "BlockSettings.h"
+#include "EditorConnection.h"
 #include "MidiLearn.h"
 #include "OnScreenNotes.h"
+#include "ParameterIds.h"
 #include "PresetSelection.h"
 #include "TuningState.h"
 #include "UserPresetSlot.h"
@@ -27,7 +29,8 @@ class GrooveVoice;
 /** Gloomwick's audio processor: owns the parameters, the current preset, the
     voices, the effects and the meter feed, and turns MIDI into a stereo block.
 */
-class GloomwickAudioProcessor final : public juce::AudioProcessor
+class GloomwickAudioProcessor final : public juce::AudioProcessor,
+                                      public gloomwick::EditorConnection
 {
 public:
     GloomwickAudioProcessor();
@@ -74,7 +77,7 @@ public:
     /** Stops every note at once, clears the effect tails and makes the (clamped)
         preset current with its macro positions.
     */
-    void selectPreset (int index);
+    void selectPreset (int index) override;
 
     /** Selects the next preset, wrapping from the last to the first. */
     void nextPreset();
@@ -99,7 +102,20 @@ public:
 
     //==============================================================================
     /** A parameter's value in its own units; 0 for an ID that is not in the tree. */
-    float getParameterValue (const juce::String& parameterID) const;
+    float getParameterValue (const juce::String& parameterID) const override;
+
+    //==============================================================================
+    // What the editor reaches (gloomwick::EditorConnection).
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return parameters; }
+    PresetSelection& getPresetSelection() noexcept override { return presetSelection; }
+    const PresetSelection& getPresetSelection() const noexcept override { return presetSelection; }
+    gloomwick::UserPresetSlot& getUserPresetSlot() noexcept override { return userPreset; }
+    const gloomwick::UserPresetSlot& getUserPresetSlot() const noexcept override { return userPreset; }
+    gloomwick::TuningState& getTuning() noexcept override { return tuning; }
+    gloomwick::MidiLearn& getMidiLearn() noexcept override { return midiLearn; }
+    gloomwick::OnScreenNotes& getOnScreenNotes() noexcept override { return onScreenNotes; }
+    float getOutputLevelDb (int channel) const noexcept override { return levels.getLevel (channel); }
+    bool isRetunedByMidi() const noexcept override { return synth.isRetunedByMidi(); }
 
     /** The sample rate of the last preparation (at least 1). */
     double getSampleRateInUse() const noexcept { return sampleRate; }
@@ -148,7 +164,7 @@ private:
 
     struct CachedParameters
     {
-        std::array<juce::RangedAudioParameter*, 6> macros {};
+        std::array<juce::RangedAudioParameter*, ParameterIds::numMacros> macros {};
         juce::RangedAudioParameter* outputGain = nullptr;
         juce::RangedAudioParameter* tempoSync = nullptr;
         juce::RangedAudioParameter* bypass = nullptr;

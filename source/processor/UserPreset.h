@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ParameterIds.h"
+#include "ParameterLayout.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -25,7 +28,7 @@ struct UserPreset
     juce::String name; ///< what the browser and the preset bar show; any Unicode, no control characters
     juce::String note; ///< optional free text
     int factoryIndex = 0; ///< 0 to 33
-    std::array<float, 6> macros {}; ///< 0 to 100, in the host order groove, fright, neon, punch, space, age
+    std::array<float, ParameterIds::numMacros> macros {}; ///< 0 to 100, in the host order groove, fright, neon, punch, space, age
     float volume = 0.0f; ///< master volume in dB, -24 to +12
     bool tempoSync = true;
 
@@ -79,7 +82,7 @@ namespace UserPresetFile
         that they match its parameters).
     */
     inline constexpr float macroMin = 0.0f, macroMax = 100.0f;
-    inline constexpr float volumeMin = -24.0f, volumeMax = 12.0f;
+    inline constexpr float volumeMin = OutputGainRange::minDb, volumeMax = OutputGainRange::maxDb;
 
     /** Whether a name can be given to a preset; the reason when it cannot. */
     juce::Result checkName (const juce::String& name);

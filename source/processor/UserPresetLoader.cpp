@@ -1,34 +1,34 @@
 #include "UserPresetLoader.h"
 
 #include "ParameterIds.h"
-#include "PluginProcessor.h"
+#include "PresetSelection.h"
 
 #include <cmath>
 
 namespace gloomwick
 {
 
-void UserPresets::load (GloomwickAudioProcessor& processor, const UserPreset& preset, const juce::String& fileName)
+void UserPresets::load (EditorConnection& processor, const UserPreset& preset, const juce::String& fileName)
 {
     // The factory change silences the voices first, so nothing sounds with a
     // mix of the factory positions and the saved ones.
     processor.selectPreset (preset.factoryIndex);
 
     for (size_t i = 0; i < preset.macros.size(); ++i)
-        setParameterValue (processor.parameters, ParameterIds::macros[i], preset.macros[i]);
+        setParameterValue (processor.getParameterState(), ParameterIds::macros[i], preset.macros[i]);
 
-    setParameterValue (processor.parameters, ParameterIds::outputGain, preset.volume);
-    setParameterValue (processor.parameters, ParameterIds::tempoSync, preset.tempoSync ? 1.0f : 0.0f);
+    setParameterValue (processor.getParameterState(), ParameterIds::outputGain, preset.volume);
+    setParameterValue (processor.getParameterState(), ParameterIds::tempoSync, preset.tempoSync ? 1.0f : 0.0f);
 
     markCurrent (processor, preset, fileName);
 }
 
-UserPreset UserPresets::capture (const GloomwickAudioProcessor& processor, const juce::String& name, const juce::String& note)
+UserPreset UserPresets::capture (const EditorConnection& processor, const juce::String& name, const juce::String& note)
 {
     UserPreset preset;
     preset.name = name;
     preset.note = note;
-    preset.factoryIndex = processor.presetSelection.getCurrentIndex();
+    preset.factoryIndex = processor.getPresetSelection().getCurrentIndex();
 
     for (size_t i = 0; i < preset.macros.size(); ++i)
         preset.macros[i] = processor.getParameterValue (ParameterIds::macros[i]);
@@ -38,17 +38,17 @@ UserPreset UserPresets::capture (const GloomwickAudioProcessor& processor, const
     return preset;
 }
 
-void UserPresets::markCurrent (GloomwickAudioProcessor& processor, const UserPreset& preset, const juce::String& fileName)
+void UserPresets::markCurrent (EditorConnection& processor, const UserPreset& preset, const juce::String& fileName)
 {
-    processor.userPreset.set (preset, fileName, processor.presetSelection.getChangeCount());
+    processor.getUserPresetSlot().set (preset, fileName, processor.getPresetSelection().getChangeCount());
 }
 
-std::optional<UserPresetSlot::Loaded> UserPresets::getCurrent (const GloomwickAudioProcessor& processor)
+std::optional<UserPresetSlot::Loaded> UserPresets::getCurrent (const EditorConnection& processor)
 {
-    return processor.userPreset.get (processor.presetSelection.getChangeCount());
+    return processor.getUserPresetSlot().get (processor.getPresetSelection().getChangeCount());
 }
 
-bool UserPresets::isEdited (const GloomwickAudioProcessor& processor, const UserPreset& preset)
+bool UserPresets::isEdited (const EditorConnection& processor, const UserPreset& preset)
 {
     const auto now = capture (processor, preset.name);
 

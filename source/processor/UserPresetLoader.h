@@ -1,9 +1,8 @@
 #pragma once
 
+#include "EditorConnection.h"
 #include "UserPresetSlot.h"
 #include "UserPresetStore.h"
-
-class GloomwickAudioProcessor;
 
 namespace gloomwick
 {
@@ -23,25 +22,25 @@ namespace UserPresets
         tempo sync, and records it as the processor's current user preset.
         `fileName` is its file's name in the presets folder (empty for none).
     */
-    void load (GloomwickAudioProcessor& processor, const UserPreset& preset, const juce::String& fileName);
+    void load (EditorConnection& processor, const UserPreset& preset, const juce::String& fileName);
 
     /** The sound playing now as a preset of the given name: the current factory
         preset, macros, volume and tempo sync.
     */
-    UserPreset capture (const GloomwickAudioProcessor& processor, const juce::String& name, const juce::String& note = {});
+    UserPreset capture (const EditorConnection& processor, const juce::String& name, const juce::String& note = {});
 
     /** Records a preset that was just saved or renamed as the current one,
         without touching the sound (it is what is playing).
     */
-    void markCurrent (GloomwickAudioProcessor& processor, const UserPreset& preset, const juce::String& fileName);
+    void markCurrent (EditorConnection& processor, const UserPreset& preset, const juce::String& fileName);
 
     /** The current user preset, or nothing while a factory preset plays. */
-    std::optional<UserPresetSlot::Loaded> getCurrent (const GloomwickAudioProcessor& processor);
+    std::optional<UserPresetSlot::Loaded> getCurrent (const EditorConnection& processor);
 
     /** Whether a macro, the volume or tempo sync has moved away from the preset's
         saved value (or another factory preset is current).
     */
-    bool isEdited (const GloomwickAudioProcessor& processor, const UserPreset& preset);
+    bool isEdited (const EditorConnection& processor, const UserPreset& preset);
 
     enum class FileState
     {

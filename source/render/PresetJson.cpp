@@ -18,6 +18,7 @@ namespace
     }
 
     juce::String toJson (std::int32_t value) { return juce::String (value); }
+    juce::String toJson (gloomwick::dsp::Waveform value) { return juce::String (gloomwick::dsp::codeOf (value)); }
     juce::String toJson (float value) { return formatJsonNumber (value); }
     juce::String toJson (bool value) { return value ? "true" : "false"; }
 
@@ -148,7 +149,7 @@ juce::String formatJsonNumber (float value)
     return text;
 }
 
-juce::String presetToJson (int presetIndex, const std::array<float, 6>& macroPositions)
+juce::String presetToJson (int presetIndex, const std::array<float, ParameterIds::numMacros>& macroPositions)
 {
     const auto& preset = getFactoryPresets()[(size_t) presetIndex];
 

@@ -49,7 +49,7 @@ namespace
         GloomwickAudioProcessor processor;
         processor.selectPreset (lookup.index);
 
-        std::array<float, 6> macros {};
+        std::array<float, ParameterIds::numMacros> macros {};
 
         for (size_t i = 0; i < macros.size(); ++i)
             macros[i] = processor.getParameterValue (ParameterIds::macros[i]);

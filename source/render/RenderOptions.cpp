@@ -3,6 +3,7 @@
 #include "PresetLookup.h"
 
 #include "processor/ParameterIds.h"
+#include "processor/ParameterLayout.h"
 #include "processor/UserPreset.h"
 
 #include <cerrno>
@@ -14,9 +15,13 @@ namespace gloomwick::render
 
 namespace
 {
-    constexpr float lowestVolumeDb = -24.0f; // the range of the "output_gain" parameter
-    constexpr float highestVolumeDb = 12.0f;
     constexpr int largestBlockSize = 8192;
+
+    /** The master volume's range as the options' messages give it: "-24 to 12". */
+    juce::String volumeRangeText()
+    {
+        return juce::String (juce::roundToInt (OutputGainRange::minDb)) + " to " + juce::String (juce::roundToInt (OutputGainRange::maxDb));
+    }
 
     std::optional<double> parseNumber (const juce::String& text)
     {
@@ -248,7 +253,7 @@ namespace
                 else if (argument == "--volume")
                 {
                     if (value (v))
-                        if (const auto db = within (parseNumber (v), lowestVolumeDb, highestVolumeDb, "volume must be a number of dB from -24 to 12"))
+                        if (const auto db = within (parseNumber (v), OutputGainRange::minDb, OutputGainRange::maxDb, "volume must be a number of dB from " + volumeRangeText()))
                             o.volumeDb = static_cast<float> (*db);
                 }
                 else if (argument == "--tempo-sync" || argument == "--bypass")
@@ -318,9 +323,9 @@ namespace
 
         static int macroIndexOf (const juce::String& argument)
         {
-            for (int i = 0; i < 6; ++i)
+            for (size_t i = 0; i < ParameterIds::numMacros; ++i)
                 if (argument == "--" + juce::String (ParameterIds::macros[i]))
-                    return i;
+                    return (int) i;
 
             return -1;
         }
@@ -383,9 +388,9 @@ juce::String getUsageText()
             "  --kbm FILE            a Scala keyboard mapping for it\n";
     text << "  --sample-rate HZ      " << listOfRates() << " (default 48000)\n";
     text << "  --block-size N        samples per processing block, 1 to 8192 (default 512)\n"
-            "  --bit-depth N         16 or 24 (integer) or 32 (float) (default 24)\n"
-            "  --volume DB           master volume, -24 to 12 dB\n"
-            "  --groove, --fright, --neon, --punch, --space, --age N\n"
+            "  --bit-depth N         16 or 24 (integer) or 32 (float) (default 24)\n";
+    text << "  --volume DB           master volume, " << volumeRangeText() << " dB\n";
+    text << "  --groove, --fright, --neon, --punch, --space, --age N\n"
             "                        macro positions, 0 to 100\n"
             "  --tempo-sync on|off   follow the file's tempo and beat position\n"
             "  --bypass on|off       the plug-in's bypass switch\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ParameterIds.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -54,7 +56,7 @@ struct RenderOptions
     std::optional<float> volumeDb;
     std::optional<bool> tempoSync;
     std::optional<bool> bypass;
-    std::array<std::optional<float>, 6> macros; ///< groove, fright, neon, punch, space, age
+    std::array<std::optional<float>, ParameterIds::numMacros> macros; ///< groove, fright, neon, punch, space, age
     std::optional<juce::int64> seed;
 
     float tailThresholdDb = -90.0f;

@@ -34,16 +34,16 @@ void AudioOutputNotice::update()
 
 void AudioOutputNotice::paint (juce::Graphics& g)
 {
-    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
+    const auto accent = findColour (GloomwickLookAndFeel::accentColourId);
     const auto area = getLocalBounds().toFloat().reduced (0.5f);
 
-    g.setColour (juce::Colour (isDark ? 0xf0080a11u : 0xf8fffaf3u));
+    g.setColour (findColour (GloomwickLookAndFeel::popupColourId));
     g.fillRoundedRectangle (area, 5.0f);
     g.setColour (accent.withAlpha (static_cast<juce::uint8> (204)));
     g.drawRoundedRectangle (area, 5.0f, 1.0f);
 
     const auto scale = static_cast<float> (getHeight()) / 36.0f;
-    g.setColour (juce::Colour (isDark ? 0xffedf4d8u : 0xff18131au));
+    g.setColour (findColour (GloomwickLookAndFeel::textColourId));
     g.setFont (GloomwickLookAndFeel::boldFont (12.0f * scale));
     g.drawFittedText (message,
                       getLocalBounds().withTrimmedRight (settingsButton.getWidth() + juce::roundToInt (16.0f * scale)).withTrimmedLeft (juce::roundToInt (12.0f * scale)),

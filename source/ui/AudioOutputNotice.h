@@ -42,9 +42,6 @@ public:
     /** Shows the notice while the output does not work, hides it once it does. */
     void update();
 
-    /** Dark theme colours when true; the editor writes it and repaints. */
-    bool isDark = true;
-
     juce::TextButton settingsButton { settingsButtonText };
 
     //==============================================================================

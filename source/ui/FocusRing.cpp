@@ -1,5 +1,7 @@
 #include "FocusRing.h"
 
+#include "GloomwickLookAndFeel.h"
+
 namespace gloomwick::ui
 {
 
@@ -28,7 +30,7 @@ void FocusRing::surround (juce::Rectangle<int> controlArea)
 
 void FocusRing::paint (juce::Graphics& g)
 {
-    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
+    const auto accent = findColour (GloomwickLookAndFeel::accentColourId);
     const auto ring = getLocalBounds().toFloat().reduced (lineWidth * 0.5f + 1.0f);
 
     g.setColour (accent);

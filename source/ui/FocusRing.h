@@ -24,9 +24,6 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
 
-    /** Dark theme colours when true; the editor writes it and repaints. */
-    bool isDark = true;
-
     /** Space between the control's edge and the ring's centre line, in pixels. */
     static constexpr int outset = 3;
 

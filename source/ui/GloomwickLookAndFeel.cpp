@@ -1,5 +1,7 @@
 #include "GloomwickLookAndFeel.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+
 namespace gloomwick::ui
 {
 
@@ -28,6 +30,63 @@ namespace
         return juce::Colour (drop (c.getRed()), drop (c.getGreen()), drop (c.getBlue()), c.getAlpha());
     }
 } // namespace
+
+//==============================================================================
+GloomwickLookAndFeel::GloomwickLookAndFeel()
+{
+    setTheme (true);
+}
+
+void GloomwickLookAndFeel::setTheme (bool dark)
+{
+    isDark = dark;
+
+    const auto pick = [dark] (juce::uint32 darkColour, juce::uint32 lightColour)
+    { return juce::Colour (dark ? darkColour : lightColour); };
+    const auto alpha = [dark] (juce::Colour c, int darkAlpha, int lightAlpha)
+    { return c.withAlpha (static_cast<juce::uint8> (dark ? darkAlpha : lightAlpha)); };
+
+    const auto accent = pick (0xffb4ff00u, 0xff8c2cc5u);
+    const auto text = pick (0xffedf4d8u, 0xff18131au);
+    const auto popup = pick (0xf0080a11u, 0xf8fffaf3u);
+
+    setColour (backgroundColourId, pick (0xff07070bu, 0xfff4eee7u));
+    setColour (panelColourId, pick (0xdd10131cu, 0xddeee4dcu));
+    setColour (accentColourId, accent);
+    setColour (textColourId, text);
+    setColour (dimTextColourId, pick (0xffa6aa9au, 0xff6c626bu));
+    setColour (popupColourId, popup);
+    setColour (boxFillColourId, pick (0xf0060710u, 0xf8f6eee7u));
+    setColour (boxSheenColourId, dark ? juce::Colour (0x161b24u).withAlpha (static_cast<juce::uint8> (87)) : juce::Colour (0xfffbf5u).withAlpha (static_cast<juce::uint8> (148)));
+    setColour (boxOutlineColourId, alpha (accent, 71, 61));
+    setColour (deckFillColourId, pick (0xff080b12u, 0xfffffbf7u));
+    setColour (deckSheenColourId, (dark ? juce::Colours::white : juce::Colours::black).withAlpha (static_cast<juce::uint8> (10)));
+    setColour (deckOutlineColourId, alpha (accent, 107, 71));
+    setColour (logoBoxColourId, pick (0xff080a11u, 0xfff8f1ecu));
+    setColour (headingRuleColourId, alpha (accent, 87, 77));
+    setColour (listRowColourId, pick (0xf0090b11u, 0xf0fbf4ecu));
+    setColour (listHighlightColourId, alpha (accent, 87, 51));
+    setColour (listNameColourId, pick (0xffedf4d8u, 0xff171119u));
+    setColour (meterColourId, pick (0xffb4ff00u, 0xffa629d8u));
+    setColour (meterHotColourId, pick (0xffff9b00u, 0xffd24a21u));
+
+    // The stock tooltip drawing takes its colours from here.
+    setColour (juce::TooltipWindow::backgroundColourId, popup);
+    setColour (juce::TooltipWindow::textColourId, text);
+    setColour (juce::TooltipWindow::outlineColourId, accent.withAlpha (static_cast<juce::uint8> (204)));
+
+    // The stand-alone app's on-screen keyboard.
+    using Keys = juce::MidiKeyboardComponent;
+    setColour (Keys::whiteNoteColourId, pick (0xffd9dccfu, 0xfffffaf3u));
+    setColour (Keys::blackNoteColourId, pick (0xff10131cu, 0xff18131au));
+    setColour (Keys::keySeparatorLineColourId, pick (0xff4a4e44u, 0xffb9aeb4u));
+    setColour (Keys::mouseOverKeyOverlayColourId, accent.withAlpha (0.25f));
+    setColour (Keys::keyDownOverlayColourId, accent.withAlpha (0.8f));
+    setColour (Keys::textLabelColourId, juce::Colour (0xff3a3640u));
+    setColour (Keys::shadowColourId, juce::Colour (0x4c000000u));
+    setColour (Keys::upDownButtonBackgroundColourId, pick (0xff10131cu, 0xffeee4dcu));
+    setColour (Keys::upDownButtonArrowColourId, accent);
+}
 
 //==============================================================================
 juce::Font GloomwickLookAndFeel::boldFont (float height)

@@ -9,41 +9,61 @@ namespace gloomwick::ui
 
 //==============================================================================
 /** The drawn appearance of the editor's text buttons, combo boxes and rotary
-    knobs in the Dark or Light colour theme.
+    knobs, and the colours of the Dark or Light colour theme.
 
-    Everything else keeps the stock V4 look with its default colour scheme. The
-    editor installs one instance on itself, so its children inherit it, and flips
-    `isDark` when the theme parameter changes. Setting the flag repaints nothing:
-    whoever changes it repaints what it needs.
+    The editor installs one instance on itself, so its children inherit it. Each
+    of the editor's components asks it for its colours by the IDs below
+    (findColour); setTheme() sets them all, together with the stock colours of
+    the tooltip and of the on-screen keyboard, and the editor then sends one
+    look-and-feel change, which repaints every component. Everything else keeps
+    the stock V4 look with its default colour scheme.
 */
 class GloomwickLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
-    GloomwickLookAndFeel() = default;
+    /** The theme's colours, each for one role; a role that the two themes draw
+        at different opacities has its own ID with the opacity in it.
+    */
+    enum ColourIds
+    {
+        backgroundColourId = 0x47570001, ///< window fill behind the panel art
+        panelColourId, ///< translucent panel fill
+        accentColourId, ///< value arcs, indicators, titles, outlines and the "on" state
+        textColourId, ///< primary text
+        dimTextColourId, ///< secondary text and the outline of buttons that are off
+        popupColourId, ///< fill of the value read-out, the notices and the tooltip
+        boxFillColourId, ///< fill of the boxes between the art and the controls
+        boxSheenColourId, ///< the boxes' inner sheen
+        boxOutlineColourId, ///< the boxes' outline
+        deckFillColourId, ///< the knob deck's backing
+        deckSheenColourId, ///< the deck's inner sheen
+        deckOutlineColourId, ///< the deck's outline
+        logoBoxColourId, ///< the box behind the maker's wordmark
+        headingRuleColourId, ///< the rule beside the preset list's heading
+        listRowColourId, ///< a preset row's fill
+        listHighlightColourId, ///< the fill of the selected or playing preset's row
+        listNameColourId, ///< a factory preset's name that is not selected
+        meterColourId, ///< the output meter's bars
+        meterHotColourId ///< the output meter's bars above -6 dB
+    };
 
-    /** Chooses the Dark (true) or Light (false) palette. */
-    void setDark (bool shouldBeDark) noexcept { isDark = shouldBeDark; }
+    /** Starts in the Dark theme. */
+    GloomwickLookAndFeel();
+
+    /** Sets every colour of the Dark (true) or Light (false) theme. Repaints
+        nothing: whoever calls it sends the look-and-feel change.
+    */
+    void setTheme (bool dark);
+
+    /** true for the Dark theme (the default), false for Light. */
+    bool isDarkTheme() const noexcept { return isDark; }
 
     //==============================================================================
-    /** Window fill behind the panel art. */
-    juce::Colour backgroundColour() const noexcept { return juce::Colour (isDark ? 0xff07070bu : 0xfff4eee7u); }
-
-    /** Translucent panel fill. */
-    juce::Colour panelColour() const noexcept { return juce::Colour (isDark ? 0xdd10131cu : 0xddeee4dcu); }
-
-    /** Value arcs, indicators, titles, outlines and the "on" state. */
-    juce::Colour accentColour() const noexcept { return accentFor (isDark); }
-
-    /** The accent of the Dark (true) or Light (false) theme, for parts of the
-        editor that keep their own theme flag.
-    */
-    static juce::Colour accentFor (bool dark) noexcept { return juce::Colour (dark ? 0xffb4ff00u : 0xff8c2cc5u); }
-
-    /** Primary text. */
-    juce::Colour textColour() const noexcept { return juce::Colour (isDark ? 0xffedf4d8u : 0xff18131au); }
-
-    /** Secondary text and the outline of buttons that are off. */
-    juce::Colour dimTextColour() const noexcept { return juce::Colour (isDark ? 0xffa6aa9au : 0xff6c626bu); }
+    juce::Colour backgroundColour() const noexcept { return findColour (backgroundColourId); }
+    juce::Colour panelColour() const noexcept { return findColour (panelColourId); }
+    juce::Colour accentColour() const noexcept { return findColour (accentColourId); }
+    juce::Colour textColour() const noexcept { return findColour (textColourId); }
+    juce::Colour dimTextColour() const noexcept { return findColour (dimTextColourId); }
 
     //==============================================================================
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -69,10 +89,9 @@ public:
     /** The bold default sans-serif font that all of the editor's drawing uses. */
     static juce::Font boldFont (float height);
 
-    /** true for the Dark theme (the default), false for Light. */
+private:
     bool isDark = true;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GloomwickLookAndFeel)
 };
 

@@ -5,14 +5,15 @@
 #include "HelpMenu.h"
 #include "WebPages.h"
 
-#include "processor/PluginProcessor.h"
+#include "processor/EditorConnection.h"
+#include "processor/TuningState.h"
 
 #include <utility>
 
 namespace gloomwick::ui
 {
 
-HelpLauncher::HelpLauncher (GloomwickAudioProcessor& processorToUse)
+HelpLauncher::HelpLauncher (gloomwick::EditorConnection& processorToUse)
     : processor (processorToUse)
 {
 }
@@ -91,7 +92,7 @@ void HelpLauncher::handleHelpMenuResult (int itemId)
             chooseTuningFile (TuningFile::mapping);
             break;
         case HelpMenu::standardTuning:
-            processor.tuning.resetToStandard();
+            processor.getTuning().resetToStandard();
             break;
         default:
             break;
@@ -103,18 +104,18 @@ HelpMenu::TuningSummary HelpLauncher::getTuningSummary() const
 {
     // MIDI tuning messages change only what the audio thread plays, until the
     // next tuning is set; say so, or the line would claim a tuning no longer heard.
-    const auto retunedByMidi = processor.synth.isRetunedByMidi();
-    auto description = processor.tuning.getDescription();
+    const auto retunedByMidi = processor.isRetunedByMidi();
+    auto description = processor.getTuning().getDescription();
 
     if (retunedByMidi)
         description << "; changed by MIDI tuning messages";
 
-    return { description, processor.tuning.isStandard() && ! retunedByMidi };
+    return { description, processor.getTuning().isStandard() && ! retunedByMidi };
 }
 
 juce::File HelpLauncher::getTuningFolder() const
 {
-    const auto& folder = processor.tuning.lastFileFolder;
+    const auto& folder = processor.getTuning().lastFileFolder;
     return folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
@@ -142,10 +143,10 @@ bool HelpLauncher::loadTuningFile (TuningFile kind, const juce::File& file)
 {
     // The folder is remembered even for a refused file: the next try is likely a neighbour.
     if (file.getParentDirectory().isDirectory())
-        processor.tuning.lastFileFolder = file.getParentDirectory();
+        processor.getTuning().lastFileFolder = file.getParentDirectory();
 
-    const auto result = kind == TuningFile::scale ? processor.tuning.loadScaleFile (file)
-                                                  : processor.tuning.loadMappingFile (file);
+    const auto result = kind == TuningFile::scale ? processor.getTuning().loadScaleFile (file)
+                                                  : processor.getTuning().loadMappingFile (file);
 
     if (result.failed())
         keepTrackOf (HelpDialogs::showTuningRefused (file, result.getErrorMessage()));

@@ -3,13 +3,12 @@
 #include "HelpDialogs.h"
 #include "HelpMenu.h"
 #include "WebPages.h"
+#include "processor/EditorConnection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
-
-class GloomwickAudioProcessor;
 
 namespace gloomwick::ui
 {
@@ -29,7 +28,7 @@ namespace gloomwick::ui
 class HelpLauncher final
 {
 public:
-    explicit HelpLauncher (GloomwickAudioProcessor&);
+    explicit HelpLauncher (gloomwick::EditorConnection&);
     ~HelpLauncher();
 
     /** The two kinds of tuning file. */
@@ -102,7 +101,7 @@ private:
     /** openPage() for the dialogs' buttons, doing nothing once this has gone. */
     HelpDialogs::OpenPage pageOpener();
 
-    GloomwickAudioProcessor& processor;
+    gloomwick::EditorConnection& processor;
 
     /** The open file chooser, if any; it closes with this. */
     std::unique_ptr<juce::FileChooser> tuningChooser;

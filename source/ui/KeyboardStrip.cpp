@@ -165,7 +165,6 @@ KeyboardStrip::KeyboardStrip (OnScreenNotes& notesToPlay)
 {
     state.addListener (this);
     addAndMakeVisible (keys);
-    setDark (true);
 }
 
 KeyboardStrip::~KeyboardStrip()
@@ -207,23 +206,6 @@ void KeyboardStrip::resized()
     keys.setScrollButtonWidth (juce::roundToInt (keyWidth * 0.5f));
     keys.setBounds (getLocalBounds());
     keys.setLowestVisibleKey (lowestInView);
-}
-
-void KeyboardStrip::setDark (bool shouldBeDark)
-{
-    using Colours = juce::MidiKeyboardComponent;
-    const auto accent = juce::Colour (shouldBeDark ? 0xffb4ff00u : 0xff8c2cc5u);
-
-    keys.setColour (Colours::whiteNoteColourId, juce::Colour (shouldBeDark ? 0xffd9dccfu : 0xfffffaf3u));
-    keys.setColour (Colours::blackNoteColourId, juce::Colour (shouldBeDark ? 0xff10131cu : 0xff18131au));
-    keys.setColour (Colours::keySeparatorLineColourId, juce::Colour (shouldBeDark ? 0xff4a4e44u : 0xffb9aeb4u));
-    keys.setColour (Colours::mouseOverKeyOverlayColourId, accent.withAlpha (0.25f));
-    keys.setColour (Colours::keyDownOverlayColourId, accent.withAlpha (0.8f));
-    keys.setColour (Colours::textLabelColourId, juce::Colour (0xff3a3640u));
-    keys.setColour (Colours::shadowColourId, juce::Colour (0x4c000000u));
-    keys.setColour (Colours::upDownButtonBackgroundColourId, juce::Colour (shouldBeDark ? 0xff10131cu : 0xffeee4dcu));
-    keys.setColour (Colours::upDownButtonArrowColourId, accent);
-    keys.repaint();
 }
 
 } // namespace gloomwick::ui

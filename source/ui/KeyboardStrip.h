@@ -49,9 +49,6 @@ public:
     /** Stops every note the strip plays, by mouse or by key. */
     void releaseAllNotes();
 
-    /** Chooses the Dark (true) or Light (false) colours and repaints. */
-    void setDark (bool shouldBeDark);
-
     /** The lowest note the computer's keys play (the A key): a C, 60 at first. */
     int getLowestKeyboardNote() const noexcept { return keys.getLowestNote(); }
 

@@ -78,20 +78,12 @@ MacroDeck::~MacroDeck()
     attachments.clear();
 }
 
-void MacroDeck::setDark (bool shouldBeDark)
+void MacroDeck::lookAndFeelChanged()
 {
-    isDark = shouldBeDark;
-
-    const auto valueColour = juce::Colour (isDark ? 0xffa6aa9au : 0xff6c626bu);
+    const auto valueColour = findColour (GloomwickLookAndFeel::dimTextColourId);
 
     for (auto& knob : knobs)
-    {
         knob.valueLabel.setColour (juce::Label::textColourId, valueColour);
-        knob.slider.repaint();
-        knob.valueLabel.repaint();
-    }
-
-    repaint();
 }
 
 void MacroDeck::refreshLabels()
@@ -114,16 +106,16 @@ juce::String MacroDeck::readOutFor (const juce::Slider& rotary) const
 //==============================================================================
 void MacroDeck::paint (juce::Graphics& g)
 {
-    const auto accent = GloomwickLookAndFeel::accentFor (isDark);
+    const auto accent = findColour (GloomwickLookAndFeel::accentColourId);
     const auto deck = getLocalBounds().toFloat();
 
-    g.setColour (juce::Colour (isDark ? 0xff080b12u : 0xfffffbf7u));
+    g.setColour (findColour (GloomwickLookAndFeel::deckFillColourId));
     g.fillRoundedRectangle (deck, 6.0f);
 
-    g.setColour ((isDark ? juce::Colours::white : juce::Colours::black).withAlpha (static_cast<juce::uint8> (10)));
+    g.setColour (findColour (GloomwickLookAndFeel::deckSheenColourId));
     g.fillRoundedRectangle (Panel::insetTopLeft (deck, 1.0f), 5.0f);
 
-    g.setColour (accent.withAlpha (static_cast<juce::uint8> (isDark ? 107 : 71)));
+    g.setColour (findColour (GloomwickLookAndFeel::deckOutlineColourId));
     g.drawRoundedRectangle (Panel::insetTopLeft (deck, 0.5f), 6.0f, 1.0f);
 
     g.setColour (accent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContextMenuControls.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -39,7 +40,7 @@ public:
     };
 
     /** Chooses the Dark (true) or Light (false) colours and repaints. */
-    void setDark (bool shouldBeDark);
+    void lookAndFeelChanged() override;
 
     /** Refreshes the value labels' texts, without change notifications. */
     void refreshLabels();
@@ -50,10 +51,7 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
 
-    std::array<MacroKnob, 6> knobs;
-
-    /** Dark theme colours when true. */
-    bool isDark = true;
+    std::array<MacroKnob, ParameterIds::numMacros> knobs;
 
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -1,5 +1,7 @@
 #include "OptionsBar.h"
 
+#include "GloomwickLookAndFeel.h"
+
 #include "processor/ParameterIds.h"
 
 namespace gloomwick::ui
@@ -51,14 +53,10 @@ OptionsBar::~OptionsBar()
     syncAttachment.reset();
 }
 
-void OptionsBar::setDark (bool shouldBeDark)
+void OptionsBar::lookAndFeelChanged()
 {
-    isDark = shouldBeDark;
-    themeButton.setDescription (isDark ? "Dark" : "Light");
-
-    themeButton.repaint();
-    syncButton.repaint();
-    repaint();
+    if (const auto* theme = dynamic_cast<const GloomwickLookAndFeel*> (&getLookAndFeel()))
+        themeButton.setDescription (theme->isDarkTheme() ? "Dark" : "Light");
 }
 
 } // namespace gloomwick::ui

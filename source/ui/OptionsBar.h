@@ -24,8 +24,8 @@ public:
     explicit OptionsBar (juce::AudioProcessorValueTreeState&);
     ~OptionsBar() override;
 
-    /** Chooses the Dark (true) or Light (false) colours and repaints. */
-    void setDark (bool shouldBeDark);
+    /** Tells a screen reader which theme "THEME" left on. */
+    void lookAndFeelChanged() override;
 
     /** Called by a click on "THEME". */
     std::function<void()> onToggleTheme;

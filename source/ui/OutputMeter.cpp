@@ -1,15 +1,11 @@
 #include "OutputMeter.h"
 
+#include "GloomwickLookAndFeel.h"
+
 namespace gloomwick::ui
 {
 
 //==============================================================================
-void OutputMeter::setDark (bool shouldBeDark)
-{
-    isDark = shouldBeDark;
-    repaint();
-}
-
 void OutputMeter::setLevels (float newLeftDb, float newRightDb)
 {
     levelLeft = newLeftDb;
@@ -23,8 +19,8 @@ void OutputMeter::paint (juce::Graphics& g)
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
 
-    const auto normalColour = juce::Colour (isDark ? 0xffb4ff00u : 0xffa629d8u).withAlpha (static_cast<juce::uint8> (235));
-    const auto hotColour = juce::Colour (isDark ? 0xffff9b00u : 0xffd24a21u).withAlpha (static_cast<juce::uint8> (235));
+    const auto normalColour = findColour (GloomwickLookAndFeel::meterColourId).withAlpha (static_cast<juce::uint8> (235));
+    const auto hotColour = findColour (GloomwickLookAndFeel::meterHotColourId).withAlpha (static_cast<juce::uint8> (235));
 
     const auto drawBar = [&] (juce::Rectangle<float> area, float levelDb)
     {

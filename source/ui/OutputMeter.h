@@ -13,14 +13,12 @@ namespace gloomwick::ui
     processor publishes, copied in by the editor's timer. The scale is linear in
     dB from -60 dB at the bottom to 0 dB at the top; levels above -6 dB turn hot.
     Trough, scale and legends belong to the panel art, so nothing else is drawn.
+    Its colours are the look-and-feel's meter colours.
 */
 class OutputMeter final : public juce::Component
 {
 public:
     OutputMeter() = default;
-
-    /** Chooses the Dark (true) or Light (false) colours and repaints. */
-    void setDark (bool shouldBeDark);
 
     /** Takes the left and right levels in dB and repaints. */
     void setLevels (float newLeftDb, float newRightDb);
@@ -29,9 +27,6 @@ public:
     void paint (juce::Graphics&) override;
 
     //==============================================================================
-    /** Dark theme colours when true. */
-    bool isDark = true;
-
     /** Left level in dB; -90 is silence. */
     float levelLeft = -90.0f;
 

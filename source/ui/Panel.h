@@ -21,17 +21,11 @@ class Panel : public juce::Component
 public:
     explicit Panel (float cornerSizeToUse);
 
-    /** Paints a box over an area, in the Dark or Light colours. */
-    static void drawPanel (juce::Graphics&, juce::Rectangle<float> area, float cornerSize, bool isDark);
-
     /** A rectangle moved by (d, d) and shrunk by 2d in both directions, never below 0. */
     static juce::Rectangle<float> insetTopLeft (juce::Rectangle<float>, float d) noexcept;
 
     //==============================================================================
     void paint (juce::Graphics&) override;
-
-    /** Dark theme colours when true; the editor writes it and repaints. */
-    bool isDark = true;
 
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -62,10 +62,10 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     : juce::AudioProcessorEditor (processorToEdit)
     , processor (processorToEdit)
     , presetBrowser (processorToEdit, userPresets)
-    , optionsBar (processorToEdit.parameters)
-    , macroDeck (processorToEdit.parameters)
-    , volumeSection (processorToEdit.parameters)
-    , midiLearnControls (processorToEdit.midiLearn)
+    , optionsBar (processorToEdit.getParameterState())
+    , macroDeck (processorToEdit.getParameterState())
+    , volumeSection (processorToEdit.getParameterState())
+    , midiLearnControls (processorToEdit.getMidiLearn())
     , help (processorToEdit)
 {
 #if GLOOMWICK_HAS_BINARY_DATA
@@ -78,8 +78,8 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     // A choice made earlier wins over the first start's default.
     if (keyboardSetup.available)
     {
-        keyboardStrip = std::make_unique<gloomwick::ui::KeyboardStrip> (processor.onScreenNotes);
-        const auto& state = processor.parameters.state;
+        keyboardStrip = std::make_unique<gloomwick::ui::KeyboardStrip> (processor.getOnScreenNotes());
+        const auto& state = processor.getParameterState().state;
         keyboardShown = state.hasProperty (gloomwick::ui::KeyboardStrip::shownKey) ? static_cast<bool> (state[gloomwick::ui::KeyboardStrip::shownKey])
                                                                                    : keyboardSetup.shownByDefault;
     }
@@ -127,7 +127,7 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
     { presetActions.showMenu (clicked); };
     presetActions.onChange = [this]
     {
-        lastPresetChange = processor.presetSelection.getChangeCount();
+        lastPresetChange = processor.getPresetSelection().getChangeCount();
         presetBrowser.showCurrentPreset();
         refreshLabels();
     };
@@ -158,11 +158,11 @@ GloomwickAudioProcessorEditor::GloomwickAudioProcessorEditor (GloomwickAudioProc
         setSizeFromSetting (*width, heightForWidth (*width));
 
     // The state keeps the size from now on, so the project opens at it again.
-    gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+    gloomwick::ui::WindowSizeMemory::remember (processor.getParameterState().state, getWidth(), lastUiSize);
     rememberDraggedSize = true;
 
     // The browser opens on the current preset, whichever was restored before.
-    lastPresetChange = processor.presetSelection.getChangeCount();
+    lastPresetChange = processor.getPresetSelection().getChangeCount();
     presetBrowser.showCurrentPreset();
 
     midiLearnControls.refreshTooltips();
@@ -292,7 +292,7 @@ void GloomwickAudioProcessorEditor::setKeyboardShown (bool shouldBeShown)
     if (keyboardStrip == nullptr)
         return;
 
-    processor.parameters.state.setProperty (gloomwick::ui::KeyboardStrip::shownKey, shouldBeShown, nullptr);
+    processor.getParameterState().state.setProperty (gloomwick::ui::KeyboardStrip::shownKey, shouldBeShown, nullptr);
 
     if (shouldBeShown == keyboardShown)
         return;
@@ -367,7 +367,7 @@ void GloomwickAudioProcessorEditor::resized()
 
     if (rememberDraggedSize && ! applyingUiSize && ! roundedByAConstrainer)
     {
-        gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+        gloomwick::ui::WindowSizeMemory::remember (processor.getParameterState().state, getWidth(), lastUiSize);
         zoomPreferencePending = true;
         ticksSinceResize = 0;
         desktopZoomReading.reset();
@@ -389,20 +389,20 @@ void GloomwickAudioProcessorEditor::setScaleFactor (float newScale)
     const auto width = Zoom::windowFor (percent).getWidth();
     setUiSizeForZoom (percent);
     setSizeFromSetting (width, heightForWidth (width));
-    gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+    gloomwick::ui::WindowSizeMemory::remember (processor.getParameterState().state, getWidth(), lastUiSize);
 }
 
 std::optional<int> GloomwickAudioProcessorEditor::openingWidth()
 {
     // The size this state's window had, unless "ui_size" has moved since.
-    const auto& state = processor.parameters.state;
+    const auto& state = processor.getParameterState().state;
 
     if (const auto width = gloomwick::ui::WindowSizeMemory::recall (state, minimumWidth, maximumWidth, lastUiSize))
         return width;
 
     // A state with a size of its own opens at "ui_size"; so does one whose
     // "ui_size" someone moved from its default, window or not.
-    const auto* uiSize = processor.parameters.getParameter (ParameterIds::uiSize);
+    const auto* uiSize = processor.getParameterState().getParameter (ParameterIds::uiSize);
 
     if (state.hasProperty (gloomwick::ui::WindowSizeMemory::widthKey) || uiSize == nullptr
         || std::abs (uiSize->convertFrom0to1 (uiSize->getDefaultValue()) - lastUiSize) > 0.5f)
@@ -449,7 +449,7 @@ void GloomwickAudioProcessorEditor::applyUiSize()
     // The parameter has the last word over a dragged size.
     if (rememberDraggedSize)
     {
-        gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+        gloomwick::ui::WindowSizeMemory::remember (processor.getParameterState().state, getWidth(), lastUiSize);
         zoomPreferencePending = false;
         desktopZoomReading.reset();
     }
@@ -465,7 +465,7 @@ void GloomwickAudioProcessorEditor::setZoom (int percent)
     const auto window = Zoom::windowFor (static_cast<float> (percent));
     setSizeFromSetting (window.getWidth(), window.getHeight());
 
-    gloomwick::ui::WindowSizeMemory::remember (processor.parameters.state, getWidth(), lastUiSize);
+    gloomwick::ui::WindowSizeMemory::remember (processor.getParameterState().state, getWidth(), lastUiSize);
     gloomwick::ui::ZoomPreference::save (static_cast<float> (percent));
     zoomPreferencePending = false;
     desktopZoomReading.reset();
@@ -473,12 +473,12 @@ void GloomwickAudioProcessorEditor::setZoom (int percent)
 
 void GloomwickAudioProcessorEditor::setUiSizeForZoom (float percent)
 {
-    if (auto* uiSize = processor.parameters.getParameter (ParameterIds::uiSize))
+    if (auto* uiSize = processor.getParameterState().getParameter (ParameterIds::uiSize))
     {
         const auto value = uiSize->convertFrom0to1 (uiSize->convertTo0to1 (percent));
 
         if (std::abs (processor.getParameterValue (ParameterIds::uiSize) - value) > 0.5f)
-            setParameterValue (processor.parameters, ParameterIds::uiSize, value);
+            setParameterValue (processor.getParameterState(), ParameterIds::uiSize, value);
     }
 
     // Set here, the timer does not take it for a change from the host.
@@ -503,46 +503,17 @@ void GloomwickAudioProcessorEditor::applyTheme()
         return;
 
     lastThemeIndex = themeIndex;
-    const auto dark = (themeIndex == 0);
 
-    lookAndFeel.setDark (dark);
-
-    presetBrowser.isDark = dark;
-
-    for (auto* button : presetBrowser.categoryButtons)
-        button->repaint();
-
-    presetBrowser.presetList.repaint();
-    presetBrowser.repaint();
-
-    outputMeter.isDark = dark;
-    outputMeter.repaint();
-
-    browserPanel.isDark = dark;
-    presetBar.setDark (dark);
-    optionsBar.setDark (dark);
-    macroDeck.setDark (dark);
-    volumeSection.setDark (dark);
-    readOutOverlay.setDark (dark);
-    audioOutputNotice.isDark = dark;
-    audioOutputNotice.repaint();
-
-    if (keyboardStrip != nullptr)
-        keyboardStrip->setDark (dark);
-
-    // The stock tooltip drawing takes its colours from the look-and-feel.
-    lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (dark ? 0xf0080a11u : 0xf8fffaf3u));
-    lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colour (dark ? 0xffedf4d8u : 0xff18131au));
-    lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, lookAndFeel.accentColour().withAlpha (static_cast<juce::uint8> (204)));
-    tooltipWindow.repaint();
-
-    repaint();
+    // Every part asks the look-and-feel for its colours: one change reaches
+    // them all and repaints them.
+    lookAndFeel.setTheme (themeIndex == 0);
+    sendLookAndFeelChange();
 }
 
 void GloomwickAudioProcessorEditor::toggleTheme()
 {
     const auto themeIndex = juce::roundToInt (processor.getParameterValue (ParameterIds::theme));
-    setParameterValue (processor.parameters, ParameterIds::theme, themeIndex != 0 ? 0.0f : 1.0f);
+    setParameterValue (processor.getParameterState(), ParameterIds::theme, themeIndex != 0 ? 0.0f : 1.0f);
     applyTheme();
 }
 
@@ -568,13 +539,13 @@ void GloomwickAudioProcessorEditor::timerCallback()
     applyTheme();
     refreshLabels();
 
-    outputMeter.levelLeft = processor.levels.getLevel (0);
-    outputMeter.levelRight = processor.levels.getLevel (1);
+    outputMeter.levelLeft = processor.getOutputLevelDb (0);
+    outputMeter.levelRight = processor.getOutputLevelDb (1);
     outputMeter.repaint();
 
     // A preset made current anywhere else (a restored or loaded state, a host's
     // program change) shows in the browser as the editor's own steps do.
-    if (const auto presetChange = processor.presetSelection.getChangeCount(); presetChange != lastPresetChange)
+    if (const auto presetChange = processor.getPresetSelection().getChangeCount(); presetChange != lastPresetChange)
     {
         lastPresetChange = presetChange;
         presetBrowser.showCurrentPreset();
@@ -602,8 +573,8 @@ void GloomwickAudioProcessorEditor::timerCallback()
 void GloomwickAudioProcessorEditor::refreshTuningTooltip()
 {
     // Two atomic reads per tick; the description is only built when they move.
-    const auto change = processor.tuning.getChangeCount();
-    const auto retunedByMidi = processor.synth.isRetunedByMidi();
+    const auto change = processor.getTuning().getChangeCount();
+    const auto retunedByMidi = processor.isRetunedByMidi();
 
     if (tuningShown && change == lastTuningChange && retunedByMidi == lastRetunedByMidi)
         return;
@@ -615,20 +586,15 @@ void GloomwickAudioProcessorEditor::refreshTuningTooltip()
 }
 
 //==============================================================================
-bool GloomwickAudioProcessorEditor::isDarkThemeParameter() const
-{
-    return processor.getParameterValue (ParameterIds::theme) < 0.5f;
-}
-
 void GloomwickAudioProcessorEditor::paint (juce::Graphics& g)
 {
     // A theme changed by the host shows at once, not only at the next tick.
     applyTheme();
 
-    const auto dark = isDarkThemeParameter();
+    const auto dark = lookAndFeel.isDarkTheme();
 
     // The fill is also the bands beside a panel that the window's proportions leave.
-    g.fillAll (juce::Colour (dark ? 0xff07070bu : 0xfff4eee7u));
+    g.fillAll (lookAndFeel.backgroundColour());
 
     // The art is drawn in design units, at the zoom the parts are shown at.
     g.addTransform (zoomed.getTransform());
@@ -637,7 +603,7 @@ void GloomwickAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImageWithin (art, 0, 0, zoomed.getWidth(), zoomed.getHeight(), juce::RectanglePlacement::stretchToFit);
 
     const juce::Rectangle<int> logoBox (15, 18, 150, 64);
-    g.setColour (juce::Colour (dark ? 0xff080a11u : 0xfff8f1ecu));
+    g.setColour (lookAndFeel.findColour (gloomwick::ui::GloomwickLookAndFeel::logoBoxColourId));
     g.fillRoundedRectangle (logoBox.toFloat(), 5.0f);
 
     if (const auto& logo = dark ? logoDark : logoLight; logo.isValid())
@@ -661,7 +627,7 @@ void GloomwickAudioProcessorEditor::stepPreset (bool forwards)
 
     // Shown here and now; the next tick must not show it again over a tab
     // the player has clicked since.
-    lastPresetChange = processor.presetSelection.getChangeCount();
+    lastPresetChange = processor.getPresetSelection().getChangeCount();
     presetBrowser.showCurrentPreset();
     refreshLabels();
 }
@@ -669,7 +635,7 @@ void GloomwickAudioProcessorEditor::stepPreset (bool forwards)
 //==============================================================================
 void GloomwickAudioProcessorEditor::runFirstLaunchChecks()
 {
-    help.runFirstLaunchChecks (processor.parameters.state);
+    help.runFirstLaunchChecks (processor.getParameterState().state);
 }
 
 void GloomwickAudioProcessorEditor::showHelpMenu()

@@ -164,7 +164,6 @@ private:
 
     void stepPreset (bool forwards);
     void toggleTheme();
-    bool isDarkThemeParameter() const;
 
     /** Puts a part at a design rectangle, in whichever part it sits. */
     void place (juce::Component&, float x, float y, float w, float h);
@@ -190,7 +189,8 @@ private:
     void applySizeLimits();
 
     //==============================================================================
-    GloomwickAudioProcessor& processor;
+    /** The editor's face of the processor: all it asks of it. */
+    gloomwick::EditorConnection& processor;
 
     gloomwick::ui::GloomwickLookAndFeel lookAndFeel;
 

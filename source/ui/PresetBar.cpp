@@ -1,6 +1,7 @@
 #include "PresetBar.h"
 
 #include "ControlStyle.h"
+#include "GloomwickLookAndFeel.h"
 
 namespace gloomwick::ui
 {
@@ -106,15 +107,9 @@ void PresetBar::showPreset (const juce::String& presetName)
     }
 }
 
-void PresetBar::setDark (bool shouldBeDark)
+void PresetBar::lookAndFeelChanged()
 {
-    isDark = shouldBeDark;
-    nameLabel.setColour (juce::Label::textColourId, juce::Colour (isDark ? 0xffedf4d8u : 0xff18131au));
-
-    nameLabel.repaint();
-    previousButton.repaint();
-    nextButton.repaint();
-    repaint();
+    nameLabel.setColour (juce::Label::textColourId, findColour (GloomwickLookAndFeel::textColourId));
 }
 
 } // namespace gloomwick::ui

@@ -49,8 +49,8 @@ public:
     */
     void showPreset (const juce::String& presetName);
 
-    /** Chooses the Dark (true) or Light (false) colours and repaints. */
-    void setDark (bool shouldBeDark);
+    /** Takes the theme's colours for the name. */
+    void lookAndFeelChanged() override;
 
     /** Called by "<" (false) and ">" (true). */
     std::function<void (bool forwards)> onStep;

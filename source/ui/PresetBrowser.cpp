@@ -1,7 +1,10 @@
 #include "PresetBrowser.h"
 
+#include "GloomwickLookAndFeel.h"
+
+#include "processor/EditorConnection.h"
 #include "processor/FactoryPresets.h"
-#include "processor/PluginProcessor.h"
+#include "processor/PresetSelection.h"
 #include "processor/UserPresetLoader.h"
 
 namespace gloomwick::ui
@@ -38,7 +41,7 @@ namespace
 } // namespace
 
 //==============================================================================
-PresetBrowser::PresetBrowser (GloomwickAudioProcessor& processorToControl, UserPresetLibrary& userPresetsToShow)
+PresetBrowser::PresetBrowser (gloomwick::EditorConnection& processorToControl, UserPresetLibrary& userPresetsToShow)
     : processor (processorToControl), presetList ("Factory Presets", this), selectedCategory ("Bass"), userPresets (userPresetsToShow)
 {
     for (const auto& category : getPresetCategories())
@@ -78,7 +81,7 @@ PresetBrowser::~PresetBrowser()
 //==============================================================================
 void PresetBrowser::showCurrentPreset()
 {
-    const auto current = processor.presetSelection.getCurrentIndex();
+    const auto current = processor.getPresetSelection().getCurrentIndex();
 
     if (juce::isPositiveAndBelow (current, numFactoryPresets()))
         selectedCategory = getFactoryPresets()[static_cast<size_t> (current)].category;
@@ -150,7 +153,7 @@ int PresetBrowser::currentRow() const
     const auto current = gloomwick::UserPresets::getCurrent (processor);
 
     if (! current.has_value())
-        return rows.indexOf (processor.presetSelection.getCurrentIndex());
+        return rows.indexOf (processor.getPresetSelection().getCurrentIndex());
 
     const auto user = userPresets.findByFileName (current->fileName);
     const auto position = userRows.indexOf (user >= 0 ? user : showsCurrentOnly);
@@ -240,7 +243,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     if (area.getY() < 0)
         return;
 
-    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
+    const auto accent = findColour (GloomwickLookAndFeel::accentColourId);
     const auto font = juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 8.5f, juce::Font::bold)).withExtraKerningFactor (0.19f);
     const juce::String heading ("PRESETS");
 
@@ -254,7 +257,7 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     if (ruleStart < static_cast<float> (area.getRight()))
     {
-        g.setColour (accent.withAlpha (static_cast<juce::uint8> (isDark ? 87 : 77)));
+        g.setColour (findColour (GloomwickLookAndFeel::headingRuleColourId));
         g.drawLine (ruleStart, ruleY, static_cast<float> (area.getRight()), ruleY, 1.0f);
     }
 }
@@ -336,11 +339,11 @@ void PresetBrowser::paintListBoxItem (int rowNumber, juce::Graphics& g, int widt
 
     const auto isUser = isUserRow (rowNumber);
 
-    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
-    const auto rowBackground = juce::Colour (isDark ? 0xf0090b11u : 0xf0fbf4ecu);
-    const auto highlightFill = accent.withAlpha (static_cast<juce::uint8> (isDark ? 87 : 51));
+    const auto accent = findColour (GloomwickLookAndFeel::accentColourId);
+    const auto rowBackground = findColour (GloomwickLookAndFeel::listRowColourId);
+    const auto highlightFill = findColour (GloomwickLookAndFeel::listHighlightColourId);
     const auto highlightOutline = accent.withAlpha (static_cast<juce::uint8> (204));
-    const auto nameColour = juce::Colour (isDark ? 0xffedf4d8u : 0xff171119u);
+    const auto nameColour = findColour (GloomwickLookAndFeel::listNameColourId);
 
     const juce::Rectangle<float> area (2.0f, 2.0f, static_cast<float> (juce::jmax (width - 4, 0)), static_cast<float> (juce::jmax (height - 4, 0)));
 

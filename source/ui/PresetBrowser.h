@@ -1,12 +1,11 @@
 #pragma once
 
 #include "UserPresetLibrary.h"
+#include "processor/EditorConnection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class GloomwickAudioProcessor;
 
 namespace gloomwick::ui
 {
@@ -32,7 +31,7 @@ class PresetBrowser final : public juce::Component,
                             public juce::Button::Listener
 {
 public:
-    PresetBrowser (GloomwickAudioProcessor& processorToControl, UserPresetLibrary& userPresetsToShow);
+    PresetBrowser (gloomwick::EditorConnection& processorToControl, UserPresetLibrary& userPresetsToShow);
     ~PresetBrowser() override;
 
     //==============================================================================
@@ -73,7 +72,7 @@ public:
     std::function<void (juce::Component&)> onShowMenu;
 
     //==============================================================================
-    GloomwickAudioProcessor& processor;
+    gloomwick::EditorConnection& processor;
 
     /** The category tabs, in the order of the factory categories. */
     juce::OwnedArray<juce::TextButton> categoryButtons;
@@ -103,9 +102,6 @@ public:
         it does not choose a preset a second time.
     */
     bool updatingSelection = false;
-
-    /** Theme flag; the editor writes it and repaints the browser. */
-    bool isDark = true;
 
 private:
     /** The row of the sound playing now in this list, or -1. */

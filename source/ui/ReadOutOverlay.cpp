@@ -53,14 +53,6 @@ void ReadOutOverlay::showReadOutLevelWith (juce::Component& knob, juce::Componen
     levelledWith = &levelWith;
 }
 
-void ReadOutOverlay::setDark (bool shouldBeDark)
-{
-    valueBubble.isDark = shouldBeDark;
-    valueBubble.repaint();
-    focusRing.isDark = shouldBeDark;
-    focusRing.repaint();
-}
-
 //==============================================================================
 void ReadOutOverlay::mouseDown (const juce::MouseEvent&)
 {

@@ -43,9 +43,6 @@ public:
     /** The keyboard has moved the focus (or is about to): from now on, show it. */
     void keyboardMovesFocus() noexcept { keyboardFocusVisible = true; }
 
-    /** Chooses the Dark (true) or Light (false) colours and repaints. */
-    void setDark (bool shouldBeDark);
-
     /** Shows, moves or hides the read-out. */
     void updateReadOut();
 

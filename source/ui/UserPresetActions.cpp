@@ -2,8 +2,10 @@
 
 #include "StartFolders.h"
 
-#include "processor/PluginProcessor.h"
+#include "processor/EditorConnection.h"
+#include "processor/PresetSelection.h"
 #include "processor/UserPresetLoader.h"
+#include "processor/UserPresetSlot.h"
 
 #include <utility>
 
@@ -22,7 +24,7 @@ namespace
     const juce::KeyPress escapeKey { juce::KeyPress::escapeKey };
 } // namespace
 
-UserPresetActions::UserPresetActions (GloomwickAudioProcessor& processorToControl, UserPresetLibrary& libraryToUse)
+UserPresetActions::UserPresetActions (gloomwick::EditorConnection& processorToControl, UserPresetLibrary& libraryToUse)
     : processor (processorToControl), library (libraryToUse)
 {
     askForFile = [this] (bool saving, const juce::File& start, std::function<void (const juce::File&)> chosen)
@@ -66,7 +68,7 @@ juce::String UserPresetActions::describeCurrentSound()
     const auto current = gloomwick::UserPresets::getCurrent (processor);
 
     if (! current.has_value())
-        return processor.presetSelection.getCurrentPreset().name;
+        return processor.getPresetSelection().getCurrentPreset().name;
 
     return current->preset.name
            + (gloomwick::UserPresets::isEdited (processor, current->preset) ? "*" : "")
@@ -133,7 +135,7 @@ void UserPresetActions::handleMenuResult (int itemId)
 void UserPresetActions::saveAsNew()
 {
     const auto current = gloomwick::UserPresets::getCurrent (processor);
-    const auto name = current.has_value() ? current->preset.name : processor.presetSelection.getCurrentPresetName();
+    const auto name = current.has_value() ? current->preset.name : processor.getPresetSelection().getCurrentPresetName();
     const auto note = current.has_value() ? current->preset.note : juce::String();
 
     // A name that is free now, so that Return keeps the preset under the name
@@ -240,7 +242,7 @@ void UserPresetActions::remove()
 
                  // What plays is now the factory preset with its knobs moved.
                  if (const auto stillCurrent = currentWithFile(); stillCurrent.has_value() && stillCurrent->fileName == fileName)
-                     processor.userPreset.clear();
+                     processor.getUserPresetSlot().clear();
 
                  changed(); });
 }
@@ -269,7 +271,7 @@ void UserPresetActions::importPreset()
 void UserPresetActions::exportPreset()
 {
     const auto current = gloomwick::UserPresets::getCurrent (processor);
-    const auto name = current.has_value() ? current->preset.name : processor.presetSelection.getCurrentPresetName();
+    const auto name = current.has_value() ? current->preset.name : processor.getPresetSelection().getCurrentPresetName();
     const auto note = current.has_value() ? current->preset.note : juce::String();
     const auto start = StartFolders::forFilesToKeep().getChildFile (gloomwick::UserPresetStore::fileNameForName (name));
 

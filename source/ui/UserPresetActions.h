@@ -3,13 +3,12 @@
 #include "DialogLookAndFeel.h"
 #include "PresetMenu.h"
 #include "UserPresetLibrary.h"
+#include "processor/EditorConnection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
-
-class GloomwickAudioProcessor;
 
 namespace gloomwick::ui
 {
@@ -26,7 +25,7 @@ namespace gloomwick::ui
 class UserPresetActions final
 {
 public:
-    UserPresetActions (GloomwickAudioProcessor&, UserPresetLibrary&);
+    UserPresetActions (gloomwick::EditorConnection&, UserPresetLibrary&);
     ~UserPresetActions();
 
     /** The menu's state for the sound playing now. */
@@ -92,7 +91,7 @@ private:
     void changed();
     void keepTrackOf (juce::Component* dialog);
 
-    GloomwickAudioProcessor& processor;
+    gloomwick::EditorConnection& processor;
     UserPresetLibrary& library;
 
     /** The dialogs' look; it outlives them, which close with this object. */

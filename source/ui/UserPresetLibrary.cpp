@@ -1,7 +1,8 @@
 #include "UserPresetLibrary.h"
 
+#include "processor/EditorConnection.h"
 #include "processor/FactoryPresets.h"
-#include "processor/PluginProcessor.h"
+#include "processor/PresetSelection.h"
 #include "processor/UserPresetLoader.h"
 
 namespace gloomwick::ui
@@ -125,12 +126,12 @@ std::vector<UserPresetLibrary::Place> UserPresetLibrary::getStepOrder() const
     return order;
 }
 
-UserPresetLibrary::Place UserPresetLibrary::stepFrom (const GloomwickAudioProcessor& processor, bool forwards) const
+UserPresetLibrary::Place UserPresetLibrary::stepFrom (const gloomwick::EditorConnection& processor, bool forwards) const
 {
     const auto order = getStepOrder();
     const auto current = gloomwick::UserPresets::getCurrent (processor);
     const auto userIndex = current.has_value() ? findByFileName (current->fileName) : -1;
-    const Place here { processor.presetSelection.getCurrentIndex(), userIndex };
+    const Place here { processor.getPresetSelection().getCurrentIndex(), userIndex };
 
     auto position = 0;
 
@@ -142,7 +143,7 @@ UserPresetLibrary::Place UserPresetLibrary::stepFrom (const GloomwickAudioProces
     return order[static_cast<size_t> ((position + (forwards ? 1 : size - 1)) % size)];
 }
 
-void UserPresetLibrary::choose (GloomwickAudioProcessor& processor, const Place& place) const
+void UserPresetLibrary::choose (gloomwick::EditorConnection& processor, const Place& place) const
 {
     if (juce::isPositiveAndBelow (place.userIndex, static_cast<int> (presets.size())))
     {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "processor/EditorConnection.h"
 #include "processor/UserPresetSlot.h"
 #include "processor/UserPresetStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
-
-class GloomwickAudioProcessor;
 
 namespace gloomwick::ui
 {
@@ -80,10 +79,10 @@ public:
     /** The place one step away from the sound playing now, wrapping round. A
         current user preset whose file has gone steps from its factory preset.
     */
-    Place stepFrom (const GloomwickAudioProcessor& processor, bool forwards) const;
+    Place stepFrom (const gloomwick::EditorConnection& processor, bool forwards) const;
 
     /** Makes a place current: selects the factory preset or loads the user preset. */
-    void choose (GloomwickAudioProcessor& processor, const Place& place) const;
+    void choose (gloomwick::EditorConnection& processor, const Place& place) const;
 
     //==============================================================================
     /** How a current user preset's file stands: "" while it holds what was

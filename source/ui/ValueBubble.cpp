@@ -54,9 +54,9 @@ void ValueBubble::showAbove (juce::Rectangle<int> controlArea, const juce::Strin
 
 void ValueBubble::paint (juce::Graphics& g)
 {
-    const auto accent = juce::Colour (isDark ? 0xffb4ff00u : 0xff8c2cc5u);
-    const auto fill = juce::Colour (isDark ? 0xf0080a11u : 0xf8fffaf3u);
-    const auto textColour = juce::Colour (isDark ? 0xffedf4d8u : 0xff18131au);
+    const auto accent = findColour (GloomwickLookAndFeel::accentColourId);
+    const auto fill = findColour (GloomwickLookAndFeel::popupColourId);
+    const auto textColour = findColour (GloomwickLookAndFeel::textColourId);
 
     const auto area = getLocalBounds().toFloat().reduced (0.5f);
     const auto corner = juce::jmin (5.0f, area.getHeight() * 0.5f);

@@ -32,9 +32,6 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
 
-    /** Dark theme colours when true; the editor writes it and repaints. */
-    bool isDark = true;
-
 private:
     juce::String text;
     float fontHeight = 11.0f;

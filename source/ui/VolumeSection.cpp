@@ -1,6 +1,7 @@
 #include "VolumeSection.h"
 
 #include "ControlStyle.h"
+#include "GloomwickLookAndFeel.h"
 
 #include "processor/ParameterIds.h"
 
@@ -51,15 +52,9 @@ VolumeSection::~VolumeSection()
     volumeAttachment.reset();
 }
 
-void VolumeSection::setDark (bool shouldBeDark)
+void VolumeSection::lookAndFeelChanged()
 {
-    isDark = shouldBeDark;
-    valueLabel.setColour (juce::Label::textColourId, juce::Colour (isDark ? 0xffa6aa9au : 0xff6c626bu));
-
-    volumeKnob.repaint();
-    valueLabel.repaint();
-    bypassButton.repaint();
-    repaint();
+    valueLabel.setColour (juce::Label::textColourId, findColour (GloomwickLookAndFeel::dimTextColourId));
 }
 
 void VolumeSection::refreshLabels()

@@ -21,8 +21,8 @@ public:
     explicit VolumeSection (juce::AudioProcessorValueTreeState&);
     ~VolumeSection() override;
 
-    /** Chooses the Dark (true) or Light (false) colours and repaints. */
-    void setDark (bool shouldBeDark);
+    /** Takes the theme's colours for the value label. */
+    void lookAndFeelChanged() override;
 
     /** Refreshes the value label's text, without change notifications. */
     void refreshLabels();

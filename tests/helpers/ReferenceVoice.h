@@ -172,7 +172,7 @@ public:
 
             const auto bo = nextOscillatorSample (p.oscBWave, phaseB, incB, std::clamp (p.pulseWidth + 0.12f * (s.fright - 0.5f), 0.16f, 0.84f));
             const auto sub = nextOscillatorSample (p.subWave, phaseSub, incSub, 0.5f);
-            const auto t = nextOscillatorSample (3, phaseInterval, incInterval, 0.5f);
+            const auto t = nextOscillatorSample (Waveform::triangle, phaseInterval, incInterval, 0.5f);
             const auto li = std::clamp (p.intervalLevel + 0.16f * s.fright, 0.0f, 0.24f);
 
             auto layerSum = 0.0f;

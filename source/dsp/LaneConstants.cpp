@@ -95,7 +95,7 @@ void VoiceLanes::updateSoundConstants (int lane) noexcept
     pitches.ratioB[lane] = std::pow (2.0f, p.oscBDetuneCents / 1200.0f);
     pitches.ratioInterval[lane] = std::pow (2.0f, interval / 12.0f);
 
-        sources.waveA[lane] = (float) codeOf (p.oscAWave);
+    sources.waveA[lane] = (float) codeOf (p.oscAWave);
     sources.waveB[lane] = (float) codeOf (p.oscBWave);
     sources.waveSub[lane] = (float) codeOf (p.subWave);
     sources.widthA[lane] = waves::widthFor (p.oscAWave, p.pulseWidth);

@@ -22,6 +22,27 @@ namespace
 
 void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
 {
+    if (changes == nullptr)
+    {
+        renderVoicesBetweenChanges (outputAudio, startSample, numSamples);
+        return;
+    }
+
+    const auto end = startSample + numSamples;
+
+    while (startSample < end)
+    {
+        while (changes->nextChange() <= startSample)
+            changes->makeChange();
+
+        const auto next = std::min (end, changes->nextChange());
+        renderVoicesBetweenChanges (outputAudio, startSample, next - startSample);
+        startSample = next;
+    }
+}
+
+void GloomwickSynthesiser::renderVoicesBetweenChanges (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
     // Every sounding GrooveVoice goes through the bank, as many at a time as it
     // has lanes for.
     int numBankVoices = 0;
@@ -74,7 +95,11 @@ void GloomwickSynthesiser::setMinimumRenderingSubdivisionSize (int numSamples, b
     subBlockSubdivisionIsStrict = shouldBeStrict;
 }
 
-void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudio, const juce::MidiBuffer& inputMidi, int startSample, int numSamples)
+void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudio,
+                                            const juce::MidiBuffer& inputMidi,
+                                            int startSample,
+                                            int numSamples,
+                                            SettingsChanges* settingsChanges)
 {
     jassert (getSampleRate() > 0.0);
     const auto render = outputAudio.getNumChannels() > 0;
@@ -82,6 +107,7 @@ void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudi
     bool firstEvent = true;
 
     const juce::ScopedLock sl (lock);
+    const juce::ScopedValueSetter<SettingsChanges*> changesDuringBlock (changes, settingsChanges);
 
     for (; numSamples > 0 && event != inputMidi.cend(); ++event)
     {

@@ -6,6 +6,10 @@
 namespace gloomwick
 {
 
+// Long enough that a jump of a whole range sounds as a quick sweep rather
+// than a click, short enough that a fast hand on a controller is still felt.
+const double ControlGlides::glideSeconds = 0.01;
+
 bool ControlValues::operator== (const ControlValues& other) const noexcept
 {
     for (size_t i = 0; i < macros.size(); ++i)

@@ -56,8 +56,8 @@ public:
     /** Samples between two readings of a gliding macro. */
     static constexpr int controlStep = 32;
 
-    /** How long a macro takes to reach a new value. */
-    static constexpr double glideSeconds = 0.01;
+    /** How long a macro takes to reach a new value, in seconds. */
+    static const double glideSeconds;
 
     /** The most changes one block holds; further ones wait for the next block. */
     static constexpr int maxChanges = 1024;

@@ -120,7 +120,7 @@ double cpuSecondsFor (Workload workload)
     constexpr double seconds = 10.0;
 
     GloomwickAudioProcessor processor;
-    processor.selectPreset (3);
+    processor.selectPreset (22); // a pad: every voice sounds all the way through
     processor.midiLearn.bind (2, renderController); // NEON
     processor.prepareToPlay (rate, blockSize);
     processor.setRandomSeed (1);
@@ -159,7 +159,7 @@ double cpuSecondsFor (Workload workload)
 
 void printCost()
 {
-    std::printf ("16 held voices + chain, 10 s at 48 kHz in blocks of 256, CPU seconds (best of 3):\n");
+    std::printf ("16 held voices of preset 22 + chain, 10 s at 48 kHz in blocks of 256, CPU seconds (best of 3):\n");
     const char* workloads[] = { "nothing moving", "CC sweep on NEON", "host automation on SPACE" };
 
     for (int w = 0; w < 3; ++w)

@@ -512,6 +512,57 @@ TEST_P (AudioThreadTest, MidiTuningFloodsNeitherAllocateNorLock)
 #endif
 }
 
+TEST_P (AudioThreadTest, GlidingControlsNeitherAllocateNorLock)
+{
+    // Controllers bound to the macros and the volume move at random samples,
+    // the host automates them too, and the glides cut the blocks into pieces:
+    // no allocation, and no lock beyond the synthesiser's own once a block.
+    // (A controller's message also writes its parameter, whose listeners the
+    // framework calls under a lock of its own; the lock count is compared in
+    // the blocks between, where the glides it started still run.)
+    for (int target = 0; target < 7; ++target)
+        processor.midiLearn.bind (target, 20 + target);
+
+    addChord (45, 6);
+    processBlock (GetParam().blockSize);
+
+    allocation_watch::reset();
+    processBlock (GetParam().blockSize);
+    const auto locksOfAQuietBlock = allocation_watch::locks.load();
+    juce::ignoreUnused (locksOfAQuietBlock);
+
+    auto& params = processor.getParameters();
+    std::uniform_int_distribution<int> controller (20, 26), value (0, 127);
+    std::uniform_real_distribution<float> automated (0.0f, 1.0f);
+
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto n = randomLength();
+        std::uniform_int_distribution<int> position (0, n - 1);
+
+        const auto withControllers = b % 2 == 0;
+
+        for (int e = 0; withControllers && e < (b % 5 == 0 ? 40 : 3); ++e)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, controller (rng), value (rng)), position (rng));
+
+        allocation_watch::reset();
+        processBlock (n, [&]
+                      {
+            if (b % 7 == 3)
+                for (int i = 0; i < 7; ++i)
+                    params[i]->setValue (automated (rng)); });
+
+        ASSERT_TRUE (noAllocations()) << "block " << b;
+#if GLOOMWICK_WATCH_LOCKS
+        if (! withControllers)
+            EXPECT_EQ (allocation_watch::locks.load(), locksOfAQuietBlock) << "block " << b;
+#endif
+    }
+
+    EXPECT_EQ (nonFiniteSamples, 0);
+    EXPECT_GT (peak, 0.01f);
+}
+
 INSTANTIATE_TEST_SUITE_P (Devices, AudioThreadTest, ::testing::Values (Setup { 44100.0, 512, false }, Setup { 48000.0, 64, false }, Setup { 22050.0, 32, false }, Setup { 96000.0, 1024, true }, Setup { 192000.0, 4096, false }));
 
 //==============================================================================

@@ -96,12 +96,12 @@ TEST (PresetChange, StopsNotesAndClearsTails)
         }
         ASSERT_GT (rms (buffer), 1.0e-3f);
 
-        p.setCurrentProgram (asked);
-        EXPECT_EQ (activeVoices (p), 0);
-
-        // No note, no tail: the next block is the lo-fi stage's hiss and nothing more,
+        // The audio thread stops the notes at the start of its next block. No
+        // note, no tail: that block is the lo-fi stage's hiss and nothing more,
         // as loud as that of a processor that never played.
+        p.setCurrentProgram (asked);
         p.processBlock (buffer, midi);
+        EXPECT_EQ (activeVoices (p), 0);
 
         GloomwickAudioProcessor quiet;
         quiet.selectPreset (p.getCurrentProgram());

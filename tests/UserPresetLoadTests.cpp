@@ -84,6 +84,8 @@ TEST (UserPresetLoad, SelectsTheFactoryPresetThenSetsTheSavedValues)
     const auto preset = makePreset ("Sweep Down", 3, sweepKnobs, sweepVolume);
     UserPresets::load (p, preset, "Sweep Down.gwpreset");
 
+    // The audio thread stops the note at the start of its next block.
+    p.processBlock (buffer, midi);
     EXPECT_EQ (activeVoices (p), 0) << "the held note must stop at once";
     EXPECT_EQ (p.presetSelection.getCurrentIndex(), 3);
 
@@ -98,13 +100,14 @@ TEST (UserPresetLoad, SelectsTheFactoryPresetThenSetsTheSavedValues)
     EXPECT_FLOAT_EQ (p.getParameterValue (ParameterIds::bypass), 0.0f);
 
     // No note and no tail: the next block is the lo-fi stage's hiss and no
-    // more, as loud as that of a processor that never played.
+    // more, as loud as that of a processor that never played (and so has its
+    // controls at rest where the preset put them).
     midi.clear();
     p.processBlock (buffer, midi);
 
     GloomwickAudioProcessor quiet;
-    quiet.prepareToPlay (48000.0, 256);
     UserPresets::load (quiet, preset, {});
+    quiet.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> floor (2, 256);
     quiet.processBlock (floor, midi);
     EXPECT_LT (buffer.getRMSLevel (0, 0, 256), 2.0f * floor.getRMSLevel (0, 0, 256) + 1.0e-5f);

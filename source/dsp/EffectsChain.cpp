@@ -137,9 +137,18 @@ void EffectsChain::handlePendingReset() noexcept
 //==============================================================================
 void EffectsChain::process (juce::AudioBuffer<float>& buffer, const RenderSettings& settings, float masterVolumeDb) noexcept
 {
-    handlePendingReset();
+    processStretch (buffer, 0, buffer.getNumSamples(), settings, masterVolumeDb);
+}
 
-    const auto numSamples = buffer.getNumSamples();
+void EffectsChain::processStretch (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const RenderSettings& settings, float masterVolumeDb) noexcept
+{
+    const auto startsBlock = startSample <= 0;
+
+    if (startsBlock)
+        handlePendingReset();
+
+    startSample = std::max (startSample, 0);
+    numSamples = std::min (numSamples, buffer.getNumSamples() - startSample);
 
     if (numSamples <= 0 || buffer.getNumChannels() <= 0)
         return;
@@ -147,18 +156,28 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, const RenderSettin
     // The stages are unusable unprepared; a chain used without preparation
     // sizes itself once for the block it was given.
     if (preparedBlockSize <= 0)
-        prepare (sampleRate, numSamples, buffer.getNumChannels(), settings, masterVolumeDb);
+        prepare (sampleRate, buffer.getNumSamples(), buffer.getNumChannels(), settings, masterVolumeDb);
 
     const auto stageSettings = makeEffectsSettings (settings, masterVolumeDb, sampleRate, echoLength);
-    levelBeforeNoise = 0.0f;
-    noiseLevel = stageSettings.lofiNoise;
+
+    if (startsBlock)
+    {
+        levelBeforeNoise = 0.0f;
+        noiseLevel = stageSettings.lofiNoise;
+    }
+    else
+    {
+        noiseLevel = std::max (noiseLevel, stageSettings.lofiNoise);
+    }
 
     // The reverb's copy is sized for the prepared block, so a longer host
     // block goes through in pieces. Every stage carries its state from piece to
     // piece as it does from block to block, so a long block sounds exactly like
     // the same audio in blocks of the prepared size.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-        processPiece (buffer, start, std::min (preparedBlockSize, numSamples - start), stageSettings);
+    const auto end = startSample + numSamples;
+
+    for (int start = startSample; start < end; start += preparedBlockSize)
+        processPiece (buffer, start, std::min (preparedBlockSize, end - start), stageSettings);
 }
 
 void EffectsChain::processPiece (juce::AudioBuffer<float>& buffer, int start, int length, const EffectsSettings& s) noexcept

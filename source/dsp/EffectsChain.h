@@ -76,6 +76,15 @@ public:
     */
     void process (juce::AudioBuffer<float>& buffer, const RenderSettings& settings, float masterVolumeDb) noexcept;
 
+    /** Runs the chain in place over numSamples samples of the buffer from
+        startSample on. A block run as consecutive stretches, each with its
+        own settings, sounds as one process() whose settings change at the
+        stretches' first samples; with the same settings throughout it is
+        exactly the same. A stretch starting at sample 0 starts the block (a
+        pending reset is carried out, the levels are measured afresh).
+    */
+    void processStretch (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const RenderSettings& settings, float masterVolumeDb) noexcept;
+
     //==============================================================================
     /** Seeds the lo-fi noise so that a test can compare two runs sample by sample. */
     void setNoiseSeedForTesting (juce::int64 seed) noexcept { noise.setSeed (seed); }

@@ -48,6 +48,27 @@ void GloomwickSynthesiser::clearVoices()
 
 void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
 {
+    if (changes == nullptr)
+    {
+        renderVoicesBetweenChanges (outputAudio, startSample, numSamples);
+        return;
+    }
+
+    const auto end = startSample + numSamples;
+
+    while (startSample < end)
+    {
+        while (changes->nextChange() <= startSample)
+            changes->makeChange();
+
+        const auto next = std::min (end, changes->nextChange());
+        renderVoicesBetweenChanges (outputAudio, startSample, next - startSample);
+        startSample = next;
+    }
+}
+
+void GloomwickSynthesiser::renderVoicesBetweenChanges (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
     // Other kinds of voice render themselves; every bank then renders the
     // lanes whose voice plays.
     for (auto* voice : voices)
@@ -102,7 +123,11 @@ void GloomwickSynthesiser::setMinimumRenderingSubdivisionSize (int numSamples, b
     subBlockSubdivisionIsStrict = shouldBeStrict;
 }
 
-void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudio, const juce::MidiBuffer& inputMidi, int startSample, int numSamples)
+void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudio,
+                                            const juce::MidiBuffer& inputMidi,
+                                            int startSample,
+                                            int numSamples,
+                                            SettingsChanges* settingsChanges)
 {
     jassert (getSampleRate() > 0.0);
     const auto render = outputAudio.getNumChannels() > 0;
@@ -110,6 +135,7 @@ void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudi
     bool firstEvent = true;
 
     const juce::ScopedLock sl (lock);
+    const juce::ScopedValueSetter<SettingsChanges*> changesDuringBlock (changes, settingsChanges);
 
     for (; numSamples > 0 && event != inputMidi.cend(); ++event)
     {

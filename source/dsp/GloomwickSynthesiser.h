@@ -61,14 +61,40 @@ public:
     /** Keys the tuning leaves without a frequency play nothing. */
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
 
+    /** Where the voices' settings change inside a block: renderNextBlock()
+        renders the voices up to each change and has it made there, after the
+        MIDI events of that sample.
+    */
+    class SettingsChanges
+    {
+    public:
+        virtual ~SettingsChanges() = default;
+
+        /** The next sample (counted from the buffer's start) at which the
+            settings change; any sample past the block when none is left.
+        */
+        virtual int nextChange() const noexcept = 0;
+
+        /** Hands the voices the settings due at nextChange(), and moves on. */
+        virtual void makeChange() noexcept = 0;
+    };
+
     /** Renders a block as the framework does, split at the MIDI events into
         pieces of at least the minimum rendering subdivision, except that
         system-exclusive messages (MIDI tuning messages among them) are read in
         place: the framework copies every event into a juce::MidiMessage, which
         allocates for any message longer than 8 bytes, on the audio thread. An
         event past the block's end is handled once, after the block.
+
+        With settingsChanges, the voices are also cut at every change it
+        tells, which it makes there (the MIDI events split the block as
+        before, so a note starts at the same sample either way).
     */
-    void renderNextBlock (juce::AudioBuffer<float>& outputAudio, const juce::MidiBuffer& inputMidi, int startSample, int numSamples);
+    void renderNextBlock (juce::AudioBuffer<float>& outputAudio,
+                          const juce::MidiBuffer& inputMidi,
+                          int startSample,
+                          int numSamples,
+                          SettingsChanges* settingsChanges = nullptr);
     using juce::Synthesiser::renderNextBlock;
 
     /** As the framework's, and kept here too for renderNextBlock(). */
@@ -103,6 +129,9 @@ private:
     int minimumSubBlockSize = 32;
     bool subBlockSubdivisionIsStrict = false;
 
+    SettingsChanges* changes = nullptr;
+
+    void renderVoicesBetweenChanges (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples);
     void retuneVoices() noexcept;
     void handleEventInPlace (const juce::MidiMessageMetadata&);
     void handleSysExBody (const juce::uint8* body, int size) noexcept;

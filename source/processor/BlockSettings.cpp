@@ -13,11 +13,39 @@ namespace
     }
 } // namespace
 
+HostTransport readHostTransport (juce::AudioPlayHead* playHead)
+{
+    HostTransport transport;
+
+    if (playHead != nullptr)
+    {
+        if (const auto info = playHead->getPosition())
+        {
+            if (const auto hostBpm = info->getBpm())
+                if (std::isfinite (*hostBpm))
+                    transport.bpm = juce::jlimit (30.0, 300.0, *hostBpm);
+
+            if (const auto ppq = info->getPpqPosition())
+            {
+                if (std::isfinite (*ppq))
+                {
+                    transport.hasPosition = true;
+                    transport.position = *ppq;
+                }
+            }
+
+            transport.playing = info->getIsPlaying();
+        }
+    }
+
+    return transport;
+}
+
 void fillRenderSettings (dsp::RenderSettings& settings,
                          const dsp::Patch& patch,
                          const MacroValues& macros,
                          double sampleRate,
-                         juce::AudioPlayHead* playHead,
+                         const HostTransport& transport,
                          double beatClock,
                          bool tempoSync)
 {
@@ -30,37 +58,22 @@ void fillRenderSettings (dsp::RenderSettings& settings,
     settings.age = macroToUnit (macros.age);
     settings.sampleRate = sampleRate;
 
-    auto bpm = 120.0;
-    auto position = beatClock;
-    auto playing = false;
-
-    if (playHead != nullptr)
-    {
-        if (const auto info = playHead->getPosition())
-        {
-            if (const auto hostBpm = info->getBpm())
-                if (std::isfinite (*hostBpm))
-                    bpm = juce::jlimit (30.0, 300.0, *hostBpm);
-
-            if (const auto ppq = info->getPpqPosition())
-                if (std::isfinite (*ppq))
-                    position = *ppq;
-
-            playing = info->getIsPlaying();
-        }
-    }
-
-    if (! tempoSync)
-    {
-        position = beatClock;
-        playing = false;
-    }
-
-    settings.bpm = bpm;
-    settings.hostBeat = position;
+    settings.bpm = transport.bpm;
+    settings.hostBeat = tempoSync && transport.hasPosition ? transport.position : beatClock;
     settings.freeBeat = beatClock;
-    settings.hostPlaying = playing;
+    settings.hostPlaying = tempoSync && transport.playing;
     settings.tempoSync = tempoSync;
+}
+
+void fillRenderSettings (dsp::RenderSettings& settings,
+                         const dsp::Patch& patch,
+                         const MacroValues& macros,
+                         double sampleRate,
+                         juce::AudioPlayHead* playHead,
+                         double beatClock,
+                         bool tempoSync)
+{
+    fillRenderSettings (settings, patch, macros, sampleRate, readHostTransport (playHead), beatClock, tempoSync);
 }
 
 } // namespace gloomwick

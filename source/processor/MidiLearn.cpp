@@ -86,6 +86,16 @@ void MidiLearn::forget (int target) noexcept
 //==============================================================================
 void MidiLearn::processControllers (const juce::MidiBuffer& midi) noexcept
 {
+    processControllers (midi, nullptr);
+}
+
+void MidiLearn::processControllers (const juce::MidiBuffer& midi, Listener& listener) noexcept
+{
+    processControllers (midi, &listener);
+}
+
+void MidiLearn::processControllers (const juce::MidiBuffer& midi, Listener* listener) noexcept
+{
     // The last value each slot's controller sent in this block, or none.
     std::array<int, numTargets> latest;
     latest.fill (none);
@@ -111,6 +121,13 @@ void MidiLearn::processControllers (const juce::MidiBuffer& midi) noexcept
             {
                 latest[i] = value;
                 anyArrived = true;
+
+                if (listener != nullptr && parameters[i] != nullptr)
+                {
+                    const auto target = static_cast<int> (i);
+                    const auto& range = parameters[i]->getNormalisableRange();
+                    listener->controllerMoved (target, metadata.samplePosition, range.snapToLegalValue (range.convertFrom0to1 (normalisedFromController (target, value))));
+                }
             }
         }
     }
@@ -123,6 +140,20 @@ void MidiLearn::processControllers (const juce::MidiBuffer& midi) noexcept
             setParameterFromController (static_cast<int> (i), latest[i]);
 }
 
+float MidiLearn::normalisedFromController (int target, int controllerValue) const noexcept
+{
+    const auto* parameter = parameters[static_cast<size_t> (target)];
+
+    if (parameter->isBoolean())
+        return controllerValue >= 64 ? 1.0f : 0.0f;
+
+    // The controller's 128 steps span the whole range; the result lands on
+    // one of the parameter's own steps, as a value typed by hand would.
+    const auto& range = parameter->getNormalisableRange();
+    const auto plain = range.snapToLegalValue (range.convertFrom0to1 (static_cast<float> (controllerValue) / 127.0f));
+    return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (plain));
+}
+
 void MidiLearn::setParameterFromController (int target, int controllerValue) noexcept
 {
     auto* parameter = parameters[static_cast<size_t> (target)];
@@ -130,20 +161,7 @@ void MidiLearn::setParameterFromController (int target, int controllerValue) noe
     if (parameter == nullptr)
         return;
 
-    float normalised;
-
-    if (parameter->isBoolean())
-    {
-        normalised = controllerValue >= 64 ? 1.0f : 0.0f;
-    }
-    else
-    {
-        // The controller's 128 steps span the whole range; the result lands on
-        // one of the parameter's own steps, as a value typed by hand would.
-        const auto& range = parameter->getNormalisableRange();
-        const auto plain = range.snapToLegalValue (range.convertFrom0to1 (static_cast<float> (controllerValue) / 127.0f));
-        normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (plain));
-    }
+    const auto normalised = normalisedFromController (target, controllerValue);
 
     if (juce::approximatelyEqual (parameter->getValue(), normalised))
         return;

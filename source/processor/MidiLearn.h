@@ -74,6 +74,21 @@ public:
     */
     void processControllers (const juce::MidiBuffer& midi) noexcept;
 
+    /** Told of every bound controller message of a block, in time order. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A slot's controller sent a value at a sample of the block; value is
+            what the parameter takes from it, in the parameter's own units.
+        */
+        virtual void controllerMoved (int target, int samplePosition, float value) noexcept = 0;
+    };
+
+    /** As processControllers (midi), telling the listener of each message first. */
+    void processControllers (const juce::MidiBuffer& midi, Listener& listener) noexcept;
+
     //==============================================================================
     /** The map as a "MidiLearn" element with one "Binding" child per bound slot
         (attributes "id", the parameter ID, and "cc"); an invalid tree when
@@ -91,6 +106,8 @@ public:
     static constexpr const char* stateType = "MidiLearn";
 
 private:
+    void processControllers (const juce::MidiBuffer& midi, Listener* listener) noexcept;
+    float normalisedFromController (int target, int controllerValue) const noexcept;
     void setParameterFromController (int target, int controllerValue) noexcept;
     static bool isBindable (int controller) noexcept { return juce::isPositiveAndBelow (controller, 120); }
 

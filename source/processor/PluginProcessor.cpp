@@ -8,6 +8,8 @@
 #include "dsp/GrooveVoice.h"
 #include "dsp/SynthesiserSetup.h"
 
+#include <limits>
+
 //==============================================================================
 GloomwickAudioProcessor::GloomwickAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), parameters (*this, nullptr, "PARAMETERS", createParameterLayout()), presetSelection (parameters), midiLearn (parameters), cached (cacheParameters (parameters))
@@ -85,9 +87,16 @@ void GloomwickAudioProcessor::prepareToPlay (double newSampleRate, int samplesPe
     // the chain itself splits anything longer.
     const auto hostBlockSize = juce::jmax (samplesPerBlock, 1);
     // The host's transport is only valid during a block; the echo follows it from
-    // the first block on, and only smoothed settings matter here.
-    fillRenderSettingsFromParameters (nullptr);
-    effects.prepare (sampleRate, hostBlockSize + hostBlockSize / 2, numChannels, renderSettings, gloomwick::readParameter (cached.outputGain));
+    // the first block on, and only smoothed settings matter here. The controls
+    // start at rest where the parameters stand, on a sample clock that starts here.
+    const auto controls = readControls();
+    glides.prepare (sampleRate, controls);
+    blockTransport = gloomwick::readHostTransport (nullptr);
+    fillRenderSettings (renderSettings, controls, presetSelection.getCurrentPreset().patch);
+    effects.prepare (sampleRate, hostBlockSize + hostBlockSize / 2, numChannels, renderSettings, controls.volumeDb);
+
+    // The voices are new: a preset change asked for before has nothing left to stop.
+    notesOffPending.store (false, std::memory_order_relaxed);
     levels.prepare (sampleRate);
 }
 
@@ -107,82 +116,190 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     juce::ScopedNoDenormals noDenormals;
 
     buffer.clear();
+    const auto numSamples = buffer.getNumSamples();
+
+    // The preset is read before the requests are looked at: a preset change asks
+    // for silence before it makes its preset current, so a block that sees the
+    // new preset also sees the old notes stop.
+    const auto& patch = presetSelection.getCurrentPreset().patch;
 
     // A preset change asked for clean tails: honour it before anything touches the chain.
-    effects.handlePendingReset();
+    handlePresetChangeRequests();
 
     // The on-screen keyboard's notes join the MIDI input here, so that they go
     // wherever the input goes.
     onScreenNotes.addToBlock (midi);
 
-    // Bound controllers move their parameters before the block reads them, and
-    // even while bypassed, so that a switch bound to BYPASS can end the bypass.
-    midiLearn.processControllers (midi);
+    // What the host or the editor changed since the last block changes at its
+    // first sample; bound controllers change at their own samples. They move
+    // their parameters even while bypassed, so that a switch bound to BYPASS
+    // can end the bypass.
+    glides.beginBlock (readControls(), numSamples);
+    midiLearn.processControllers (midi, controllerChanges);
+    glides.noteParameters (readControls());
 
     if (gloomwick::readParameter (cached.bypass) > 0.5f)
     {
+        glides.skipBlock (numSamples);
         levelBeforeNoise.store (0.0f, std::memory_order_relaxed);
         noiseLevel.store (0.0f, std::memory_order_relaxed);
         levels.update (buffer);
         return;
     }
 
-    fillRenderSettingsFromParameters (getPlayHead());
+    blockTransport = gloomwick::readHostTransport (getPlayHead());
+    const auto pass = glides.startPass (numSamples);
+    fillRenderSettings (renderSettings, pass.values(), patch);
 
+    if (tuning.fetchForAudio())
+        synth.setTuning (tuning.latestTable());
+
+    handSettingsToVoices (renderSettings);
+
+    if (auto atFirstChange = pass; atFirstChange.advanceToNextChange())
     {
-        // Under the synthesiser's own lock: a preset change on another thread stops
-        // notes (and so touches the voices' envelopes) under the same lock.
-        const juce::ScopedLock voiceLock (synth.getLock());
+        renderWithChanges (buffer, midi, pass, patch);
+    }
+    else
+    {
+        // Nothing moves in this block: one piece, as it always was.
+        synth.renderNextBlock (buffer, midi, 0, numSamples);
 
-        if (tuning.fetchForAudio())
-            synth.setTuning (tuning.latestTable());
+        if (numSamples > 0)
+            effects.process (buffer, renderSettings, pass.values().volumeDb);
 
-        // What the settings alone decide is derived once, by the first voice,
-        // and handed along.
-        const gloomwick::dsp::GrooveVoice* previous = nullptr;
-
-        for (auto* voice : voices)
-        {
-            if (voice != nullptr)
-            {
-                voice->setRenderSettings (renderSettings, previous);
-                previous = voice;
-            }
-        }
+        glides.endBlock (atFirstChange);
     }
 
-    synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
-
-    if (buffer.getNumSamples() > 0)
+    if (numSamples > 0)
     {
-        effects.process (buffer, renderSettings, gloomwick::readParameter (cached.outputGain));
         levelBeforeNoise.store (effects.getLevelBeforeNoise(), std::memory_order_relaxed);
         noiseLevel.store (effects.getNoiseLevel(), std::memory_order_relaxed);
     }
 
     levels.update (buffer);
-    beatClock.advance (buffer.getNumSamples(), renderSettings.bpm, sampleRate);
+    beatClock.advance (numSamples, renderSettings.bpm, sampleRate);
 }
 
-void GloomwickAudioProcessor::fillRenderSettingsFromParameters (juce::AudioPlayHead* transport)
+//==============================================================================
+/** Hands the voices each change of the controls at its sample while the
+    synthesiser renders the block.
+*/
+class GloomwickAudioProcessor::VoiceChanges final : public gloomwick::dsp::GloomwickSynthesiser::SettingsChanges
 {
-    const gloomwick::MacroValues macros { gloomwick::readParameter (cached.macros[0]),
-                                          gloomwick::readParameter (cached.macros[1]),
-                                          gloomwick::readParameter (cached.macros[2]),
-                                          gloomwick::readParameter (cached.macros[3]),
-                                          gloomwick::readParameter (cached.macros[4]),
-                                          gloomwick::readParameter (cached.macros[5]) };
-    const auto tempoSync = gloomwick::readParameter (cached.tempoSync) > 0.5f;
+public:
+    VoiceChanges (GloomwickAudioProcessor& p, const gloomwick::ControlGlides::Pass& blockStart, const gloomwick::dsp::Patch& blockPatch)
+        : processor (p), pass (blockStart), patch (blockPatch)
+    {
+        pending = pass.advanceToNextChange();
+    }
 
-    gloomwick::fillRenderSettings (renderSettings, presetSelection.getCurrentPreset().patch, macros, sampleRate, transport, beatClock.getBeat(), tempoSync);
-    renderSettings.freeBeat = beatClock.getAnchorBeat();
-    renderSettings.freeBeatSamples = beatClock.getSamplesSinceAnchor();
+    int nextChange() const noexcept override
+    {
+        return pending ? pass.position() : std::numeric_limits<int>::max();
+    }
+
+    void makeChange() noexcept override
+    {
+        if (! pending)
+            return;
+
+        processor.fillRenderSettings (settings, pass.values(), patch);
+        processor.handSettingsToVoices (settings);
+        pending = pass.advanceToNextChange();
+    }
+
+private:
+    GloomwickAudioProcessor& processor;
+    gloomwick::ControlGlides::Pass pass;
+    const gloomwick::dsp::Patch& patch;
+    gloomwick::dsp::RenderSettings settings;
+    bool pending = false;
+};
+
+void GloomwickAudioProcessor::renderWithChanges (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const gloomwick::ControlGlides::Pass& start, const gloomwick::dsp::Patch& patch)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    {
+        VoiceChanges changes (*this, start, patch);
+        synth.renderNextBlock (buffer, midi, 0, numSamples, &changes);
+    }
+
+    // The chain takes the same changes at the same samples.
+    auto stretch = start;
+    auto settings = renderSettings;
+
+    for (;;)
+    {
+        auto next = stretch;
+        const auto more = next.advanceToNextChange();
+        const auto end = more ? next.position() : numSamples;
+
+        effects.processStretch (buffer, stretch.position(), end - stretch.position(), settings, stretch.values().volumeDb);
+
+        if (! more)
+        {
+            glides.endBlock (next);
+            return;
+        }
+
+        stretch = next;
+        fillRenderSettings (settings, stretch.values(), patch);
+    }
+}
+
+gloomwick::ControlValues GloomwickAudioProcessor::readControls() const noexcept
+{
+    gloomwick::ControlValues controls;
+
+    for (size_t i = 0; i < controls.macros.size(); ++i)
+        controls.macros[i] = gloomwick::readParameter (cached.macros[i]);
+
+    controls.volumeDb = gloomwick::readParameter (cached.outputGain);
+    controls.tempoSync = gloomwick::readParameter (cached.tempoSync) > 0.5f;
+    return controls;
+}
+
+void GloomwickAudioProcessor::fillRenderSettings (gloomwick::dsp::RenderSettings& settings, const gloomwick::ControlValues& controls, const gloomwick::dsp::Patch& patch) const
+{
+    const auto& m = controls.macros;
+    const gloomwick::MacroValues macros { m[0], m[1], m[2], m[3], m[4], m[5] };
+
+    gloomwick::fillRenderSettings (settings, patch, macros, sampleRate, blockTransport, beatClock.getBeat(), controls.tempoSync);
+    settings.freeBeat = beatClock.getAnchorBeat();
+    settings.freeBeatSamples = beatClock.getSamplesSinceAnchor();
+}
+
+void GloomwickAudioProcessor::handSettingsToVoices (const gloomwick::dsp::RenderSettings& settings)
+{
+    // What the settings alone decide is derived once, by the first voice,
+    // and handed along.
+    const gloomwick::dsp::GrooveVoice* previous = nullptr;
+
+    for (auto* voice : voices)
+    {
+        if (voice != nullptr)
+        {
+            voice->setRenderSettings (settings, previous);
+            previous = voice;
+        }
+    }
+}
+
+void GloomwickAudioProcessor::handlePresetChangeRequests()
+{
+    if (notesOffPending.exchange (false, std::memory_order_acq_rel))
+        synth.allNotesOff (0, false);
+
+    effects.handlePendingReset();
 }
 
 void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Notes are dropped while the host bypasses, the on-screen keyboard's too, but
-    // a hand on a bound controller still counts.
+    // a hand on a bound controller still counts, and a preset change still silences.
+    handlePresetChangeRequests();
     onScreenNotes.addToBlock (midi);
     midiLearn.processControllers (midi);
 
@@ -197,9 +314,9 @@ void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 //==============================================================================
 void GloomwickAudioProcessor::silenceForPresetChange()
 {
-    // allNotesOff takes the synthesiser's own lock; the effects reset is carried
-    // out by the audio thread at the start of its next block.
-    synth.allNotesOff (0, false);
+    // Both are carried out by the audio thread at the start of its next block,
+    // so that no thread ever waits for the audio thread or it for another.
+    notesOffPending.store (true, std::memory_order_release);
     effects.requestReset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockSettings.h"
+#include "ControlGlides.h"
 #include "EditorConnection.h"
 #include "MidiLearn.h"
 #include "OnScreenNotes.h"
@@ -75,7 +76,9 @@ public:
 
     //==============================================================================
     /** Stops every note at once, clears the effect tails and makes the (clamped)
-        preset current with its macro positions.
+        preset current with its macro positions. The notes stop and the tails
+        clear at the start of the next block: the audio thread carries out the
+        request, so no thread waits for another.
     */
     void selectPreset (int index) override;
 
@@ -172,12 +175,40 @@ private:
 
     static CachedParameters cacheParameters (juce::AudioProcessorValueTreeState&);
 
-    /** Fills renderSettings from the parameters, the current preset and the host
-        transport (which may be absent), as at the start of a block.
+    /** The controls as their parameters stand now. */
+    gloomwick::ControlValues readControls() const noexcept;
+
+    /** Fills settings from the controls, the patch, the block's host transport and the beat clock. */
+    void fillRenderSettings (gloomwick::dsp::RenderSettings& settings, const gloomwick::ControlValues& controls, const gloomwick::dsp::Patch& patch) const;
+
+    /** Hands the settings to every voice, in index order. */
+    void handSettingsToVoices (const gloomwick::dsp::RenderSettings& settings);
+
+    /** Renders the synthesiser and the chain over a block in which the controls
+        change after the first sample: each stretch with its own settings.
     */
-    void fillRenderSettingsFromParameters (juce::AudioPlayHead* transport);
+    void renderWithChanges (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const gloomwick::ControlGlides::Pass& start, const gloomwick::dsp::Patch& patch);
+
+    /** Carries out what a preset change asked for: the notes stop, the tails clear. */
+    void handlePresetChangeRequests();
 
     void silenceForPresetChange();
+
+    class VoiceChanges;
+
+    /** Turns the bound controllers' messages into changes at their samples. */
+    struct ControllerChanges final : gloomwick::MidiLearn::Listener
+    {
+        explicit ControllerChanges (gloomwick::ControlGlides& g)
+            : glides (g) {}
+
+        void controllerMoved (int target, int samplePosition, float value) noexcept override
+        {
+            glides.addChange (target, samplePosition, value);
+        }
+
+        gloomwick::ControlGlides& glides;
+    };
 
     gloomwick::dsp::RenderSettings renderSettings;
     gloomwick::dsp::EffectsChain effects;
@@ -189,6 +220,10 @@ private:
     double sampleRate = 44100.0;
     gloomwick::dsp::BeatClock beatClock;
     CachedParameters cached;
+    gloomwick::ControlGlides glides;
+    ControllerChanges controllerChanges { glides };
+    gloomwick::HostTransport blockTransport;
+    std::atomic<bool> notesOffPending { false };
     std::atomic<float> levelBeforeNoise { 0.0f };
     std::atomic<float> noiseLevel { 0.0f };
     EditorFactory editorFactory;

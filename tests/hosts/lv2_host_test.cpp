@@ -688,6 +688,47 @@ void checkMidiLearn (Host& host)
     check (std::abs (second.reportedValue ("fright")) < 0.01f, format ("CC 74 at 0 moves FRIGHT to %.1f (expected 0)", second.reportedValue ("fright")));
 }
 
+/** A fast automated sweep as a host plays it back, one value per block: NEON
+    and SPACE from 0 to 100 and back within half a second, under a held chord.
+    Each value glides in from the block it arrives with; the output stays
+    finite and bounded.
+*/
+void checkAutomatedSweep (Host& host)
+{
+    constexpr double rate = 48000.0;
+    constexpr uint32_t blockSize = 64;
+    Instance instance (host, rate, 1, 512);
+
+    if (! instance.isValid())
+        return check (false, "instance for an automated sweep");
+
+    float peak = 0.0f, last = 0.0f;
+    const int blocks = (int) (0.5 * rate / blockSize);
+
+    for (int b = 0; b < blocks + 40; ++b)
+    {
+        std::vector<Instance::Event> events;
+
+        if (b == 0)
+            for (int note : { 45, 52, 57, 60 })
+                events.push_back (noteOn (0, 0, note, 100));
+
+        if (b < blocks)
+        {
+            last = 100.0f * (1.0f - std::abs (2.0f * (float) b / (float) (blocks - 1) - 1.0f));
+            events.push_back (parameter (host, 0, "neon", last));
+            events.push_back (parameter (host, 0, "space", 100.0f - last));
+        }
+
+        instance.run (blockSize, events);
+        peak = std::isfinite (peak) ? std::max (peak, instance.lastPeak()) : peak;
+    }
+
+    check (std::isfinite (peak), "automated sweep: output finite");
+    check (peak <= outputCeiling, format ("automated sweep: output within +/-0.86 (peak %.4f)", peak));
+    check (peak > 0.01f, format ("automated sweep: the chord is audible (peak %.4f)", peak));
+}
+
 /** Floods of notes across all channels, bends and note-offs without note-ons in
     every block: the output must stay finite and bounded.
 */
@@ -765,6 +806,7 @@ int main (int argc, char** argv)
     checkBypassPaths (host, rng);
     checkPresetsAndState (host, rng);
     checkMidiLearn (host);
+    checkAutomatedSweep (host);
     checkMidiFlood (host, rng);
 
     std::printf ("%s: %d failure(s)\n", failures == 0 ? "PASS" : "FAIL", failures);

@@ -264,6 +264,57 @@ void checkAudio (juce::AudioPluginInstance& instance)
     check (instance.acceptsMidi() && ! instance.producesMidi(), "accepts MIDI and produces none");
 }
 
+/** A fast automated sweep as a host plays it back, one value per block: NEON
+    and SPACE from 0 to full and back within half a second, under a held
+    chord. Each value glides in from the block it arrives with; the output
+    stays finite and bounded, and the parameters end where the host left them.
+*/
+void checkAutomatedSweep (juce::AudioPluginInstance& instance)
+{
+    constexpr int blockSize = 64;
+    instance.enableAllBuses();
+    instance.prepareToPlay (48000.0, blockSize);
+
+    auto* neon = instance.getParameters()[2];
+    auto* space = instance.getParameters()[4];
+    juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    float peak = 0.0f, last = 0.0f;
+    const int blocks = 48000 / 2 / blockSize;
+
+    for (int b = 0; b < blocks + 40; ++b)
+    {
+        midi.clear();
+
+        if (b == 0)
+            for (auto note : { 45, 52, 57, 60 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+        if (b < blocks)
+        {
+            last = 1.0f - std::abs (2.0f * (float) b / (float) (blocks - 1) - 1.0f);
+            neon->setValue (last);
+            space->setValue (1.0f - last);
+        }
+
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = buffer.getSample (ch, i);
+                peak = std::isfinite (x) && std::isfinite (peak) ? juce::jmax (peak, std::abs (x)) : INFINITY;
+            }
+    }
+
+    instance.releaseResources();
+    check (std::isfinite (peak), "automated sweep: output finite");
+    check (peak <= 0.86f, "automated sweep: output within +/-0.86 (peak " + juce::String (peak, 4) + ")");
+    check (peak > 0.01f, "automated sweep: the chord is audible (peak " + juce::String (peak, 4) + ")");
+    check (std::abs (neon->getValue() - last) < 0.001f, "automated sweep: NEON ends where the host left it");
+}
+
 /** The host's bypass is the plug-in's switch: silence while it is on, and a
     note held through it carries on afterwards.
 */
@@ -666,6 +717,7 @@ private:
         checkPrograms (*instance);
         checkProgramChange (*instance);
         checkAudio (*instance);
+        checkAutomatedSweep (*instance);
         checkHostBypass (*instance);
         checkRestoreShowsSavedValues (*instance);
         checkStateRoundTrip (format, *types[0], *instance);

@@ -1,5 +1,6 @@
 # CTest suites and their labels, the one place that says which suites run where:
-#   unit         every suite that tests our code inside its own process; the
+#   unit         every suite that tests our code inside its own process, and
+#                the renderer's suite, whose program is built the same way; the
 #                sanitizer builds run all of them (ctest -L unit)
 #   threaded     unit suites that run the audio side and another thread at once;
 #                the ThreadSanitizer build runs these (ctest -L threaded)

@@ -133,10 +133,10 @@ juce::MidiFile midiFileOf (std::initializer_list<juce::MidiMessageSequence> trac
 {
     juce::MidiFile file;
 
-    if (timeFormat > 0)
-        file.setTicksPerQuarterNote (timeFormat);
-    else
-        file.setSmpteTimeFormat (-(timeFormat >> 8), timeFormat & 0xff);
+    // The header's word as it is, SMPTE (negative) too: the framework's
+    // setSmpteTimeFormat() shifts a negative frame rate left, which is
+    // undefined, and the sanitizer build stops on it.
+    file.setTicksPerQuarterNote (timeFormat);
 
     for (const auto& track : tracks)
         file.addTrack (track);

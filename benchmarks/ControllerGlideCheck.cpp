@@ -85,20 +85,7 @@ void printJumps()
 
         for (int target = 0; target < 7; ++target)
         {
-            ControllerRender r;
-            r.preset = preset;
-            r.target = target;
-            r.numSamples = jump + 4800;
-            r.startValue = target == 6 ? -24.0f : 0.0f;
-            r.moves = { { jump, 127 } };
-            const auto jumped = renderControllerMoves (r);
-            r.moves.clear();
-
-            for (int ms = 0; ms <= 20; ++ms)
-                r.moves.push_back ({ jump + ms * 48, (int) std::lround (127.0 * ms / 20.0) });
-
-            const auto spread = renderControllerMoves (r);
-            const auto db = 10.0 * std::log10 (energyAbove (jumped, jump, window, rate, 8000.0) / energyAbove (spread, jump, window, rate, 8000.0));
+            const auto db = jumpClickDb (preset, target, jump, window);
             std::printf ("  %s %+.2f dB", names[target], db);
         }
 

@@ -49,30 +49,10 @@ TEST (ControllerGlide, JumpGlidesInsteadOfClicking)
 {
     // Energy above 8 kHz just after a jump from 0 to 127 is no more than 1 dB
     // over that of the same move spread over 20 ms by the controller itself.
-    constexpr double rate = 48000.0;
     constexpr int jump = 14413, window = 240; // 5 ms
 
     for (int target = 0; target <= volumeTarget; ++target)
-    {
-        ControllerRender r;
-        r.preset = 3;
-        r.target = target;
-        r.numSamples = jump + 4800;
-        r.startValue = target == volumeTarget ? -24.0f : 0.0f;
-        r.moves = { { jump, 127 } };
-        const auto jumped = renderControllerMoves (r);
-
-        r.moves.clear();
-
-        for (int ms = 0; ms <= 20; ++ms)
-            r.moves.push_back ({ jump + ms * 48, (int) std::lround (127.0 * ms / 20.0) });
-
-        const auto spread = renderControllerMoves (r);
-
-        const auto jumpedHigh = energyAbove (jumped, jump, window, rate, 8000.0);
-        const auto spreadHigh = energyAbove (spread, jump, window, rate, 8000.0);
-        EXPECT_LE (10.0 * std::log10 (jumpedHigh / spreadHigh), 1.0) << targetName (target);
-    }
+        EXPECT_LE (jumpClickDb (3, target, jump, window), 1.0) << targetName (target);
 }
 
 TEST (ControllerGlide, ControllerMidBlockActsAtItsSample)

@@ -113,6 +113,30 @@ inline double energyAbove (const std::vector<float>& render, int first, int numS
     return meanSquare (render, begin, end) * (1.0 - energyShareBelow (render, begin, end, sampleRate, hz)) * numSamples;
 }
 
+/** How much more energy above 8 kHz a 0..127 jump of the target's controller
+    at sample `jump` leaves in the `window` samples after it than the same move
+    spread over 20 ms, in dB: above 0, the jump clicks. VOLUME (target 6)
+    starts from -24 dB, the macros from 0.
+*/
+inline double jumpClickDb (int preset, int target, int jump, int window)
+{
+    ControllerRender r;
+    r.preset = preset;
+    r.target = target;
+    r.numSamples = jump + 4800;
+    r.startValue = target == 6 ? -24.0f : 0.0f;
+    r.moves = { { jump, 127 } };
+    const auto jumped = renderControllerMoves (r);
+
+    r.moves.clear();
+
+    for (int ms = 0; ms <= 20; ++ms)
+        r.moves.push_back ({ jump + ms * (int) (r.sampleRate / 1000.0), (int) std::lround (127.0 * ms / 20.0) });
+
+    const auto spread = renderControllerMoves (r);
+    return 10.0 * std::log10 (energyAbove (jumped, jump, window, r.sampleRate, 8000.0) / energyAbove (spread, jump, window, r.sampleRate, 8000.0));
+}
+
 /** The first sample (left or right) at which two renders differ, or -1. */
 inline int firstDifference (const std::vector<float>& a, const std::vector<float>& b, int numSamples)
 {

@@ -217,6 +217,19 @@ void checkProgramChange (juce::AudioPluginInstance& instance)
 }
 
 /** Plays a chord for a second through the hosted instance. Returns the peak (infinity if not finite). */
+/** The larger of peak and the buffer's peak, or infinity once either is not finite. */
+float peakOrInfinity (const juce::AudioBuffer<float>& buffer, float peak)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = buffer.getSample (ch, i);
+            peak = std::isfinite (x) && std::isfinite (peak) ? juce::jmax (peak, std::abs (x)) : INFINITY;
+        }
+
+    return peak;
+}
+
 float playChord (juce::AudioPluginInstance& instance)
 {
     constexpr int blockSize = 512;
@@ -242,12 +255,7 @@ float playChord (juce::AudioPluginInstance& instance)
         buffer.clear();
         instance.processBlock (buffer, midi);
 
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto x = buffer.getSample (ch, i);
-                peak = std::isfinite (x) && std::isfinite (peak) ? juce::jmax (peak, std::abs (x)) : INFINITY;
-            }
+        peak = peakOrInfinity (buffer, peak);
     }
 
     instance.releaseResources();
@@ -300,12 +308,7 @@ void checkAutomatedSweep (juce::AudioPluginInstance& instance)
         buffer.clear();
         instance.processBlock (buffer, midi);
 
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto x = buffer.getSample (ch, i);
-                peak = std::isfinite (x) && std::isfinite (peak) ? juce::jmax (peak, std::abs (x)) : INFINITY;
-            }
+        peak = peakOrInfinity (buffer, peak);
     }
 
     instance.releaseResources();

@@ -435,7 +435,9 @@ TEST_F (RenderTool, WavFormatAndLength)
         SCOPED_TRACE (juce::String (c.sampleRate) + " Hz " + juce::String (c.bitDepth) + " bit");
 
         // The tail runs to its limit: half a second after the note its echo is still far above -150 dB.
-        const auto wav = render ({ "--preset", "0", "--midi", path ("one-second.mid"), "--sample-rate", juce::String (c.sampleRate), "--bit-depth", juce::String (c.bitDepth), "--block-size", juce::String (c.blockSize), "--max-tail", "0.5", "--tail-threshold", "-150" });
+        // Seeded: with some voice phases the echo's level between its repeats
+        // dips under the lo-fi stage's noise floor, which ends the tail early.
+        const auto wav = render ({ "--preset", "0", "--seed", "1", "--midi", path ("one-second.mid"), "--sample-rate", juce::String (c.sampleRate), "--bit-depth", juce::String (c.bitDepth), "--block-size", juce::String (c.blockSize), "--max-tail", "0.5", "--tail-threshold", "-150" });
         ASSERT_TRUE (wav.has_value());
 
         EXPECT_EQ (wav->sampleRate, c.sampleRate);

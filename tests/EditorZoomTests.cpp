@@ -314,12 +314,21 @@ TEST_F (EditorZoomTest, ZoomIsChosenInTheHelpMenuAndKeptForNewInstances)
     { return juce::Component::getCurrentlyModalComponent(); };
 
     // "?" clicked where it is, then down to Zoom, into it and down to an item.
+    // A menu closes itself when its process loses the focus, which a loaded
+    // display can take away for a moment as the menu opens: like a player, the
+    // test then clicks again, up to three times in all.
     const auto chooseZoom = [&] (int itemsDown)
     {
-        clickAt (centreOf (control ("?")));
-        ASSERT_TRUE (pumpUntil ([&]
-                                { return currentMenu() != nullptr; },
-                                5000));
+        for (int attempt = 0; attempt < 3 && currentMenu() == nullptr; ++attempt)
+        {
+            ASSERT_TRUE (grabFocusOnDesktop (*editor));
+            clickAt (centreOf (control ("?")));
+            pumpUntil ([&]
+                       { return currentMenu() != nullptr; },
+                       3000);
+        }
+
+        ASSERT_NE (currentMenu(), nullptr) << "the menu never opened";
 
         std::vector<int> keys (4, juce::KeyPress::downKey);
         keys.push_back (juce::KeyPress::rightKey);

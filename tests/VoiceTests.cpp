@@ -454,8 +454,10 @@ TEST (GrooveVoice, ControllersDoNotChangeTheSound)
         rig.noteOn (48);
         auto out = rig.render (4096);
 
+        // The mod wheel slides the notes (the expression suite has it); CC 74
+        // is a slide only on an MPE member channel.
         if (sendControllers)
-            for (int cc : { 1, 7, 11, 64, 74 })
+            for (int cc : { 7, 11, 64, 74 })
                 rig.controller (cc, 127);
 
         const auto more = rig.render (4096);

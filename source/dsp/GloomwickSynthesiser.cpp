@@ -48,20 +48,31 @@ void GloomwickSynthesiser::clearVoices()
 
 void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
 {
-    if (changes == nullptr)
-    {
-        renderVoicesBetweenChanges (outputAudio, startSample, numSamples);
-        return;
-    }
-
     const auto end = startSample + numSamples;
 
     while (startSample < end)
     {
-        while (changes->nextChange() <= startSample)
-            changes->makeChange();
+        // Expression moves first, so that a change of the settings due at the
+        // same sample is derived once, with the notes' new offsets.
+        if (expressionMoving && clockAt (startSample) % expressionStep == 0)
+            stepExpression (startSample);
 
-        const auto next = std::min (end, changes->nextChange());
+        if (changes != nullptr)
+            while (changes->nextChange() <= startSample)
+                changes->makeChange();
+
+        auto next = end;
+
+        if (changes != nullptr)
+            next = std::min (next, changes->nextChange());
+
+        if (expressionMoving)
+        {
+            const auto now = clockAt (startSample);
+            const auto toStep = (now / expressionStep + 1) * expressionStep - now;
+            next = std::min (next, startSample + static_cast<int> (toStep));
+        }
+
         renderVoicesBetweenChanges (outputAudio, startSample, next - startSample);
         startSample = next;
     }
@@ -98,8 +109,16 @@ void GloomwickSynthesiser::renderVoicesBetweenChanges (juce::AudioBuffer<float>&
         const auto ended = entry.bank->render (playing, outputAudio, startSample, numSamples);
 
         for (int lane = 0; lane < VoiceBank::maxVoices; ++lane)
+        {
             if (((ended >> lane) & 1u) != 0)
+            {
                 entry.voices[(size_t) lane]->endNote();
+
+                // The chain no longer takes this note's expression.
+                if (entry.bank->lanes.records[(size_t) lane].offsets != MacroOffsets {})
+                    expressionChanged();
+            }
+        }
     }
 }
 
@@ -112,8 +131,23 @@ void GloomwickSynthesiser::setTuning (const TuningTable& newTuning) noexcept
 
 void GloomwickSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
-    if (tuning.plays (midiNoteNumber))
-        juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+    if (! tuning.plays (midiNoteNumber))
+        return;
+
+    juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+
+    for (auto& entry : banks)
+    {
+        for (int lane = 0; lane < VoiceBank::maxVoices; ++lane)
+        {
+            if (auto& r = entry.bank->lanes.records[(size_t) lane]; r.justStarted)
+            {
+                r.justStarted = false;
+                r.channel = juce::jlimit (1, 16, midiChannel);
+                giveChannelExpression (entry.bank->lanes, lane);
+            }
+        }
+    }
 }
 
 void GloomwickSynthesiser::setMinimumRenderingSubdivisionSize (int numSamples, bool shouldBeStrict) noexcept
@@ -137,6 +171,22 @@ void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudi
     const juce::ScopedLock sl (lock);
     const juce::ScopedValueSetter<SettingsChanges*> changesDuringBlock (changes, settingsChanges);
 
+    callClock = sampleClock;
+    callStart = startSample;
+    sampleClock += std::max (numSamples, 0);
+    chainBefore = chainNow;
+    numChainSteps = 0;
+    const auto callEnd = startSample + std::max (numSamples, 0);
+
+    // A controller's glide starts at the event's own sample, even where the
+    // event is applied at the start of a piece before it.
+    const auto handleAt = [&] (const juce::MidiMessageMetadata& m)
+    {
+        renderPosition = std::min (startSample, callEnd);
+        eventPosition = juce::jlimit (renderPosition, callEnd, m.samplePosition);
+        handleEventInPlace (m);
+    };
+
     for (; numSamples > 0 && event != inputMidi.cend(); ++event)
     {
         const auto metadata = *event;
@@ -157,14 +207,17 @@ void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudi
             numSamples -= samplesToEvent;
         }
 
-        handleEventInPlace (metadata);
+        handleAt (metadata);
     }
 
     if (numSamples > 0 && render)
         renderVoices (outputAudio, startSample, numSamples);
 
+    // Events past the block's end count at its end.
+    startSample = callEnd;
+
     for (; event != inputMidi.cend(); ++event)
-        handleEventInPlace (*event);
+        handleAt (*event);
 }
 
 void GloomwickSynthesiser::handleEventInPlace (const juce::MidiMessageMetadata& metadata)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GrooveVoice.h"
+#include "NoteExpression.h"
 #include "TuningTable.h"
 #include "VoiceBank.h"
 
@@ -58,8 +59,71 @@ public:
     */
     bool isRetunedByMidi() const noexcept { return retunedByMidi.load (std::memory_order_relaxed); }
 
-    /** Keys the tuning leaves without a frequency play nothing. */
+    /** Keys the tuning leaves without a frequency play nothing. A new note
+        takes its channel's expression: its pressure and slide, and in an MPE
+        zone its bend.
+    */
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+
+    /** As the framework's; in an MPE zone, a member channel whose last key is
+        up goes back to rest.
+    */
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+
+    /** A pitch wheel bends the notes of its channel; in an MPE zone, the
+        manager channel's bends every note of the zone.
+    */
+    void handlePitchWheel (int midiChannel, int wheelValue) override;
+
+    /** Reads MPE configuration and bend ranges, the mod wheel (every note's
+        slide) and, on an MPE member channel, CC 74 (the note's slide).
+    */
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+
+    /** Polyphonic aftertouch: that note's pressure. */
+    void handleAftertouch (int midiChannel, int midiNoteNumber, int aftertouchValue) override;
+
+    /** Channel pressure: the pressure of every note of the channel. */
+    void handleChannelPressure (int midiChannel, int channelPressureValue) override;
+
+    //==============================================================================
+    /** Sets whether MPE plays (see MpeMode). Switching puts every channel's
+        bend, pressure and slide back at rest. Audio thread (or while no audio runs).
+    */
+    void setMpeMode (MpeMode mode) noexcept;
+    MpeMode getMpeMode() const noexcept { return expression.getMode(); }
+
+    /** True while an MPE zone is set up; any thread may ask. */
+    bool isMpeActive() const noexcept { return mpeActive.load (std::memory_order_relaxed); }
+
+    /** Which macros pressure and slide drive. Audio thread (or while no audio runs). */
+    void setExpressionTargets (ExpressionTargets targets) noexcept;
+    ExpressionTargets getExpressionTargets() const noexcept { return targets; }
+
+    /** The sample clock at the first sample of the next renderNextBlock()
+        call: expression glides are read at control steps counted on it, as
+        the processor's macros are. Without a call it runs on by itself.
+    */
+    void setSampleClock (juce::int64 clockAtNextBlock) noexcept { sampleClock = clockAtNextBlock; }
+
+    /** Samples between two readings of a gliding expression. */
+    static constexpr int expressionStep = 32;
+
+    /** What the notes' expression adds to the macros of the shared effects
+        chain: for each macro, the largest offset among the sounding notes.
+        The value before the last block, and each change in it, at its sample.
+    */
+    struct ChainStep
+    {
+        int position = 0;
+        MacroOffsets offsets {};
+    };
+
+    const MacroOffsets& getChainOffsetsBeforeBlock() const noexcept { return chainBefore; }
+    int getNumChainSteps() const noexcept { return numChainSteps; }
+    const ChainStep& getChainStep (int index) const noexcept { return chainSteps[(size_t) index]; }
+
+    void setCurrentPlaybackSampleRate (double sampleRate) override;
 
     /** Where the voices' settings change inside a block: renderNextBlock()
         renders the voices up to each change and has it made there, after the
@@ -130,6 +194,40 @@ private:
     bool subBlockSubdivisionIsStrict = false;
 
     SettingsChanges* changes = nullptr;
+
+    // Expression: the channels' state, the mod wheel, the sample clock its
+    // glides are read on, and what the chain takes from the notes.
+    static constexpr int maxChainSteps = 1024;
+    NoteExpression expression;
+    ExpressionTargets targets;
+    std::atomic<bool> mpeActive { false };
+    ExpressionGlide wheel;
+    juce::int64 sampleClock = 0, callClock = 0;
+    int callStart = 0, eventPosition = 0, renderPosition = 0, glideSamples = 441;
+    bool expressionMoving = false;
+    MacroOffsets chainNow {}, chainBefore {};
+    std::array<ChainStep, maxChainSteps> chainSteps {};
+    int numChainSteps = 0;
+
+    template <typename Function>
+    void forEachLane (Function&& function);
+
+    juce::int64 clockAt (int position) const noexcept { return callClock + (position - callStart); }
+
+    /** The first control step the voices have still to take: at or after
+        where they have rendered to.
+    */
+    juce::int64 nextStepToRead() const noexcept
+    {
+        const auto rendered = clockAt (renderPosition);
+        return (rendered + expressionStep - 1) / expressionStep * expressionStep;
+    }
+    MacroOffsets offsetsFor (const VoiceLanes::Record&) const noexcept;
+    void giveChannelExpression (VoiceLanes& lanes, int lane) noexcept;
+    void stepExpression (int position) noexcept;
+    void expressionChanged() noexcept { expressionMoving = true; }
+    void restAllChannels() noexcept;
+    void rebendChannel (int channel) noexcept;
 
     void renderVoicesBetweenChanges (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples);
     void retuneVoices() noexcept;

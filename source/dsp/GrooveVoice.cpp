@@ -51,6 +51,12 @@ float GrooveVoice::getNoteFrequency() const noexcept
     return home != nullptr ? home->pitches.f0[lane] : 0.0f;
 }
 
+const VoiceLanes::Record& GrooveVoice::laneRecord() const noexcept
+{
+    static const VoiceLanes::Record atRest;
+    return home != nullptr ? home->records[(size_t) lane] : atRest;
+}
+
 void GrooveVoice::setRandomSeed (juce::int64 seed)
 {
     if (home != nullptr)

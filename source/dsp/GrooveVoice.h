@@ -70,6 +70,11 @@ public:
     */
     float getNoteFrequency() const noexcept;
 
+    /** What the voice's lane holds of its note, its settings and its
+        expression; a voice without a lane reads a lane at rest.
+    */
+    const VoiceLanes::Record& laneRecord() const noexcept;
+
     /** Reseeds the voice's random source (noise, start phases, drift), so that
         a render can be repeated exactly.
     */

@@ -25,6 +25,11 @@ VoiceLanes::VoiceLanes() noexcept
 
     for (int lane = 0; lane < size; ++lane)
     {
+        auto& r = records[(size_t) lane];
+
+        for (int i = 0; i < (int) r.knobs.size(); ++i)
+            r.knobs[(size_t) i] = macroOf (r.settings, i);
+
         ampEnvelope (lane).initialise();
         filterEnvelope (lane).initialise();
 
@@ -99,17 +104,61 @@ namespace
                && sameBits (a.punch, b.punch) && sameBits (a.space, b.space) && sameBits (a.age, b.age)
                && sameBits (a.sampleRate, b.sampleRate) && sameBits (a.bpm, b.bpm);
     }
+
+    bool hasOffsets (const MacroOffsets& offsets) noexcept
+    {
+        for (auto offset : offsets)
+            if (! juce::exactlyEqual (offset, 0.0f))
+                return true;
+
+        return false;
+    }
+
+    MacroOffsets macrosOf (const RenderSettings& settings) noexcept
+    {
+        MacroOffsets macros {};
+
+        for (int i = 0; i < (int) macros.size(); ++i)
+            macros[(size_t) i] = macroOf (settings, i);
+
+        return macros;
+    }
+
+    /** The settings with the knobs' macros raised by the note's offsets. */
+    RenderSettings withOffsets (const RenderSettings& settings, const MacroOffsets& knobs, const MacroOffsets& offsets) noexcept
+    {
+        auto raised = settings;
+
+        for (int i = 0; i < (int) knobs.size(); ++i)
+            macroOf (raised, i) = knobs[(size_t) i];
+
+        raiseMacros (raised, offsets);
+        return raised;
+    }
 } // namespace
 
 void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane) noexcept
 {
     auto& r = records[(size_t) lane];
 
+    // A note with expression of its own derives its sound by itself.
+    if (hasOffsets (r.offsets))
+    {
+        setRenderSettings (lane, newSettings);
+
+        if (r.soundNeedsUpdate)
+            updateSoundConstants (lane);
+
+        return;
+    }
+
+    r.knobs = macrosOf (newSettings);
+
     if (soundTheSame (r.settings, newSettings)
         || alikeLanes == nullptr || ! juce::exactlyEqual (alikeLanes->records[(size_t) alikeLane].sampleRate, r.sampleRate)
         || ! soundTheSame (alikeLanes->records[(size_t) alikeLane].settings, newSettings))
     {
-        setRenderSettings (lane, newSettings);
+        takeSettings (lane, newSettings);
 
         // The first lane to see new settings derives their share at once,
         // for the others to take.
@@ -137,6 +186,28 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
 }
 
 void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings) noexcept
+{
+    auto& r = records[(size_t) lane];
+    r.knobs = macrosOf (newSettings);
+
+    if (hasOffsets (r.offsets))
+        takeSettings (lane, withOffsets (newSettings, r.knobs, r.offsets));
+    else
+        takeSettings (lane, newSettings);
+}
+
+void VoiceLanes::setMacroOffsets (int lane, const MacroOffsets& newOffsets) noexcept
+{
+    auto& r = records[(size_t) lane];
+
+    if (newOffsets == r.offsets)
+        return;
+
+    r.offsets = newOffsets;
+    takeSettings (lane, withOffsets (r.settings, r.knobs, r.offsets));
+}
+
+void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings) noexcept
 {
     auto& r = records[(size_t) lane];
 
@@ -189,6 +260,7 @@ void VoiceLanes::startNote (int lane, int midiNoteNumber, float newVelocity, int
 {
     auto& r = records[(size_t) lane];
     r.noteNumber = midiNoteNumber;
+    r.justStarted = true;
     r.velocity = std::clamp (newVelocity, 0.0f, 1.0f);
     setPitchWheel (lane, pitchWheelPosition);
 
@@ -245,6 +317,17 @@ void VoiceLanes::setPitchWheel (int lane, int position) noexcept
     auto& r = records[(size_t) lane];
     r.pitchBendSemitones = 2.0f * std::clamp (((float) position - 8192.0f) / 8192.0f, -1.0f, 1.0f);
     r.noteNeedsUpdate = true;
+}
+
+void VoiceLanes::setPitchBendSemitones (int lane, float semitones) noexcept
+{
+    auto& r = records[(size_t) lane];
+
+    if (! juce::exactlyEqual (r.pitchBendSemitones, semitones))
+    {
+        r.pitchBendSemitones = semitones;
+        r.noteNeedsUpdate = true;
+    }
 }
 
 void VoiceLanes::setTuning (int lane, const TuningTable* table) noexcept

@@ -2,6 +2,7 @@
 
 #include "Envelope.h"
 #include "NoiseLanes.h"
+#include "NoteExpression.h"
 #include "Patch.h"
 #include "TuningTable.h"
 
@@ -127,6 +128,26 @@ public:
         std::int32_t noteNumber = 60;
         float velocity = 0.0f, pitchBendSemitones = 0.0f;
 
+        /** The macros as the knobs stand (the settings last handed over), and
+            what the note's own expression adds to each; settings holds their
+            sum. Without expression the offsets are all 0 and settings are the
+            knobs' exactly.
+        */
+        MacroOffsets knobs {}, offsets {};
+
+        /** The note's pressure and slide, 0 to 1, and in an MPE zone its bend
+            in semitones, gliding on the sample clock.
+        */
+        ExpressionGlide pressure, slide, bend;
+
+        /** The MIDI channel the note came on, 1 to 16. */
+        int channel = 1;
+
+        /** Set by startNote(), for the synthesiser to give the new note its
+            channel's expression.
+        */
+        bool justStarted = false;
+
         // Of the settings alone.
         double beatsPerSample = 0.0;
         float grooveDepth = 0.0f, grooveThreshold = 0.0f, wobbleRate = 0.0f;
@@ -184,6 +205,14 @@ public:
     void startNote (int lane, int midiNoteNumber, float velocity, int pitchWheelPosition) noexcept;
     void stopNote (int lane, bool allowTailOff) noexcept;
     void setPitchWheel (int lane, int position) noexcept;
+
+    /** Bends the note by any number of semitones (an MPE note's own bend). */
+    void setPitchBendSemitones (int lane, float semitones) noexcept;
+
+    /** Sets what the note's expression adds to each macro (0 to 1 each); the
+        macros it reaches take the knob's value plus the offset, up to 1.
+    */
+    void setMacroOffsets (int lane, const MacroOffsets& newOffsets) noexcept;
     void setTuning (int lane, const TuningTable* table) noexcept;
     void retune (int lane) noexcept { records[(size_t) lane].noteNeedsUpdate = true; }
     void setRandomSeed (int lane, juce::int64 seed) noexcept { noise.seed[lane] = (std::uint64_t) seed; }
@@ -223,6 +252,7 @@ public:
     void renderBeatControls (int lane, BeatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
 
 private:
+    void takeSettings (int lane, const RenderSettings& newSettings) noexcept;
     void updateEnvelopeParameters (int lane) noexcept;
     void updateSoundConstants (int lane) noexcept;
     void updateNoteConstants (int lane) noexcept;

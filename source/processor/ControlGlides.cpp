@@ -1,5 +1,7 @@
 #include "ControlGlides.h"
 
+#include "dsp/NoteExpression.h"
+
 #include <cmath>
 #include <limits>
 
@@ -8,7 +10,7 @@ namespace gloomwick
 
 // Long enough that a jump of a whole range sounds as a quick sweep rather
 // than a click, short enough that a fast hand on a controller is still felt.
-const double ControlGlides::glideSeconds = 0.01;
+const double ControlGlides::glideSeconds = dsp::expressionGlideSeconds;
 
 bool ControlValues::operator== (const ControlValues& other) const noexcept
 {

@@ -6,6 +6,7 @@ struct PresetSelection;
 
 namespace gloomwick
 {
+class ExpressionSettings;
 class MidiLearn;
 class OnScreenNotes;
 class TuningState;
@@ -50,6 +51,14 @@ public:
     virtual TuningState& getTuning() noexcept = 0;
     virtual MidiLearn& getMidiLearn() noexcept = 0;
     virtual OnScreenNotes& getOnScreenNotes() noexcept = 0;
+
+    /** Whether MPE plays, and which macros pressure and slide drive. */
+    virtual ExpressionSettings& getExpressionSettings() noexcept = 0;
+
+    /** True while MPE plays: switched on, or set up by a controller's MPE
+        configuration message. Any thread; no lock.
+    */
+    virtual bool isMpeActive() const noexcept = 0;
 
     /** The output meter's level of a channel (0 left, 1 right) in dB, as the
         last block left it. Any thread; no lock.

@@ -111,12 +111,52 @@ void GloomwickAudioProcessor::setRandomSeed (juce::int64 seed)
     effects.setNoiseSeedForTesting (seeds.nextInt64());
 }
 
+//==============================================================================
+/** Hands the voices each change of the controls at its sample while the
+    synthesiser renders the block.
+*/
+class GloomwickAudioProcessor::VoiceChanges final : public gloomwick::dsp::GloomwickSynthesiser::SettingsChanges
+{
+public:
+    VoiceChanges (GloomwickAudioProcessor& p, const gloomwick::ControlGlides::Pass& blockStart, const gloomwick::dsp::Patch& blockPatch)
+        : processor (p), pass (blockStart), patch (blockPatch)
+    {
+        pending = pass.advanceToNextChange();
+    }
+
+    int nextChange() const noexcept override
+    {
+        return pending ? pass.position() : std::numeric_limits<int>::max();
+    }
+
+    void makeChange() noexcept override
+    {
+        if (! pending)
+            return;
+
+        processor.fillRenderSettings (settings, pass.values(), patch);
+        processor.handSettingsToVoices (settings);
+        pending = pass.advanceToNextChange();
+    }
+
+private:
+    GloomwickAudioProcessor& processor;
+    gloomwick::ControlGlides::Pass pass;
+    const gloomwick::dsp::Patch& patch;
+    gloomwick::dsp::RenderSettings settings;
+    bool pending = false;
+};
+
 void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
     buffer.clear();
     const auto numSamples = buffer.getNumSamples();
+
+    // A program change from the MIDI input selects its preset for the whole
+    // block, as the editor's choice would before it.
+    followProgramChanges (midi);
 
     // The preset is read before the requests are looked at: a preset change asks
     // for silence before it makes its preset current, so a block that sees the
@@ -154,17 +194,33 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (tuning.fetchForAudio())
         synth.setTuning (tuning.latestTable());
 
+    synth.setMpeMode (expression.getMpeMode());
+    synth.setExpressionTargets (expression.getTargets());
+    synth.setSampleClock (glides.getSampleClock());
     handSettingsToVoices (renderSettings);
 
-    if (auto atFirstChange = pass; atFirstChange.advanceToNextChange())
+    auto atFirstChange = pass;
+    const auto controlsMove = atFirstChange.advanceToNextChange();
+
+    if (controlsMove)
     {
-        renderWithChanges (buffer, midi, pass, patch);
+        VoiceChanges changes (*this, pass, patch);
+        synth.renderNextBlock (buffer, midi, 0, numSamples, &changes);
+    }
+    else
+    {
+        synth.renderNextBlock (buffer, midi, 0, numSamples);
+    }
+
+    const auto chainExpression = synth.getNumChainSteps() > 0 || synth.getChainOffsetsBeforeBlock() != gloomwick::dsp::MacroOffsets {};
+
+    if (numSamples > 0 && (controlsMove || chainExpression))
+    {
+        runChainInStretches (buffer, pass, patch);
     }
     else
     {
         // Nothing moves in this block: one piece, as it always was.
-        synth.renderNextBlock (buffer, midi, 0, numSamples);
-
         if (numSamples > 0)
             effects.process (buffer, renderSettings, pass.values().volumeDb);
 
@@ -181,72 +237,70 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     beatClock.advance (numSamples, renderSettings.bpm, sampleRate);
 }
 
-//==============================================================================
-/** Hands the voices each change of the controls at its sample while the
-    synthesiser renders the block.
-*/
-class GloomwickAudioProcessor::VoiceChanges final : public gloomwick::dsp::GloomwickSynthesiser::SettingsChanges
+void GloomwickAudioProcessor::runChainInStretches (juce::AudioBuffer<float>& buffer, const gloomwick::ControlGlides::Pass& start, const gloomwick::dsp::Patch& patch)
 {
-public:
-    VoiceChanges (GloomwickAudioProcessor& p, const gloomwick::ControlGlides::Pass& blockStart, const gloomwick::dsp::Patch& blockPatch)
-        : processor (p), pass (blockStart), patch (blockPatch)
-    {
-        pending = pass.advanceToNextChange();
-    }
-
-    int nextChange() const noexcept override
-    {
-        return pending ? pass.position() : std::numeric_limits<int>::max();
-    }
-
-    void makeChange() noexcept override
-    {
-        if (! pending)
-            return;
-
-        processor.fillRenderSettings (settings, pass.values(), patch);
-        processor.handSettingsToVoices (settings);
-        pending = pass.advanceToNextChange();
-    }
-
-private:
-    GloomwickAudioProcessor& processor;
-    gloomwick::ControlGlides::Pass pass;
-    const gloomwick::dsp::Patch& patch;
-    gloomwick::dsp::RenderSettings settings;
-    bool pending = false;
-};
-
-void GloomwickAudioProcessor::renderWithChanges (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const gloomwick::ControlGlides::Pass& start, const gloomwick::dsp::Patch& patch)
-{
+    // The chain takes the controls' changes and the notes' expression at the
+    // samples the voices took them.
     const auto numSamples = buffer.getNumSamples();
+    const auto numSteps = synth.getNumChainSteps();
+    auto offsets = synth.getChainOffsetsBeforeBlock();
+    int step = 0;
 
+    const auto takeStepsUpTo = [&] (int position)
     {
-        VoiceChanges changes (*this, start, patch);
-        synth.renderNextBlock (buffer, midi, 0, numSamples, &changes);
-    }
+        for (; step < numSteps && synth.getChainStep (step).position <= position; ++step)
+            offsets = synth.getChainStep (step).offsets;
+    };
 
-    // The chain takes the same changes at the same samples.
     auto stretch = start;
+    auto next = start;
+    auto more = next.advanceToNextChange();
     auto settings = renderSettings;
+    int position = 0;
+    takeStepsUpTo (position);
+    gloomwick::dsp::raiseMacros (settings, offsets);
 
     for (;;)
     {
-        auto next = stretch;
-        const auto more = next.advanceToNextChange();
-        const auto end = more ? next.position() : numSamples;
+        const auto changeAt = more ? next.position() : numSamples;
+        const auto stepAt = step < numSteps ? synth.getChainStep (step).position : numSamples;
+        const auto end = std::min (changeAt, stepAt);
 
-        effects.processStretch (buffer, stretch.position(), end - stretch.position(), settings, stretch.values().volumeDb);
+        effects.processStretch (buffer, position, end - position, settings, stretch.values().volumeDb);
+        position = end;
 
-        if (! more)
+        if (position >= numSamples)
         {
             glides.endBlock (next);
             return;
         }
 
-        stretch = next;
+        if (changeAt == position)
+        {
+            stretch = next;
+            more = next.advanceToNextChange();
+        }
+
+        takeStepsUpTo (position);
         fillRenderSettings (settings, stretch.values(), patch);
+        gloomwick::dsp::raiseMacros (settings, offsets);
     }
+}
+
+void GloomwickAudioProcessor::followProgramChanges (const juce::MidiBuffer& midi) noexcept
+{
+    int program = -1;
+
+    for (const auto metadata : midi)
+        if (metadata.numBytes >= 2 && (metadata.data[0] & 0xf0) == 0xc0)
+            program = metadata.data[1];
+
+    // Bank select is not looked at: the factory presets are one bank.
+    if (! juce::isPositiveAndBelow (program, static_cast<int> (getFactoryPresets().size())))
+        return;
+
+    silenceForPresetChange();
+    presetSelection.applyPreset (program, cached.macros);
 }
 
 gloomwick::ControlValues GloomwickAudioProcessor::readControls() const noexcept
@@ -299,6 +353,7 @@ void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 {
     // Notes are dropped while the host bypasses, the on-screen keyboard's too, but
     // a hand on a bound controller still counts, and a preset change still silences.
+    followProgramChanges (midi);
     handlePresetChangeRequests();
     onScreenNotes.addToBlock (midi);
     midiLearn.processControllers (midi);
@@ -374,7 +429,8 @@ void GloomwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
                                             parameters,
                                             { midiLearn.createState(),
                                               userPreset.createState (presetSelection.getChangeCount()),
-                                              tuning.createState() });
+                                              tuning.createState(),
+                                              expression.createState() });
 }
 
 void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -388,5 +444,6 @@ void GloomwickAudioProcessor::setStateInformation (const void* data, int sizeInB
         midiLearn.restoreState (restored.getChildWithName (gloomwick::MidiLearn::stateType));
         userPreset.restoreState (restored.getChildWithName (gloomwick::UserPresetSlot::stateType), presetSelection.getChangeCount());
         tuning.restoreState (restored.getChildWithName (gloomwick::TuningState::stateType));
+        expression.restoreState (restored.getChildWithName (gloomwick::ExpressionSettings::stateType));
     }
 }

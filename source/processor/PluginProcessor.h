@@ -3,6 +3,7 @@
 #include "BlockSettings.h"
 #include "ControlGlides.h"
 #include "EditorConnection.h"
+#include "ExpressionSettings.h"
 #include "MidiLearn.h"
 #include "OnScreenNotes.h"
 #include "ParameterIds.h"
@@ -117,6 +118,8 @@ public:
     gloomwick::TuningState& getTuning() noexcept override { return tuning; }
     gloomwick::MidiLearn& getMidiLearn() noexcept override { return midiLearn; }
     gloomwick::OnScreenNotes& getOnScreenNotes() noexcept override { return onScreenNotes; }
+    gloomwick::ExpressionSettings& getExpressionSettings() noexcept override { return expression; }
+    bool isMpeActive() const noexcept override { return synth.isMpeActive(); }
     float getOutputLevelDb (int channel) const noexcept override { return levels.getLevel (channel); }
     bool isRetunedByMidi() const noexcept override { return synth.isRetunedByMidi(); }
 
@@ -158,6 +161,9 @@ public:
     /** The Scala tuning the keyboard plays in (12-tone equal temperament by default). */
     gloomwick::TuningState tuning;
 
+    /** Whether MPE plays and where pressure and slide go. */
+    gloomwick::ExpressionSettings expression;
+
     gloomwick::dsp::GloomwickSynthesiser synth;
 
 private:
@@ -184,10 +190,13 @@ private:
     /** Hands the settings to every voice, in index order. */
     void handSettingsToVoices (const gloomwick::dsp::RenderSettings& settings);
 
-    /** Renders the synthesiser and the chain over a block in which the controls
+    /** Runs the chain over a block whose controls or whose notes' expression
         change after the first sample: each stretch with its own settings.
     */
-    void renderWithChanges (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const gloomwick::ControlGlides::Pass& start, const gloomwick::dsp::Patch& patch);
+    void runChainInStretches (juce::AudioBuffer<float>& buffer, const gloomwick::ControlGlides::Pass& start, const gloomwick::dsp::Patch& patch);
+
+    /** Selects the preset of the block's last MIDI program change (0 to 33), if any. */
+    void followProgramChanges (const juce::MidiBuffer& midi) noexcept;
 
     /** Carries out what a preset change asked for: the notes stop, the tails clear. */
     void handlePresetChangeRequests();

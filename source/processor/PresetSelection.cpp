@@ -51,6 +51,31 @@ void PresetSelection::applyPreset (int index)
         setParameterValue (parameters, parameterID, static_cast<float> (position * 100.0));
 }
 
+void PresetSelection::applyPreset (int index, const std::array<juce::RangedAudioParameter*, 6>& macroParameters) noexcept
+{
+    const auto clamped = clampIndex (index);
+    currentIndex.store (clamped);
+    changeCount.fetch_add (1);
+
+    const auto& patch = getFactoryPresets()[static_cast<size_t> (clamped)].patch;
+    const float positions[] = { patch.macroGroove, patch.macroFright, patch.macroNeon, patch.macroPunch, patch.macroSpace, patch.macroAge };
+
+    for (size_t i = 0; i < macroParameters.size(); ++i)
+    {
+        auto* parameter = macroParameters[i];
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (range.snapToLegalValue (positions[i] * 100.0f)));
+
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalised);
+        parameter->endChangeGesture();
+    }
+}
+
 void PresetSelection::setCurrentIndex (int index)
 {
     currentIndex.store (clampIndex (index));

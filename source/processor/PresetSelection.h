@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 
 //==============================================================================
@@ -36,6 +37,12 @@ struct PresetSelection final
         punch, space, age. No other parameter is touched.
     */
     void applyPreset (int index);
+
+    /** As applyPreset(), writing the macros through the given parameters (the
+        six in their order) instead of looking them up: for the audio thread,
+        where a MIDI program change selects a preset.
+    */
+    void applyPreset (int index, const std::array<juce::RangedAudioParameter*, 6>& macroParameters) noexcept;
 
     /** Makes the (clamped) preset current without writing any parameter, so that
         restored macro values stay as they were saved.

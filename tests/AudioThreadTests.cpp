@@ -563,6 +563,102 @@ TEST_P (AudioThreadTest, GlidingControlsNeitherAllocateNorLock)
     EXPECT_GT (peak, 0.01f);
 }
 
+TEST_P (AudioThreadTest, MpeAndExpressionFloodsNeitherAllocateNorLock)
+{
+    // An MPE controller's stream on every member channel (per-note bends,
+    // pressure, slide, bend ranges), polyphonic aftertouch, the mod wheel,
+    // zones set up and taken down, and program changes between.
+    const auto addFlood = [this] (int numSamples, int count)
+    {
+        std::uniform_int_distribution<int> position (0, numSamples - 1), channel (1, 16), value (0, 127), wheel (0, 16383), kind (0, 5);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto ch = channel (rng);
+
+            switch (kind (rng))
+            {
+                case 0:
+                    midi.addEvent (juce::MidiMessage::pitchWheel (ch, wheel (rng)), position (rng));
+                    break;
+                case 1:
+                    midi.addEvent (juce::MidiMessage::channelPressureChange (ch, value (rng)), position (rng));
+                    break;
+                case 2:
+                    midi.addEvent (juce::MidiMessage::controllerEvent (ch, 74, value (rng)), position (rng));
+                    break;
+                case 3:
+                    midi.addEvent (juce::MidiMessage::aftertouchChange (ch, 36 + value (rng) % 48, value (rng)), position (rng));
+                    break;
+                case 4:
+                    midi.addEvent (juce::MidiMessage::controllerEvent (ch, 1, value (rng)), position (rng));
+                    break;
+                default:
+                    for (const auto& [number, data] : { std::pair { 101, 0 }, { 100, 0 }, { 6, 1 + value (rng) % 48 } })
+                        midi.addEvent (juce::MidiMessage::controllerEvent (ch, number, data), 0);
+                    break;
+            }
+        }
+    };
+
+    const auto configure = [this] (int manager, int members)
+    {
+        for (const auto& [number, data] : { std::pair { 101, 0 }, { 100, 6 }, { 6, members } })
+            midi.addEvent (juce::MidiMessage::controllerEvent (manager, number, data), 0);
+    };
+
+    for (int b = 0; b < 240; ++b)
+    {
+        const auto n = randomLength();
+
+        if (b % 60 == 0)
+            configure (1, 15);
+        else if (b % 60 == 30)
+            configure (16, 7);
+        else if (b % 60 == 50)
+            configure (1, 0);
+
+        if (b % 80 == 79)
+            midi.addEvent (juce::MidiMessage::programChange (1, (b / 80) % 34), 0);
+
+        if (b % 6 == 0)
+            for (int ch = 2; ch <= 9; ++ch)
+                midi.addEvent (juce::MidiMessage::noteOn (ch, 40 + ch * 3, 0.8f), 0);
+
+        if (b % 6 == 5)
+            for (int ch = 2; ch <= 9; ++ch)
+                midi.addEvent (juce::MidiMessage::noteOff (ch, 40 + ch * 3), 0);
+
+        addFlood (n, b % 20 == 7 ? 400 : 30);
+        processBlock (n);
+    }
+
+    EXPECT_TRUE (noAllocations());
+    EXPECT_EQ (nonFiniteSamples, 0);
+    EXPECT_GT (peak, 0.01f);
+
+#if GLOOMWICK_WATCH_LOCKS
+    // The flood takes no lock of its own: exactly the locks of a quiet block.
+    configure (1, 15);
+    addChord (48, 4, 2);
+    processBlock (GetParam().blockSize);
+
+    allocation_watch::reset();
+    processBlock (GetParam().blockSize);
+    const auto locksOfAQuietBlock = allocation_watch::locks.load();
+
+    for (int b = 0; b < 20; ++b)
+    {
+        allocation_watch::reset();
+        addFlood (GetParam().blockSize, 200);
+        processBlock (GetParam().blockSize);
+        EXPECT_EQ (allocation_watch::locks.load(), locksOfAQuietBlock) << "block " << b;
+    }
+
+    EXPECT_TRUE (noAllocations());
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P (Devices, AudioThreadTest, ::testing::Values (Setup { 44100.0, 512, false }, Setup { 48000.0, 64, false }, Setup { 22050.0, 32, false }, Setup { 96000.0, 1024, true }, Setup { 192000.0, 4096, false }));
 
 //==============================================================================

@@ -7,18 +7,15 @@
 namespace gloomwick::dsp
 {
 
-namespace
+/** Runs for every voice in every piece of a block: as the class is final,
+    comparing the dynamic type gives what dynamic_cast gives, without walking
+    the class hierarchy.
+*/
+GrooveVoice* GloomwickSynthesiser::asGrooveVoice (juce::SynthesiserVoice* voice) noexcept
 {
-    /** The voice as a GrooveVoice, or nullptr. Runs for every voice in every
-        piece of a block: as the class is final, comparing the dynamic type
-        gives what dynamic_cast gives, without walking the class hierarchy.
-    */
-    GrooveVoice* asGrooveVoice (juce::SynthesiserVoice* voice) noexcept
-    {
-        static_assert (std::is_final_v<GrooveVoice>, "a class derived from GrooveVoice would need dynamic_cast");
-        return voice != nullptr && typeid (*voice) == typeid (GrooveVoice) ? static_cast<GrooveVoice*> (voice) : nullptr;
-    }
-} // namespace
+    static_assert (std::is_final_v<GrooveVoice>, "a class derived from GrooveVoice would need dynamic_cast");
+    return voice != nullptr && typeid (*voice) == typeid (GrooveVoice) ? static_cast<GrooveVoice*> (voice) : nullptr;
+}
 
 juce::SynthesiserVoice* GloomwickSynthesiser::addVoice (juce::SynthesiserVoice* newVoice)
 {

@@ -209,6 +209,9 @@ private:
     std::array<ChainStep, maxChainSteps> chainSteps {};
     int numChainSteps = 0;
 
+    /** The voice as a GrooveVoice, or nullptr. */
+    static GrooveVoice* asGrooveVoice (juce::SynthesiserVoice* voice) noexcept;
+
     template <typename Function>
     void forEachLane (Function&& function);
 
@@ -222,7 +225,8 @@ private:
         const auto rendered = clockAt (renderPosition);
         return (rendered + expressionStep - 1) / expressionStep * expressionStep;
     }
-    MacroOffsets offsetsFor (const VoiceLanes::Record&) const noexcept;
+    MacroOffsets offsetsFor (float pressure, float slide) const noexcept;
+    MacroOffsets offsetsFor (const VoiceLanes::Record& r) const noexcept { return offsetsFor (r.pressure.held, r.slide.held); }
     void giveChannelExpression (VoiceLanes& lanes, int lane) noexcept;
     void stepExpression (int position) noexcept;
     void expressionChanged() noexcept { expressionMoving = true; }

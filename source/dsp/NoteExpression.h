@@ -75,6 +75,14 @@ void raiseMacros (Settings& settings, const MacroOffsets& offsets) noexcept
             macroOf (settings, i) = std::min (macroOf (settings, i) + offset, 1.0f);
 }
 
+/** The same for the six macros on their own. */
+inline void raiseMacros (MacroOffsets& macros, const MacroOffsets& offsets) noexcept
+{
+    for (size_t i = 0; i < offsets.size(); ++i)
+        if (const auto offset = offsets[i]; ! juce::exactlyEqual (offset, 0.0f))
+            macros[i] = std::min (macros[i] + offset, 1.0f);
+}
+
 //==============================================================================
 /** A value that glides in a straight line to each new target over a fixed
     number of samples, read on the sample clock: `held` is what it was at the

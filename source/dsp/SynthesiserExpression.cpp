@@ -54,15 +54,15 @@ void GloomwickSynthesiser::setExpressionTargets (ExpressionTargets newTargets) n
     expressionChanged();
 }
 
-MacroOffsets GloomwickSynthesiser::offsetsFor (const VoiceLanes::Record& r) const noexcept
+MacroOffsets GloomwickSynthesiser::offsetsFor (float pressure, float slide) const noexcept
 {
     MacroOffsets offsets {};
 
     if (juce::isPositiveAndBelow (targets.pressure, (int) offsets.size()))
-        offsets[(size_t) targets.pressure] += r.pressure.held;
+        offsets[(size_t) targets.pressure] += pressure;
 
     if (juce::isPositiveAndBelow (targets.slide, (int) offsets.size()))
-        offsets[(size_t) targets.slide] += std::min (r.slide.held + wheel.held, 1.0f);
+        offsets[(size_t) targets.slide] += std::min (slide + wheel.held, 1.0f);
 
     return offsets;
 }
@@ -97,8 +97,7 @@ void GloomwickSynthesiser::stepExpression (int position) noexcept
 
     // The chain takes the largest of the notes' offsets, and the wheel's
     // alone when no note sounds.
-    VoiceLanes::Record atRest;
-    auto chain = offsetsFor (atRest);
+    auto chain = offsetsFor (0.0f, 0.0f);
 
     forEachLane ([&] (VoiceLanes& lanes, int lane)
                  {
@@ -228,7 +227,27 @@ void GloomwickSynthesiser::handleController (int midiChannel, int controllerNumb
         expressionChanged();
     }
 
-    juce::Synthesiser::handleController (midiChannel, controllerNumber, controllerValue);
+    // The pedals as the framework has them. GrooveVoices ignore the rest; any
+    // other kind of voice hears it as the framework would tell it, without
+    // the framework's lock, which the block already holds.
+    switch (controllerNumber)
+    {
+        case 0x40:
+            handleSustainPedal (midiChannel, controllerValue >= 64);
+            break;
+        case 0x42:
+            handleSostenutoPedal (midiChannel, controllerValue >= 64);
+            break;
+        case 0x43:
+            handleSoftPedal (midiChannel, controllerValue >= 64);
+            break;
+        default:
+            break;
+    }
+
+    for (auto* voice : voices)
+        if (asGrooveVoice (voice) == nullptr && (midiChannel <= 0 || voice->isPlayingChannel (midiChannel)))
+            voice->controllerMoved (controllerNumber, controllerValue);
 }
 
 void GloomwickSynthesiser::handleAftertouch (int midiChannel, int midiNoteNumber, int aftertouchValue)

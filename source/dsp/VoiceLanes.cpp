@@ -204,7 +204,24 @@ void VoiceLanes::setMacroOffsets (int lane, const MacroOffsets& newOffsets) noex
         return;
 
     r.offsets = newOffsets;
-    takeSettings (lane, withOffsets (r.settings, r.knobs, r.offsets));
+
+    // Only the macros move: they are set in place, without copying and
+    // comparing the whole settings, with the same outcome as takeSettings().
+    auto raised = r.knobs;
+    raiseMacros (raised, r.offsets);
+
+    if (raised == macrosOf (r.settings))
+    {
+        ampEnvelope (lane).settle();
+        filterEnvelope (lane).settle();
+        return;
+    }
+
+    for (int i = 0; i < (int) raised.size(); ++i)
+        macroOf (r.settings, i) = raised[(size_t) i];
+
+    updateEnvelopeParameters (lane);
+    r.soundNeedsUpdate = true;
 }
 
 void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings) noexcept

@@ -5,11 +5,11 @@
 //  - audio: prepares at a random sample rate (22.05 to 192 kHz), block size and
 //    channel count, then processes blocks of 0 to 4 times the prepared size with
 //    floods of random MIDI on all channels (MIDI tuning messages of every form
-//    among them, well formed or not), parameter automation across and
+//    among them, well formed or not, and MPE configurations and bend ranges), parameter automation across and
 //    beyond the ranges every block, a wild play head, garbage in the buffer, and
 //    both bypass paths; after every block all output must be finite and within
 //    +/-0.86 and the meter between -90 dB and the clipper's ceiling;
-//  - host: program changes, preset steps, state saves and restores (good,
+//  - host: program changes, MPE and expression choices, preset steps, state saves and restores (good,
 //    truncated and corrupted), scales and keyboard mappings loaded and
 //    dropped, as a host does from a thread of its choosing;
 //  - message (main): the framework's message loop, and what the editor reads.
@@ -146,7 +146,7 @@ int fillRandomMidi (juce::MidiBuffer& midi, int numSamples, std::mt19937& rng)
         const auto ch = channel (rng);
         juce::MidiMessage m;
 
-        switch (pick (rng) % 12)
+        switch (pick (rng) % 13)
         {
             case 0:
             case 1:
@@ -175,9 +175,21 @@ int fillRandomMidi (juce::MidiBuffer& midi, int numSamples, std::mt19937& rng)
             case 10:
                 m = juce::MidiMessage::channelPressureChange (ch, byte (rng));
                 break;
-            default:
+            case 11:
                 m = juce::MidiMessage::programChange (ch, byte (rng));
                 break;
+            default:
+            {
+                // An MPE configuration (RPN 6) or a bend range (RPN 0), on a
+                // zone's manager channel or anywhere; the value's MSB last.
+                const auto at = position (rng);
+                const auto manager = pick (rng) < 60 ? (pick (rng) < 50 ? 1 : 16) : ch;
+                midi.addEvent (juce::MidiMessage::controllerEvent (manager, 101, 0), at);
+                midi.addEvent (juce::MidiMessage::controllerEvent (manager, 100, pick (rng) < 50 ? 6 : 0), at);
+                m = juce::MidiMessage::controllerEvent (manager, 6, byte (rng) % 20);
+                midi.addEvent (m, at);
+                continue;
+            }
         }
 
         midi.addEvent (m, position (rng));
@@ -436,10 +448,17 @@ void runHostThread (GloomwickAudioProcessor& processor, unsigned seed, Verdict& 
     {
         const auto action = pick (rng);
 
-        if (action < 30)
+        if (action < 27)
         {
             processor.setCurrentProgram (std::uniform_int_distribution<int> (-5, 40) (rng));
             ++stats.presetChanges;
+        }
+        else if (action < 30)
+        {
+            // The editor's expression choices, as a player makes them while playing.
+            processor.expression.setMpeMode ((gloomwick::dsp::MpeMode) (pick (rng) % 3));
+            processor.expression.setPressureTarget (pick (rng) % 8 - 1);
+            processor.expression.setSlideTarget (pick (rng) % 8 - 1);
         }
         else if (action < 40)
         {

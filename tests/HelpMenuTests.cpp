@@ -144,6 +144,52 @@ juce::String describeTuningMenu (const gloomwick::ui::HelpLauncher& launcher)
     return entries.joinIntoString (" / ");
 }
 
+/** The ticked items of a menu and its submenus, as "Submenu > item". */
+juce::StringArray tickedItems (const juce::PopupMenu& menu, const juce::String& path = {})
+{
+    juce::StringArray ticked;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.subMenu != nullptr)
+            ticked.addArray (tickedItems (*item.subMenu, path + item.text + " > "));
+        else if (item.isTicked)
+            ticked.add (path + item.text);
+    }
+
+    return ticked;
+}
+
+/** The items shown ticked in the pop-up menus on the desktop, as a screen
+    reader finds them, sorted.
+*/
+juce::StringArray tickedOnScreen()
+{
+    juce::StringArray ticked;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+            for (auto* child : window->getChildren())
+                if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem && handler->getCurrentState().isChecked())
+                    ticked.add (handler->getTitle());
+
+    ticked.sort (false);
+    return ticked;
+}
+
+/** The disabled line of the Expression submenu as the launcher would show it now. */
+juce::String mpeLineOf (const gloomwick::ui::HelpLauncher& launcher)
+{
+    for (juce::PopupMenu::MenuItemIterator it (HelpMenu::createExpressionMenu (launcher.getExpressionSummary())); it.next();)
+        if (it.getItem().itemID == HelpMenu::mpeStatus)
+            return it.getItem().text + (it.getItem().isEnabled ? " (enabled)" : "");
+
+    return "(no MPE line)";
+}
+
 /** A file in a fresh temporary folder, holding a text. */
 struct TextFile
 {
@@ -225,6 +271,9 @@ TEST (HelpMenuLayout, SectionsItemsAndIdsInOrder)
         "---",
         "Tuning > (20 Standard tuning (12-TET, A4 = 440 Hz) (disabled) / 21 Load scale (.scl)" + ellipsis + " / 22 Load keyboard mapping (.kbm)" + ellipsis + " / 23 Standard tuning (ticked))",
         "Zoom > (30 75 % / 31 100 % / 32 125 % (ticked) / 33 150 % / 34 175 % / 35 200 %)",
+        "Expression > ([MPE] / 43 MPE is playing (disabled) / 40 Automatic (when the controller asks) / 41 On (ticked) / 42 Off / --- / "
+        "Pressure drives > (50 Nothing / 51 GROOVE / 52 FRIGHT / 53 NEON / 54 PUNCH / 55 SPACE (ticked) / 56 AGE) / "
+        "Slide and mod wheel drive > (60 Nothing (ticked) / 61 GROOVE / 62 FRIGHT / 63 NEON / 64 PUNCH / 65 SPACE / 66 AGE))",
         "---",
         "[Support]",
         "11 Buy us a coffee or beer",
@@ -232,7 +281,8 @@ TEST (HelpMenuLayout, SectionsItemsAndIdsInOrder)
         "---",
         "13 About Gloomwick",
     };
-    EXPECT_EQ (describeMenu (HelpMenu::create (standard, 125)), expected.joinIntoString (" | "));
+    const HelpMenu::ExpressionSummary expression { gloomwick::dsp::MpeMode::on, true, { 4, gloomwick::dsp::ExpressionTargets::none } };
+    EXPECT_EQ (describeMenu (HelpMenu::create (standard, 125, expression)), expected.joinIntoString (" | "));
 }
 
 //==============================================================================
@@ -857,4 +907,147 @@ TEST_F (HelpMenuTest, TuningSubmenuWorksFromTheKeyboard)
                             3000));
     EXPECT_EQ (currentMenu(), nullptr);
     EXPECT_TRUE (alertWindowsOnDesktop().empty());
+}
+
+//==============================================================================
+TEST (ExpressionMenu, SaysWhetherMpePlaysAndIgnoresIdsOutsideItsItems)
+{
+    GloomwickAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    gloomwick::ui::HelpLauncher launcher (processor);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto playBlock = [&] (juce::MidiBuffer midi)
+    { processor.processBlock (buffer, midi); };
+
+    // Automatic waits for a controller's MPE configuration message.
+    playBlock ({});
+    EXPECT_EQ (mpeLineOf (launcher), "MPE is not playing");
+    playBlock (juce::MPEMessages::setLowerZone (15));
+    EXPECT_EQ (mpeLineOf (launcher), "MPE is playing");
+
+    launcher.handleHelpMenuResult (HelpMenu::mpeOff);
+    playBlock ({});
+    EXPECT_EQ (mpeLineOf (launcher), "MPE is not playing");
+
+    launcher.handleHelpMenuResult (HelpMenu::mpeOn);
+    playBlock ({});
+    EXPECT_EQ (mpeLineOf (launcher), "MPE is playing");
+
+    // The IDs next to the Expression items, and its disabled line, change nothing.
+    const auto before = launcher.getExpressionSummary();
+
+    for (const auto itemId : { int (HelpMenu::mpeStatus), 44, 49, 57, 59, 67 })
+    {
+        launcher.handleHelpMenuResult (itemId);
+        const auto after = launcher.getExpressionSummary();
+        EXPECT_TRUE (after.mpe == before.mpe && after.targets == before.targets) << itemId;
+    }
+}
+
+TEST_F (HelpMenuTest, ExpressionIsChosenInTheMenuTickedNextTimeAndSavedInTheState)
+{
+    using gloomwick::dsp::MpeMode;
+    using gloomwick::test::centreIn;
+    using gloomwick::test::clickIn;
+
+    putOnDesktop (*editor);
+
+    if (! grabFocusOnDesktop (*editor))
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
+    const auto down = juce::KeyPress::downKey, right = juce::KeyPress::rightKey;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> keys; ///< inside the Expression submenu, which opens on "Automatic"
+        MpeMode mpe;
+        int pressure, slide;
+        juce::StringArray ticked;
+    };
+
+    // One after another, from a new instance's automatic MPE, pressure on
+    // FRIGHT and slide on NEON.
+    const Case cases[] = {
+        // clang-format off
+        { "MPE on",                 { down },                                                 MpeMode::on,        1,  2, { "On", "Pressure drives > FRIGHT", "Slide and mod wheel drive > NEON" } },
+        { "pressure drives AGE",    { down, down, down, right, down, down, down, down, down, down }, MpeMode::on, 5,  2, { "On", "Pressure drives > AGE", "Slide and mod wheel drive > NEON" } },
+        { "slide drives nothing",   { down, down, down, down, right },                        MpeMode::on,        5, -1, { "On", "Pressure drives > AGE", "Slide and mod wheel drive > Nothing" } },
+        { "MPE automatic",          {},                                                       MpeMode::automatic, 5, -1, { "Automatic (when the controller asks)", "Pressure drives > AGE", "Slide and mod wheel drive > Nothing" } },
+        { "pressure drives GROOVE", { down, down, down, right, down },                        MpeMode::automatic, 0, -1, { "Automatic (when the controller asks)", "Pressure drives > GROOVE", "Slide and mod wheel drive > Nothing" } },
+        { "slide drives SPACE",     { down, down, down, down, right, down, down, down, down, down }, MpeMode::automatic, 0, 4, { "Automatic (when the controller asks)", "Pressure drives > GROOVE", "Slide and mod wheel drive > SPACE" } },
+        { "MPE off",                { down, down },                                           MpeMode::off,       0,  4, { "Off", "Pressure drives > GROOVE", "Slide and mod wheel drive > SPACE" } },
+        // clang-format on
+    };
+
+    // "?" clicked where it is in the window, then down past Quick tour, the
+    // manual, Tuning and Zoom to Expression and into it, then the keys given.
+    // A menu closes itself when its process loses the focus, which a loaded
+    // display can take away for a moment as the menu opens: like a player, the
+    // test then clicks again, three times at most.
+    const auto openExpressionAndPress = [this, down, right] (const std::vector<int>& keysInside)
+    {
+        for (int attempt = 0; attempt < 3 && currentMenu() == nullptr; ++attempt)
+        {
+            ASSERT_TRUE (grabFocusOnDesktop (*editor));
+            clickIn (*editor, centreIn (*editor, *findButton (*editor, "?")));
+            pumpUntil ([]
+                       { return currentMenu() != nullptr; },
+                       3000);
+        }
+
+        ASSERT_NE (currentMenu(), nullptr) << "the menu never opened";
+
+        std::vector<int> keys (5, down);
+        keys.push_back (right);
+        keys.insert (keys.end(), keysInside.begin(), keysInside.end());
+
+        for (const auto key : keys)
+        {
+            auto* menu = currentMenu();
+            ASSERT_NE (menu, nullptr);
+            pressKeyIn (*menu, juce::KeyPress (key));
+            pumpMessages (20);
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto keys = c.keys;
+        keys.push_back (juce::KeyPress::returnKey);
+        openExpressionAndPress (keys);
+
+        EXPECT_TRUE (pumpUntil ([]
+                                { return currentMenu() == nullptr; },
+                                3000));
+
+        const auto& settings = processor.getExpressionSettings();
+        EXPECT_EQ (settings.getMpeMode(), c.mpe);
+        EXPECT_EQ (settings.getTargets(), (gloomwick::dsp::ExpressionTargets { c.pressure, c.slide }));
+
+        // The next menu the button opens ticks what was chosen, and only that.
+        const auto launcher = editor->getHelpLauncher().getExpressionSummary();
+        EXPECT_EQ (tickedItems (HelpMenu::createExpressionMenu (launcher)).joinIntoString (", "), c.ticked.joinIntoString (", "));
+    }
+
+    // The open menu shows the ticks too: the Expression submenu and, opened
+    // from it, what pressure drives.
+    openExpressionAndPress ({ down, down, down, right });
+    EXPECT_EQ (tickedOnScreen().joinIntoString (", "), "GROOVE, Off");
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpUntil ([]
+                            { return currentMenu() == nullptr; },
+                            3000));
+
+    // The choice travels with the host's project into a new instance.
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    GloomwickAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.getExpressionSettings().getMpeMode(), MpeMode::off);
+    EXPECT_EQ (restored.getExpressionSettings().getTargets(), (gloomwick::dsp::ExpressionTargets { 0, 4 }));
 }

@@ -543,6 +543,102 @@ TEST_F (RenderTool, TuningFilesAndTuningMessagesSetThePitch)
     }
 }
 
+TEST_F (RenderTool, MpeOptionDecidesHowMemberChannelBendsPlay)
+{
+    // An MPE controller's note on channel 2 bent up a quarter of the wheel, with
+    // no configuration message in the file: 12 semitones over the member
+    // channels' 48, or half a semitone over a plain keyboard's 2.
+    auto bent = notesTrack ({ { 69, 0.0, 4.0, 2 } });
+    bent.addEvent (at (juce::MidiMessage::pitchWheel (2, 8192 + 2048), 0.1));
+    bent.updateMatchedPairs();
+    writeMidi (file ("bent.mid"), midiFileOf ({ bent }));
+
+    struct Case
+    {
+        const char* mpe; ///< nullptr: no --mpe
+        double expectedHz;
+    };
+
+    const auto plainBend = 440.0 * std::exp2 (0.5 / 12.0);
+    const Case cases[] = {
+        { nullptr, plainBend },
+        { "auto", plainBend },
+        { "off", plainBend },
+        { "on", 880.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mpe != nullptr ? c.mpe : "default");
+        juce::StringArray arguments { "--midi", path ("bent.mid"), "--preset", "Ghost Whistle Glide", "--groove", "0", "--fright", "0", "--age", "0", "--space", "0", "--seed", "3", "--max-tail", "0" };
+
+        if (c.mpe != nullptr)
+            arguments.addArray ({ "--mpe", c.mpe });
+
+        const auto wav = render (arguments);
+        ASSERT_TRUE (wav.has_value());
+        const auto measured = estimatePitch (wav->audio, 48000, 1.0, 48000 / 5);
+        EXPECT_NEAR (measured / c.expectedHz, 1.0, 0.0145) << measured << " Hz";
+    }
+}
+
+TEST_F (RenderTool, ProgramChangeInTheFileSelectsItsPreset)
+{
+    const std::vector<Note> phrase { { 45, 0.0, 1.0 }, { 57, 0.5, 1.5 } };
+    auto withProgram = notesTrack (phrase, 3.0);
+    withProgram.addEvent (at (juce::MidiMessage::programChange (1, 5), 0.0));
+    withProgram.updateMatchedPairs();
+    writeMidi (file ("program.mid"), midiFileOf ({ withProgram }));
+    writeMidi (file ("plain.mid"), midiFileOf ({ notesTrack (phrase, 3.0) }));
+
+    const auto renderOf = [this] (const juce::StringArray& arguments, const juce::String& name)
+    {
+        auto args = arguments;
+        args.addArray ({ "--seed", "7", "--max-tail", "1", "--bit-depth", "32", "--out", path (name) });
+        const auto run = runTool (args, juce::ChildProcess::wantStdOut);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return std::make_pair (readWav (file (name)), run.output);
+    };
+
+    const auto [programmed, programmedSays] = renderOf ({ "--midi", path ("program.mid") }, "program.wav");
+    const auto [preset5, preset5Says] = renderOf ({ "--midi", path ("plain.mid"), "--preset", "5" }, "preset5.wav");
+    const auto [preset0, preset0Says] = renderOf ({ "--midi", path ("plain.mid") }, "preset0.wav");
+    ASSERT_TRUE (programmed && preset5 && preset0);
+
+    // The summary names the preset that played last.
+    const auto preset5Name = getFactoryPresets()[5].name.quoted();
+    EXPECT_TRUE (programmedSays.contains ("preset 5 " + preset5Name)) << programmedSays;
+    EXPECT_TRUE (preset0Says.contains ("preset 0 ")) << preset0Says;
+
+    // The level of what one render has that another has not, against the
+    // level of the other, in dB over the stretch both have.
+    const auto differenceDb = [] (const Wav& x, const Wav& y)
+    {
+        const auto length = juce::jmin (x.audio.getNumSamples(), y.audio.getNumSamples());
+        juce::AudioBuffer<float> difference (2, length);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            difference.copyFrom (ch, 0, x.audio, ch, 0, length);
+            difference.addFrom (ch, 0, y.audio, ch, 0, length, -1.0f);
+        }
+
+        const auto seconds = length / 48000.0;
+        return juce::Decibels::gainToDecibels (rmsOf (difference, 0.0, seconds, 48000.0) / rmsOf (y.audio, 0.0, seconds, 48000.0), -200.0f);
+    };
+
+    // A program change at the file's start plays as --preset does, but for the
+    // first moments, where the macros glide from preset 0's positions to the
+    // new preset's; preset 0 is another sound altogether.
+    const auto toPreset5 = differenceDb (*programmed, *preset5);
+    const auto toPreset0 = differenceDb (*programmed, *preset0);
+    std::printf ("[ figure ] difference from --preset 5 %.1f dB, from preset 0 %.1f dB\n", toPreset5, toPreset0);
+
+    EXPECT_EQ (programmed->audio.getNumSamples(), preset5->audio.getNumSamples());
+    EXPECT_LT (toPreset5, -30.0f);
+    EXPECT_GT (toPreset0, -6.0f);
+}
+
 TEST_F (RenderTool, BypassGivesSilenceFromStateFileOrOption)
 {
     writeMidi (file ("chord.mid"), midiFileOf ({ notesTrack ({ { 48, 0.0, 2.0 }, { 55, 0.0, 2.0 }, { 60, 0.5, 1.0 } }, 3.0) }));
@@ -834,6 +930,8 @@ TEST_F (RenderTool, BadInputFailsWithOneLineAndLeavesNoFile)
         { { "--midi", midi, "--bit-depth", "20", "--out", out }, 2, "unsupported bit depth" },
         { { "--midi", midi, "--volume", "13", "--out", out }, 2, "volume must be" },
         { { "--midi", midi, "--tempo-sync", "maybe", "--out", out }, 2, "on or off" },
+        { { "--midi", midi, "--mpe", "yes", "--out", out }, 2, "--mpe must be on, off or auto, not \"yes\"" },
+        { { "--midi", midi, "--mpe" }, 2, "--mpe needs a value" },
         { { "--midi", midi, "--wobble", "3", "--out", out }, 2, "unknown option" },
         { { "--midi", midi }, 2, "no output file" },
         { { "--midi", midi, "--out", path ("no-such-folder/out.wav") }, 4, "does not exist" },
@@ -929,6 +1027,7 @@ TEST_F (RenderTool, VersionAndHelpGoToStandardOutput)
     EXPECT_EQ (help.exitCode, 0);
     EXPECT_TRUE (help.output.startsWith ("Usage: gloomwick-render")) << help.output;
     EXPECT_TRUE (help.output.contains ("--version")) << help.output;
+    EXPECT_TRUE (help.output.contains ("--mpe on|off|auto")) << help.output;
 }
 
 //==============================================================================

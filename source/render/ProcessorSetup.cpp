@@ -59,6 +59,9 @@ void applyOptions (GloomwickAudioProcessor& processor,
     for (size_t i = 0; i < options.macros.size(); ++i)
         if (options.macros[i])
             setParameterValue (parameters, ParameterIds::macros[i], *options.macros[i]);
+
+    if (options.mpeMode)
+        processor.getExpressionSettings().setMpeMode (*options.mpeMode);
 }
 
 juce::String applyTuningFiles (GloomwickAudioProcessor& processor, const RenderOptions& options)

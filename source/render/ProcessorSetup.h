@@ -19,7 +19,8 @@ juce::String readStateFile (const juce::File& file, juce::MemoryBlock& stateData
 /** Puts the processor into the state the options ask for, in this order:
     the saved state, then the preset (which moves the macros to its positions,
     or for a user preset to its saved macros, volume and tempo sync), then the
-    single parameters (master volume, switches, macros), which win over both.
+    single parameters (master volume, switches, macros) and the MPE mode,
+    which win over both.
 
     @param presetIndex  -1 keeps the preset of the state, or preset 0
     @param userPreset   a user preset to load in place of the factory preset

@@ -72,6 +72,22 @@ namespace
         return {};
     }
 
+    std::optional<dsp::MpeMode> parseMpeMode (const juce::String& text)
+    {
+        const auto t = text.trim().toLowerCase();
+
+        if (t == "auto")
+            return dsp::MpeMode::automatic;
+
+        if (t == "on")
+            return dsp::MpeMode::on;
+
+        if (t == "off")
+            return dsp::MpeMode::off;
+
+        return {};
+    }
+
     juce::String listOfRates()
     {
         juce::StringArray rates;
@@ -270,6 +286,16 @@ namespace
                             o.tempoSync = on;
                     }
                 }
+                else if (argument == "--mpe")
+                {
+                    if (value (v))
+                    {
+                        if (const auto mode = parseMpeMode (v))
+                            o.mpeMode = mode;
+                        else
+                            result.error = "--mpe must be on, off or auto, not \"" + v + "\"";
+                    }
+                }
                 else if (argument == "--seed")
                 {
                     if (value (v))
@@ -394,6 +420,10 @@ juce::String getUsageText()
             "                        macro positions, 0 to 100\n"
             "  --tempo-sync on|off   follow the file's tempo and beat position\n"
             "  --bypass on|off       the plug-in's bypass switch\n"
+            "  --mpe on|off|auto     MPE: on plays the lower zone (member channels 2-16)\n"
+            "                        from the start; auto waits for the file's MPE\n"
+            "                        configuration message; off plays every channel as a\n"
+            "                        plain keyboard's (default: the state's, else auto)\n"
             "  --seed N              repeatable render: fixed voice start phases, drift and lo-fi noise\n"
             "  --tail-threshold DB   the tail ends once the voices, echo and reverb stay\n"
             "                        below this level or sink into the lo-fi noise floor,\n"

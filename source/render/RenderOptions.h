@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/NoteExpression.h"
 #include "processor/ParameterIds.h"
 
 #include <juce_core/juce_core.h>
@@ -58,6 +59,7 @@ struct RenderOptions
     std::optional<bool> bypass;
     std::array<std::optional<float>, ParameterIds::numMacros> macros; ///< groove, fright, neon, punch, space, age
     std::optional<juce::int64> seed;
+    std::optional<dsp::MpeMode> mpeMode; ///< unset keeps the state's, else automatic
 
     float tailThresholdDb = -90.0f;
     double maxTailSeconds = 30.0;

@@ -6,6 +6,7 @@
 #include "WebPages.h"
 
 #include "processor/EditorConnection.h"
+#include "processor/ExpressionSettings.h"
 #include "processor/TuningState.h"
 
 #include <utility>
@@ -55,7 +56,7 @@ void HelpLauncher::showHelpMenu (juce::Component& button)
             safeThis->handleHelpMenuResult (itemId);
     };
 
-    HelpMenu::create (getTuningSummary(), zoomShown != nullptr ? zoomShown() : 0).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), std::move (onChoice));
+    HelpMenu::create (getTuningSummary(), zoomShown != nullptr ? zoomShown() : 0, getExpressionSummary()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), std::move (onChoice));
 }
 
 void HelpLauncher::handleHelpMenuResult (int itemId)
@@ -67,6 +68,17 @@ void HelpLauncher::handleHelpMenuResult (int itemId)
 
         return;
     }
+
+    auto& expression = processor.getExpressionSettings();
+
+    if (const auto mode = HelpMenu::mpeModeOf (itemId))
+        return expression.setMpeMode (*mode);
+
+    if (const auto macro = HelpMenu::pressureTargetOf (itemId))
+        return expression.setPressureTarget (*macro);
+
+    if (const auto macro = HelpMenu::slideTargetOf (itemId))
+        return expression.setSlideTarget (*macro);
 
     switch (itemId)
     {
@@ -111,6 +123,12 @@ HelpMenu::TuningSummary HelpLauncher::getTuningSummary() const
         description << "; changed by MIDI tuning messages";
 
     return { description, processor.getTuning().isStandard() && ! retunedByMidi };
+}
+
+HelpMenu::ExpressionSummary HelpLauncher::getExpressionSummary() const
+{
+    const auto& expression = processor.getExpressionSettings();
+    return { expression.getMpeMode(), processor.isMpeActive(), expression.getTargets() };
 }
 
 juce::File HelpLauncher::getTuningFolder() const

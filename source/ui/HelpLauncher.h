@@ -18,7 +18,8 @@ namespace gloomwick::ui
     do, and the first-launch dialogs (the quick tour at the very first opening,
     the donation prompt at the fifth). The help menu's Tuning submenu loads
     scales and keyboard mappings into the processor's tuning, or goes back to
-    the standard one.
+    the standard one; its Expression submenu sets whether MPE plays and which
+    macros pressure and slide drive.
 
     Everything it opens is shown asynchronously, after the caller has returned;
     the posted calls hold a weak reference, so they do nothing once the editor
@@ -60,6 +61,11 @@ public:
         since it was set.
     */
     HelpMenu::TuningSummary getTuningSummary() const;
+
+    /** The processor's expression settings, and whether MPE plays now, as the
+        Expression submenu shows them.
+    */
+    HelpMenu::ExpressionSummary getExpressionSummary() const;
 
     /** Opens a file chooser for a scale or a mapping, in the folder of the last
         tuning file (the home folder at first); the chosen file goes to

@@ -6,6 +6,8 @@
 
 #include "processor/ParameterIds.h"
 
+#include <iterator>
+
 namespace gloomwick::ui
 {
 
@@ -32,6 +34,11 @@ namespace
 } // namespace
 
 //==============================================================================
+juce::String MacroDeck::titleOf (size_t macroIndex)
+{
+    return macroIndex < std::size (knobDescriptions) ? knobDescriptions[macroIndex].title : "";
+}
+
 MacroDeck::MacroDeck (juce::AudioProcessorValueTreeState& parametersToUse)
     : parameters (parametersToUse)
 {

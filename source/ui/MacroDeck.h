@@ -39,6 +39,9 @@ public:
         juce::Label valueLabel;
     };
 
+    /** The title painted above a macro's knob, GROOVE (0) to AGE (5). */
+    static juce::String titleOf (size_t macroIndex);
+
     /** Chooses the Dark (true) or Light (false) colours and repaints. */
     void lookAndFeelChanged() override;
 

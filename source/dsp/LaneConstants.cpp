@@ -32,6 +32,8 @@ void VoiceLanes::updateConstants (int lane) noexcept
 
     if (r.soundNeedsUpdate)
         updateSoundConstants (lane);
+    else if (r.macrosNeedUpdate)
+        updateMacroConstants (lane);
 
     if (r.noteNeedsUpdate)
         updateNoteConstants (lane);
@@ -82,50 +84,24 @@ void VoiceLanes::updateSoundConstants (int lane) noexcept
     pitches.inverseSampleRate[lane] = 1.0f / (float) sr;
     r.beatsPerSample = s.bpm / (sr * 60.0);
 
-    r.grooveDepth = v.groove.depth * s.groove;
-    r.grooveThreshold = v.groove.threshold - v.groove.thresholdPerGroove * s.groove;
-    r.wobbleRate = v.wobble.rate + v.wobble.ratePerAge * s.age;
-    pitches.wobbleDepth[lane] = v.wobble.centsPerFright * s.fright + v.wobble.centsPerAge * s.age;
     pitches.vibratoDepth[lane] = p.vibratoDepth;
     controls.vibratoIncrement[lane] = twoPi * std::max (p.vibratoRateHz, v.pitch.minVibratoHz) / (float) sr;
     controls.pitchEnvDecay[lane] = decayPerSample (p.pitchEnvTimeMs, sr);
 
-    const auto interval = ! juce::exactlyEqual (p.intervalSemitones, 0.0f) ? p.intervalSemitones
-                                                                           : (s.fright > v.pitch.frightIntervalThreshold ? v.pitch.frightIntervalSemitones : v.pitch.intervalSemitones);
     pitches.ratioB[lane] = std::pow (2.0f, p.oscBDetuneCents / 1200.0f);
-    pitches.ratioInterval[lane] = std::pow (2.0f, interval / 12.0f);
 
     sources.waveA[lane] = (float) codeOf (p.oscAWave);
     sources.waveB[lane] = (float) codeOf (p.oscBWave);
     sources.waveSub[lane] = (float) codeOf (p.subWave);
     sources.widthA[lane] = waves::widthFor (p.oscAWave, p.pulseWidth);
-    sources.widthB[lane] = waves::widthFor (p.oscBWave, std::clamp (p.pulseWidth + v.oscillators.widthPerFright * (s.fright - v.oscillators.widthFrightCentre), v.oscillators.minWidthB, v.oscillators.maxWidthB));
     phases.hardSync[lane] = p.hardSync ? 1.0f : 0.0f;
 
     sources.levelA[lane] = p.oscALevel;
     sources.levelB[lane] = p.oscBLevel;
     sources.levelSub[lane] = p.subLevel;
-    sources.levelInterval[lane] = std::clamp (p.intervalLevel + v.oscillators.intervalLevelPerFright * s.fright, 0.0f, v.oscillators.maxIntervalLevel);
-    noise.noiseAmount[lane] = p.noiseLevel + v.noiseAndClick.noisePerFright * s.fright + v.noiseAndClick.noisePerAge * s.age;
-    noise.clickGain[lane] = v.noiseAndClick.clickGain + v.noiseAndClick.clickGainPerPunch * s.punch;
-    controls.clickDecay[lane] = v.noiseAndClick.clickDecay - v.noiseAndClick.clickDecayPerPunch * s.punch;
-
-    r.cutoffNeon = v.filter.cutoffAtNoNeon + v.filter.cutoffPerNeon * s.neon;
-    r.cutoffFright = 1.0f - v.filter.cutoffPerFright * s.fright;
-    envelopes.cutoffEnvOctaves[lane] = p.filterEnvAmount * (v.filter.envelopeOctaves + v.filter.envelopeOctavesPerPunch * s.punch);
     envelopes.cutoffLimit[lane] = std::min (v.filter.maxCutoffHz, (float) (v.filter.maxCutoffPerSampleRate * sr));
     envelopes.cutoffToExponent[lane] = -twoPi * log2e / (float) sr;
 
-    const auto resonance = std::clamp (p.resonance + v.filter.resonancePerFright * s.fright - v.filter.resonancePerPunch * s.punch, v.filter.minResonance, v.filter.maxResonance);
-    const auto drive = p.drive + v.filter.drivePerPunch * s.punch + v.filter.drivePerAge * s.age;
-    const auto dirt = std::clamp (p.filterDirt + v.filter.dirtPerAge * s.age, 0.0f, 1.0f);
-    const auto driveGain = 1.0f + drive * (v.filter.driveGain + v.filter.driveGainPerDirt * dirt);
-
-    sources.saturatorK[lane] = v.filter.saturatorPerDrive * drive + 1.0f;
-    sources.saturatorGain[lane] = driveGain / std::tanh (sources.saturatorK[lane]);
-    ladders.feedbackInput[lane] = 1.0f + resonance;
-    ladders.feedbackScale[lane] = -(v.filter.feedback + v.filter.feedbackPerDirt * dirt) * resonance * driveGain;
-    ladders.dirt[lane] = dirt;
     ladders.blockerPole[lane] = dcBlockerPole (sr);
 
     r.soundingLayers = 0;
@@ -178,7 +154,48 @@ void VoiceLanes::updateSoundConstants (int lane) noexcept
 
     sources.hasLayers[lane] = r.soundingLayers != 0 ? 1.0f : 0.0f;
 
+    // What the macros decide, last: a move of the macros alone derives only this.
+    updateMacroConstants (lane);
     r.soundNeedsUpdate = false;
+}
+
+void VoiceLanes::updateMacroConstants (int lane) noexcept
+{
+    auto& r = records[(size_t) lane];
+    const auto& s = r.settings;
+    const auto& p = s.patch;
+    const auto& v = voicing;
+
+    r.grooveDepth = v.groove.depth * s.groove;
+    r.grooveThreshold = v.groove.threshold - v.groove.thresholdPerGroove * s.groove;
+    r.wobbleRate = v.wobble.rate + v.wobble.ratePerAge * s.age;
+    pitches.wobbleDepth[lane] = v.wobble.centsPerFright * s.fright + v.wobble.centsPerAge * s.age;
+
+    const auto interval = ! juce::exactlyEqual (p.intervalSemitones, 0.0f) ? p.intervalSemitones
+                                                                           : (s.fright > v.pitch.frightIntervalThreshold ? v.pitch.frightIntervalSemitones : v.pitch.intervalSemitones);
+    pitches.ratioInterval[lane] = std::pow (2.0f, interval / 12.0f);
+    sources.widthB[lane] = waves::widthFor (p.oscBWave, std::clamp (p.pulseWidth + v.oscillators.widthPerFright * (s.fright - v.oscillators.widthFrightCentre), v.oscillators.minWidthB, v.oscillators.maxWidthB));
+    sources.levelInterval[lane] = std::clamp (p.intervalLevel + v.oscillators.intervalLevelPerFright * s.fright, 0.0f, v.oscillators.maxIntervalLevel);
+    noise.noiseAmount[lane] = p.noiseLevel + v.noiseAndClick.noisePerFright * s.fright + v.noiseAndClick.noisePerAge * s.age;
+    noise.clickGain[lane] = v.noiseAndClick.clickGain + v.noiseAndClick.clickGainPerPunch * s.punch;
+    controls.clickDecay[lane] = v.noiseAndClick.clickDecay - v.noiseAndClick.clickDecayPerPunch * s.punch;
+
+    r.cutoffNeon = v.filter.cutoffAtNoNeon + v.filter.cutoffPerNeon * s.neon;
+    r.cutoffFright = 1.0f - v.filter.cutoffPerFright * s.fright;
+    envelopes.cutoffEnvOctaves[lane] = p.filterEnvAmount * (v.filter.envelopeOctaves + v.filter.envelopeOctavesPerPunch * s.punch);
+
+    const auto resonance = std::clamp (p.resonance + v.filter.resonancePerFright * s.fright - v.filter.resonancePerPunch * s.punch, v.filter.minResonance, v.filter.maxResonance);
+    const auto drive = p.drive + v.filter.drivePerPunch * s.punch + v.filter.drivePerAge * s.age;
+    const auto dirt = std::clamp (p.filterDirt + v.filter.dirtPerAge * s.age, 0.0f, 1.0f);
+    const auto driveGain = 1.0f + drive * (v.filter.driveGain + v.filter.driveGainPerDirt * dirt);
+
+    sources.saturatorK[lane] = v.filter.saturatorPerDrive * drive + 1.0f;
+    sources.saturatorGain[lane] = driveGain / std::tanh (sources.saturatorK[lane]);
+    ladders.feedbackInput[lane] = 1.0f + resonance;
+    ladders.feedbackScale[lane] = -(v.filter.feedback + v.filter.feedbackPerDirt * dirt) * resonance * driveGain;
+    ladders.dirt[lane] = dirt;
+
+    r.macrosNeedUpdate = false;
     r.noteNeedsUpdate = true;
 }
 

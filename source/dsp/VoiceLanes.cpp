@@ -145,10 +145,7 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
     if (hasOffsets (r.offsets))
     {
         setRenderSettings (lane, newSettings);
-
-        if (r.soundNeedsUpdate)
-            updateSoundConstants (lane);
-
+        deriveSoundShareNow (lane);
         return;
     }
 
@@ -162,9 +159,7 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
 
         // The first lane to see new settings derives their share at once,
         // for the others to take.
-        if (r.soundNeedsUpdate)
-            updateSoundConstants (lane);
-
+        deriveSoundShareNow (lane);
         return;
     }
 
@@ -172,7 +167,7 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
     ampEnvelope (lane).setParametersLike (alikeLanes->ampEnvelope (alikeLane));
     filterEnvelope (lane).setParametersLike (alikeLanes->filterEnvelope (alikeLane));
 
-    if (alikeLanes->records[(size_t) alikeLane].soundNeedsUpdate)
+    if (const auto& alike = alikeLanes->records[(size_t) alikeLane]; alike.soundNeedsUpdate || alike.macrosNeedUpdate)
     {
         r.soundNeedsUpdate = true;
         return;
@@ -181,8 +176,18 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
     // The note's share is derived again before the next block; until then the
     // key's frequency stays the one the last block used.
     takeSoundShare (lane, *alikeLanes, alikeLane);
-    r.soundNeedsUpdate = false;
+    r.soundNeedsUpdate = r.macrosNeedUpdate = false;
     r.noteNeedsUpdate = true;
+}
+
+void VoiceLanes::deriveSoundShareNow (int lane) noexcept
+{
+    auto& r = records[(size_t) lane];
+
+    if (r.soundNeedsUpdate)
+        updateSoundConstants (lane);
+    else if (r.macrosNeedUpdate)
+        updateMacroConstants (lane);
 }
 
 void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings) noexcept
@@ -217,11 +222,24 @@ void VoiceLanes::setMacroOffsets (int lane, const MacroOffsets& newOffsets) noex
         return;
     }
 
+    const auto envelopesMove = ! juce::exactlyEqual (raised[3], r.settings.punch) || ! juce::exactlyEqual (raised[4], r.settings.space);
+
     for (int i = 0; i < (int) raised.size(); ++i)
         macroOf (r.settings, i) = raised[(size_t) i];
 
-    updateEnvelopeParameters (lane);
-    r.soundNeedsUpdate = true;
+    // PUNCH and SPACE shape the envelopes; with the same parameters, setting
+    // them again would only end a stage they have finished.
+    if (envelopesMove)
+    {
+        updateEnvelopeParameters (lane);
+    }
+    else
+    {
+        ampEnvelope (lane).settle();
+        filterEnvelope (lane).settle();
+    }
+
+    r.macrosNeedUpdate = true;
 }
 
 void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings) noexcept

@@ -169,6 +169,11 @@ public:
             share, after a new note, a wheel move or a retuning.
         */
         bool soundNeedsUpdate = true, noteNeedsUpdate = true;
+
+        /** Only the macros changed (a note's expression moved them): what
+            they decide is derived again, the rest of the settings' share stays.
+        */
+        bool macrosNeedUpdate = false;
     };
 
     //==============================================================================
@@ -255,6 +260,8 @@ private:
     void takeSettings (int lane, const RenderSettings& newSettings) noexcept;
     void updateEnvelopeParameters (int lane) noexcept;
     void updateSoundConstants (int lane) noexcept;
+    void updateMacroConstants (int lane) noexcept;
+    void deriveSoundShareNow (int lane) noexcept;
     void updateNoteConstants (int lane) noexcept;
     void takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
 

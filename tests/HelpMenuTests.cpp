@@ -80,6 +80,28 @@ protected:
         return dynamic_cast<juce::AlertWindow*> (modal) == nullptr ? modal : nullptr;
     }
 
+    /** Clicks "?" where it is in the window, through the window's peer as the
+        mouse would, and waits for the menu. A menu closes itself when its
+        process loses the focus, which a loaded display can take away for a
+        moment as the menu opens: like a player, this clicks again, three
+        times at most. Nothing when the menu never opened.
+    */
+    juce::Component* openMenuWithAClick()
+    {
+        for (int attempt = 0; attempt < 3 && currentMenu() == nullptr; ++attempt)
+        {
+            if (! grabFocusOnDesktop (*editor))
+                return nullptr;
+
+            gloomwick::test::clickIn (*editor, gloomwick::test::centreIn (*editor, *findButton (*editor, "?")));
+            pumpUntil ([]
+                       { return currentMenu() != nullptr; },
+                       3000);
+        }
+
+        return currentMenu();
+    }
+
     static juce::Component* waitForMenu()
     {
         pumpUntil ([]
@@ -350,9 +372,7 @@ TEST_F (HelpMenuTest, QuestionMarkButtonOpensTheMenuAndItsChoiceReachesTheEditor
         pages.opened.clear();
 
         // As a user does: the plug-in's window has the focus when its button is clicked.
-        ASSERT_TRUE (grabFocusOnDesktop (*editor)) << c.name;
-        clickButton (*findButton (*editor, "?"));
-        auto* menu = waitForMenu();
+        auto* menu = openMenuWithAClick();
         ASSERT_NE (menu, nullptr) << c.name;
 
         for (const auto keyCode : c.keyCodes)
@@ -948,8 +968,6 @@ TEST (ExpressionMenu, SaysWhetherMpePlaysAndIgnoresIdsOutsideItsItems)
 TEST_F (HelpMenuTest, ExpressionIsChosenInTheMenuTickedNextTimeAndSavedInTheState)
 {
     using gloomwick::dsp::MpeMode;
-    using gloomwick::test::centreIn;
-    using gloomwick::test::clickIn;
 
     putOnDesktop (*editor);
 
@@ -983,21 +1001,9 @@ TEST_F (HelpMenuTest, ExpressionIsChosenInTheMenuTickedNextTimeAndSavedInTheStat
 
     // "?" clicked where it is in the window, then down past Quick tour, the
     // manual, Tuning and Zoom to Expression and into it, then the keys given.
-    // A menu closes itself when its process loses the focus, which a loaded
-    // display can take away for a moment as the menu opens: like a player, the
-    // test then clicks again, three times at most.
     const auto openExpressionAndPress = [this, down, right] (const std::vector<int>& keysInside)
     {
-        for (int attempt = 0; attempt < 3 && currentMenu() == nullptr; ++attempt)
-        {
-            ASSERT_TRUE (grabFocusOnDesktop (*editor));
-            clickIn (*editor, centreIn (*editor, *findButton (*editor, "?")));
-            pumpUntil ([]
-                       { return currentMenu() != nullptr; },
-                       3000);
-        }
-
-        ASSERT_NE (currentMenu(), nullptr) << "the menu never opened";
+        ASSERT_NE (openMenuWithAClick(), nullptr) << "the menu never opened";
 
         std::vector<int> keys (5, down);
         keys.push_back (right);

@@ -707,8 +707,7 @@ TEST_F (EditorTest, DoubleClickResetsKnobsToTheMiddleAndVolumeToZero)
 
     const auto doubleClick = [this] (juce::Component& knob)
     {
-        clickWith (knob, juce::ModifierKeys::leftButtonModifier);
-        clickWith (knob, juce::ModifierKeys::leftButtonModifier);
+        gloomwick::test::doubleClickIn (*editor, centreOf (knob));
         mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
     };
 

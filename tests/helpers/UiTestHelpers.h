@@ -126,7 +126,7 @@ inline void clickButton (juce::Button& button)
     window's peer does the hit testing, so a control that ignores the mouse (or
     lies under one that takes it) never hears it, as with a real mouse.
 */
-inline void mouseIn (juce::Component& window, juce::Point<int> position, juce::ModifierKeys buttons = {})
+inline void mouseIn (juce::Component& window, juce::Point<int> position, juce::ModifierKeys buttons = {}, juce::int64 timeMs = 0)
 {
     auto* peer = window.getPeer();
 
@@ -143,7 +143,7 @@ inline void mouseIn (juce::Component& window, juce::Point<int> position, juce::M
                             buttons,
                             juce::MouseInputSource::defaultPressure,
                             juce::MouseInputSource::defaultOrientation,
-                            juce::Time::currentTimeMillis());
+                            timeMs > 0 ? timeMs : juce::Time::currentTimeMillis());
     pumpMessages (5);
 }
 
@@ -155,6 +155,22 @@ inline void clickIn (juce::Component& window, juce::Point<int> position, juce::M
     mouseIn (window, position);
     mouseIn (window, position, juce::ModifierKeys (button));
     mouseIn (window, position);
+}
+
+/** A double-click of the left button at a point of the window. The window
+    system stamps each press and release with the time the hand made it; here
+    they are stamped a millisecond apart from the first, so that a machine too
+    busy to handle the events quickly does not turn a double-click into two
+    clicks.
+*/
+inline void doubleClickIn (juce::Component& window, juce::Point<int> position)
+{
+    const auto start = juce::Time::currentTimeMillis();
+    const juce::ModifierKeys up, down (juce::ModifierKeys::leftButtonModifier);
+    juce::int64 step = 0;
+
+    for (const auto& buttons : { up, down, up, down, up })
+        mouseIn (window, position, buttons, start + step++);
 }
 
 /** Where a component's centre is in the window it sits in. */

@@ -205,7 +205,9 @@ juce::StringArray tickedOnScreen()
 /** The disabled line of the Expression submenu as the launcher would show it now. */
 juce::String mpeLineOf (const gloomwick::ui::HelpLauncher& launcher)
 {
-    for (juce::PopupMenu::MenuItemIterator it (HelpMenu::createExpressionMenu (launcher.getExpressionSummary())); it.next();)
+    const auto menu = HelpMenu::createExpressionMenu (launcher.getExpressionSummary());
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (it.getItem().itemID == HelpMenu::mpeStatus)
             return it.getItem().text + (it.getItem().isEnabled ? " (enabled)" : "");
 

@@ -478,3 +478,39 @@ TEST (Expression, TheChoicesAreSavedAndAStateWithoutThemKeepsTheDefaults)
     EXPECT_EQ (restored.expression.getMpeMode(), MpeMode::automatic);
     EXPECT_EQ (restored.expression.getTargets(), (dsp::ExpressionTargets { 1, dsp::ExpressionTargets::none }));
 }
+
+TEST (Expression, ABindingOfCc74LeavesAnMpeNotesSlideAlone)
+{
+    struct Case
+    {
+        const char* name;
+        MpeMode mode;
+        int channel;
+        bool moves;
+    };
+
+    const Case cases[] = {
+        { "member channel, MPE on", MpeMode::on, 2, false },
+        { "manager channel, MPE on", MpeMode::on, 1, true },
+        { "channel 2, MPE off", MpeMode::off, 2, true },
+        { "channel 2, automatic without a configuration", MpeMode::automatic, 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GloomwickAudioProcessor processor;
+        processor.expression.setMpeMode (c.mode);
+        processor.midiLearn.bind (2, 74); // NEON
+        processor.prepareToPlay (rate, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi); // the mode reaches the synthesiser
+
+        const auto before = processor.getParameterValue (ParameterIds::neon);
+        midi.addEvent (cc (c.channel, 74, 127), 10);
+        processor.processBlock (buffer, midi);
+
+        EXPECT_EQ (processor.getParameterValue (ParameterIds::neon) > before, c.moves);
+    }
+}

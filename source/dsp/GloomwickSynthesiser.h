@@ -93,6 +93,11 @@ public:
     void setMpeMode (MpeMode mode) noexcept;
     MpeMode getMpeMode() const noexcept { return expression.getMode(); }
 
+    /** The channels whose notes take their bend, pressure and slide from
+        them alone (bit 0 for channel 1); none without MPE. Audio thread.
+    */
+    juce::uint32 getMemberChannels() const noexcept { return expression.memberChannels(); }
+
     /** True while an MPE zone is set up; any thread may ask. */
     bool isMpeActive() const noexcept { return mpeActive.load (std::memory_order_relaxed); }
 

@@ -184,6 +184,18 @@ public:
     */
     bool isMemberChannel (int channel) const noexcept;
 
+    /** The member channels of the zones, bit 0 for channel 1. */
+    juce::uint32 memberChannels() const noexcept
+    {
+        juce::uint32 mask = 0;
+
+        for (int channel = 1; channel <= 16; ++channel)
+            if (isMemberChannel (channel))
+                mask |= 1u << (channel - 1);
+
+        return mask;
+    }
+
     /** The bend, in semitones, of a note on the channel. Without MPE, the
         wheel's ±2; in a zone, the member channel's bend over its range plus
         the manager channel's over its own.

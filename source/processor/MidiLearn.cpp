@@ -84,6 +84,12 @@ void MidiLearn::forget (int target) noexcept
 }
 
 //==============================================================================
+namespace
+{
+    /** CC 74: in an MPE zone, a member channel's note's slide. */
+    constexpr int mpeSlideController = 74;
+} // namespace
+
 void MidiLearn::processControllers (const juce::MidiBuffer& midi) noexcept
 {
     processControllers (midi, nullptr);
@@ -108,8 +114,9 @@ void MidiLearn::processControllers (const juce::MidiBuffer& midi, Listener* list
 
         const int controller = metadata.data[1];
         const int value = metadata.data[2] & 0x7f;
+        const auto channelBit = 1u << (metadata.data[0] & 0x0f);
 
-        if (! isBindable (controller))
+        if (! isBindable (controller) || (controller == mpeSlideController && (slideChannels & channelBit) != 0))
             continue;
 
         if (auto waiting = learningTarget.load(); waiting != none && learningTarget.compare_exchange_strong (waiting, none))

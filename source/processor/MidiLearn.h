@@ -89,6 +89,12 @@ public:
     /** As processControllers (midi), telling the listener of each message first. */
     void processControllers (const juce::MidiBuffer& midi, Listener& listener) noexcept;
 
+    /** The channels (bit 0 for channel 1) on which CC 74 is an MPE note's
+        slide: there it is the note's alone, so no binding hears it and
+        learning does not take it. Audio thread, before processControllers().
+    */
+    void setSlideChannels (juce::uint32 channelMask) noexcept { slideChannels = channelMask; }
+
     //==============================================================================
     /** The map as a "MidiLearn" element with one "Binding" child per bound slot
         (attributes "id", the parameter ID, and "cc"); an invalid tree when
@@ -115,6 +121,7 @@ private:
     std::array<std::atomic<int>, numTargets> controllers;
     std::atomic<int> learningTarget { none };
     std::atomic<juce::uint32> changeCount { 0 };
+    juce::uint32 slideChannels = 0; // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearn)
 };

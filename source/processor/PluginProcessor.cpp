@@ -175,6 +175,8 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // their parameters even while bypassed, so that a switch bound to BYPASS
     // can end the bypass.
     glides.beginBlock (readControls(), numSamples);
+    synth.setMpeMode (expression.getMpeMode());
+    midiLearn.setSlideChannels (synth.getMemberChannels());
     midiLearn.processControllers (midi, controllerChanges);
     glides.noteParameters (readControls());
 
@@ -194,7 +196,6 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (tuning.fetchForAudio())
         synth.setTuning (tuning.latestTable());
 
-    synth.setMpeMode (expression.getMpeMode());
     synth.setExpressionTargets (expression.getTargets());
     synth.setSampleClock (glides.getSampleClock());
     handSettingsToVoices (renderSettings);
@@ -356,6 +357,7 @@ void GloomwickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     followProgramChanges (midi);
     handlePresetChangeRequests();
     onScreenNotes.addToBlock (midi);
+    midiLearn.setSlideChannels (synth.getMemberChannels());
     midiLearn.processControllers (midi);
 
     if (! buffer.hasBeenCleared())

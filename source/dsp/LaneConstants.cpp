@@ -30,10 +30,7 @@ void VoiceLanes::updateConstants (int lane) noexcept
 {
     auto& r = records[(size_t) lane];
 
-    if (r.soundNeedsUpdate)
-        updateSoundConstants (lane);
-    else if (r.macrosNeedUpdate)
-        updateMacroConstants (lane);
+    deriveSoundShareNow (lane);
 
     if (r.noteNeedsUpdate)
         updateNoteConstants (lane);

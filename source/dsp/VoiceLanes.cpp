@@ -123,18 +123,6 @@ namespace
 
         return macros;
     }
-
-    /** The settings with the knobs' macros raised by the note's offsets. */
-    RenderSettings withOffsets (const RenderSettings& settings, const MacroOffsets& knobs, const MacroOffsets& offsets) noexcept
-    {
-        auto raised = settings;
-
-        for (int i = 0; i < (int) knobs.size(); ++i)
-            macroOf (raised, i) = knobs[(size_t) i];
-
-        raiseMacros (raised, offsets);
-        return raised;
-    }
 } // namespace
 
 void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane) noexcept
@@ -195,10 +183,16 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings)
     auto& r = records[(size_t) lane];
     r.knobs = macrosOf (newSettings);
 
-    if (hasOffsets (r.offsets))
-        takeSettings (lane, withOffsets (newSettings, r.knobs, r.offsets));
-    else
+    if (! hasOffsets (r.offsets))
+    {
         takeSettings (lane, newSettings);
+        return;
+    }
+
+    // The knobs' macros raised by the note's offsets.
+    auto raised = newSettings;
+    raiseMacros (raised, r.offsets);
+    takeSettings (lane, raised);
 }
 
 void VoiceLanes::setMacroOffsets (int lane, const MacroOffsets& newOffsets) noexcept

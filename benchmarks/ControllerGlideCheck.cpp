@@ -6,13 +6,17 @@
 // time for 16 held voices with a controller sweeping, with host automation in
 // every block, and with nothing moving. Figures only.
 //
-// Usage: bench_ControllerGlideCheck [cost]
+// Usage: bench_ControllerGlideCheck [cost [workload]]
+//   With a workload (0 nothing moving, 1 CC sweep, 2 host automation), only
+//   that one runs, once: for a profiler.
 #include "helpers/ControllerRig.h"
 
 #include <processor/ParameterIds.h>
 #include <processor/PluginProcessor.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -163,6 +167,12 @@ void printCost()
 
 int main (int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp (argv[1], "cost") == 0)
+    {
+        std::printf ("%.3f s\n", cpuSecondsFor ((Workload) std::clamp (std::atoi (argv[2]), 0, 2)));
+        return 0;
+    }
+
     if (argc > 1 && std::strcmp (argv[1], "cost") == 0)
     {
         printCost();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // What a lane's settings and note decide for a whole block, derived into the
 // lanes only when the settings, the note, the wheel or the tuning changed.
@@ -24,6 +26,15 @@ namespace
     {
         return std::exp (-1.0f / (float) std::max (timeConstantMs * 0.001 * sampleRate, 1.0));
     }
+
+    /** True for the same float to the bit (0 and -0 differ, a NaN matches nothing). */
+    bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof (x));
+        std::memcpy (&y, &b, sizeof (y));
+        return x == y;
+    }
 } // namespace
 
 void VoiceLanes::updateConstants (int lane) noexcept
@@ -34,6 +45,8 @@ void VoiceLanes::updateConstants (int lane) noexcept
 
     if (r.noteNeedsUpdate)
         updateNoteConstants (lane);
+    else if (r.pitchNeedsUpdate)
+        updatePitch (lane);
 
     // The feedback tap carried from the last block, unless the resonance has
     // changed since (see Record::carriedFeedbackInput).
@@ -44,10 +57,9 @@ void VoiceLanes::updateConstants (int lane) noexcept
     }
 }
 
-void VoiceLanes::updateNoteConstants (int lane) noexcept
+void VoiceLanes::updatePitch (int lane) noexcept
 {
     auto& r = records[(size_t) lane];
-    const auto& p = r.settings.patch;
 
     // Untuned, the pitch is worked out exactly as it always was, so the sound
     // stays the same to the bit; a tuning gives the key's frequency, and the
@@ -58,10 +70,21 @@ void VoiceLanes::updateNoteConstants (int lane) noexcept
         pitches.f0[lane] = (float) (r.tuning->hz[(std::size_t) std::clamp (r.noteNumber, 0, TuningTable::numKeys - 1)]
                                     * std::exp2 ((double) r.pitchBendSemitones / 12.0));
 
+    r.pitchNeedsUpdate = false;
+}
+
+void VoiceLanes::updateNoteConstants (int lane) noexcept
+{
+    auto& r = records[(size_t) lane];
+    const auto& p = r.settings.patch;
+
+    updatePitch (lane);
+
     envelopes.velocityGain[lane] = r.velocity * p.velocitySensitivity + (1.0f - p.velocitySensitivity);
 
     // Everything in the cutoff except the filter envelope's octaves.
-    envelopes.cutoffBase[lane] = p.cutoffHz * std::pow (2.0f, (float) (r.noteNumber - 60) * p.keyTracking / 12.0f) * r.cutoffNeon * r.cutoffFright;
+    r.keyedCutoff = p.cutoffHz * std::pow (2.0f, (float) (r.noteNumber - 60) * p.keyTracking / 12.0f);
+    envelopes.cutoffBase[lane] = r.keyedCutoff * r.cutoffNeon * r.cutoffFright;
 
     for (int layer = 0; layer < maxLayers; ++layer)
         if ((r.soundingLayers & (1u << layer)) != 0)
@@ -151,7 +174,9 @@ void VoiceLanes::updateSoundConstants (int lane) noexcept
 
     sources.hasLayers[lane] = r.soundingLayers != 0 ? 1.0f : 0.0f;
 
-    // What the macros decide, last: a move of the macros alone derives only this.
+    // What the macros decide, last: a move of the macros alone derives only
+    // this. The note's share follows from the new patch too.
+    r.noteNeedsUpdate = true;
     updateMacroConstants (lane);
     r.soundNeedsUpdate = false;
 }
@@ -170,7 +195,13 @@ void VoiceLanes::updateMacroConstants (int lane) noexcept
 
     const auto interval = ! juce::exactlyEqual (p.intervalSemitones, 0.0f) ? p.intervalSemitones
                                                                            : (s.fright > v.pitch.frightIntervalThreshold ? v.pitch.frightIntervalSemitones : v.pitch.intervalSemitones);
-    pitches.ratioInterval[lane] = std::pow (2.0f, interval / 12.0f);
+    if (! sameBits (interval, r.intervalKey))
+    {
+        r.intervalKey = interval;
+        r.intervalRatio = std::pow (2.0f, interval / 12.0f);
+    }
+
+    pitches.ratioInterval[lane] = r.intervalRatio;
     sources.widthB[lane] = waves::widthFor (p.oscBWave, std::clamp (p.pulseWidth + v.oscillators.widthPerFright * (s.fright - v.oscillators.widthFrightCentre), v.oscillators.minWidthB, v.oscillators.maxWidthB));
     sources.levelInterval[lane] = std::clamp (p.intervalLevel + v.oscillators.intervalLevelPerFright * s.fright, 0.0f, v.oscillators.maxIntervalLevel);
     noise.noiseAmount[lane] = p.noiseLevel + v.noiseAndClick.noisePerFright * s.fright + v.noiseAndClick.noisePerAge * s.age;
@@ -187,13 +218,22 @@ void VoiceLanes::updateMacroConstants (int lane) noexcept
     const auto driveGain = 1.0f + drive * (v.filter.driveGain + v.filter.driveGainPerDirt * dirt);
 
     sources.saturatorK[lane] = v.filter.saturatorPerDrive * drive + 1.0f;
-    sources.saturatorGain[lane] = driveGain / std::tanh (sources.saturatorK[lane]);
+    if (! sameBits (sources.saturatorK[lane], r.saturatorKey))
+    {
+        r.saturatorKey = sources.saturatorK[lane];
+        r.saturatorTanh = std::tanh (r.saturatorKey);
+    }
+
+    sources.saturatorGain[lane] = driveGain / r.saturatorTanh;
     ladders.feedbackInput[lane] = 1.0f + resonance;
     ladders.feedbackScale[lane] = -(v.filter.feedback + v.filter.feedbackPerDirt * dirt) * resonance * driveGain;
     ladders.dirt[lane] = dirt;
 
     r.macrosNeedUpdate = false;
-    r.noteNeedsUpdate = true;
+
+    // The cutoff follows the macros; the rest of the note's share does not.
+    if (! r.noteNeedsUpdate)
+        envelopes.cutoffBase[lane] = r.keyedCutoff * r.cutoffNeon * r.cutoffFright;
 }
 
 void VoiceLanes::takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept

@@ -345,7 +345,7 @@ void VoiceLanes::setPitchWheel (int lane, int position) noexcept
 {
     auto& r = records[(size_t) lane];
     r.pitchBendSemitones = 2.0f * std::clamp (((float) position - 8192.0f) / 8192.0f, -1.0f, 1.0f);
-    r.noteNeedsUpdate = true;
+    r.pitchNeedsUpdate = true;
 }
 
 void VoiceLanes::setPitchBendSemitones (int lane, float semitones) noexcept
@@ -355,7 +355,7 @@ void VoiceLanes::setPitchBendSemitones (int lane, float semitones) noexcept
     if (! juce::exactlyEqual (r.pitchBendSemitones, semitones))
     {
         r.pitchBendSemitones = semitones;
-        r.noteNeedsUpdate = true;
+        r.pitchNeedsUpdate = true;
     }
 }
 
@@ -366,7 +366,7 @@ void VoiceLanes::setTuning (int lane, const TuningTable* table) noexcept
     if (r.tuning != table)
     {
         r.tuning = table;
-        r.noteNeedsUpdate = true;
+        r.pitchNeedsUpdate = true;
     }
 }
 

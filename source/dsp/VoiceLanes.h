@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace gloomwick::dsp
 {
@@ -164,11 +165,24 @@ public:
         */
         float carriedFeedbackInput = 0.0f;
 
-        /** What has to be derived again before the next block: the settings'
-            share (which makes the note's share stale too), or only the note's
-            share, after a new note, a wheel move or a retuning.
+        /** The cutoff as the patch and the key set it, before the macros
+            scale it: kept with the note's share, so that a move of the macros
+            alone works the cutoff out again without the key tracking.
         */
-        bool soundNeedsUpdate = true, noteNeedsUpdate = true;
+        float keyedCutoff = 0.0f;
+
+        /** Powers the macros' share needs, kept with the value they were
+            worked out from: a move that leaves the value as it was reuses them.
+        */
+        float intervalKey = std::numeric_limits<float>::quiet_NaN(), intervalRatio = std::numeric_limits<float>::quiet_NaN();
+        float saturatorKey = std::numeric_limits<float>::quiet_NaN(), saturatorTanh = std::numeric_limits<float>::quiet_NaN();
+
+        /** What has to be derived again before the next block: the settings'
+            share (which makes the note's share stale too), the note's share
+            after a new note, or only its pitch, after a wheel move, a bend or
+            a retuning.
+        */
+        bool soundNeedsUpdate = true, noteNeedsUpdate = true, pitchNeedsUpdate = true;
 
         /** Only the macros changed (a note's expression moved them): what
             they decide is derived again, the rest of the settings' share stays.
@@ -219,7 +233,7 @@ public:
     */
     void setMacroOffsets (int lane, const MacroOffsets& newOffsets) noexcept;
     void setTuning (int lane, const TuningTable* table) noexcept;
-    void retune (int lane) noexcept { records[(size_t) lane].noteNeedsUpdate = true; }
+    void retune (int lane) noexcept { records[(size_t) lane].pitchNeedsUpdate = true; }
     void setRandomSeed (int lane, juce::int64 seed) noexcept { noise.seed[lane] = (std::uint64_t) seed; }
 
     /** True while the lane's amplitude envelope runs. */
@@ -263,6 +277,7 @@ private:
     void updateMacroConstants (int lane) noexcept;
     void deriveSoundShareNow (int lane) noexcept;
     void updateNoteConstants (int lane) noexcept;
+    void updatePitch (int lane) noexcept;
     void takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (VoiceLanes)

@@ -25,11 +25,10 @@ VoiceLanes::BeatOrigin VoiceLanes::beatOrigin (int lane) const noexcept
     return origin;
 }
 
-bool VoiceLanes::sharesBeat (int lane, int other) const noexcept
+bool VoiceLanes::sharesBeat (int lane, BeatOrigin origin, int other, BeatOrigin otherOrigin) const noexcept
 {
     const auto& a = records[(size_t) lane];
     const auto& b = records[(size_t) other];
-    const auto origin = beatOrigin (lane), otherOrigin = beatOrigin (other);
     return juce::exactlyEqual (origin.beat, otherOrigin.beat) && origin.samples == otherOrigin.samples
            && juce::exactlyEqual (a.beatsPerSample, b.beatsPerSample)
            && juce::exactlyEqual (a.grooveDepth, b.grooveDepth) && juce::exactlyEqual (a.grooveThreshold, b.grooveThreshold)

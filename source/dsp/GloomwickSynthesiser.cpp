@@ -79,9 +79,10 @@ void GloomwickSynthesiser::renderVoicesBetweenChanges (juce::AudioBuffer<float>&
 {
     // Other kinds of voice render themselves; every bank then renders the
     // lanes whose voice plays.
-    for (auto* voice : voices)
-        if (asGrooveVoice (voice) == nullptr)
-            voice->renderNextBlock (outputAudio, startSample, numSamples);
+    if (hasOtherVoices())
+        for (auto* voice : voices)
+            if (asGrooveVoice (voice) == nullptr)
+                voice->renderNextBlock (outputAudio, startSample, numSamples);
 
     for (auto& entry : banks)
     {

@@ -192,6 +192,9 @@ private:
 
     std::vector<BankOfVoices> banks;
     int numGrooveVoices = 0;
+
+    /** True if voices of another kind were added beside the GrooveVoices. */
+    bool hasOtherVoices() const noexcept { return voices.size() > numGrooveVoices; }
     TuningTable tuning = TuningTable::standard();
     std::atomic<bool> retunedByMidi { false };
 

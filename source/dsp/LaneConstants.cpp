@@ -236,6 +236,28 @@ void VoiceLanes::updateMacroConstants (int lane) noexcept
         envelopes.cutoffBase[lane] = r.keyedCutoff * r.cutoffNeon * r.cutoffFright;
 }
 
+void VoiceLanes::takeMacroShare (int lane, const VoiceLanes& from, int fromLane) noexcept
+{
+    const auto copy = [lane, fromLane] (float* to, const float* source)
+    { to[lane] = source[fromLane]; };
+
+    auto& r = records[(size_t) lane];
+    const auto& f = from.records[(size_t) fromLane];
+    r.grooveDepth = f.grooveDepth;
+    r.grooveThreshold = f.grooveThreshold;
+    r.wobbleRate = f.wobbleRate;
+    r.cutoffNeon = f.cutoffNeon;
+    r.cutoffFright = f.cutoffFright;
+
+    for (auto [to, source] : { std::pair { pitches.wobbleDepth, from.pitches.wobbleDepth }, { pitches.ratioInterval, from.pitches.ratioInterval }, { sources.widthB, from.sources.widthB }, { sources.levelInterval, from.sources.levelInterval }, { noise.noiseAmount, from.noise.noiseAmount }, { noise.clickGain, from.noise.clickGain }, { controls.clickDecay, from.controls.clickDecay }, { envelopes.cutoffEnvOctaves, from.envelopes.cutoffEnvOctaves }, { sources.saturatorK, from.sources.saturatorK }, { sources.saturatorGain, from.sources.saturatorGain }, { ladders.feedbackInput, from.ladders.feedbackInput }, { ladders.feedbackScale, from.ladders.feedbackScale }, { ladders.dirt, from.ladders.dirt } })
+        copy (to, source);
+
+    r.macrosNeedUpdate = false;
+
+    if (! r.noteNeedsUpdate)
+        envelopes.cutoffBase[lane] = r.keyedCutoff * r.cutoffNeon * r.cutoffFright;
+}
+
 void VoiceLanes::takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept
 {
     const auto copy = [lane, fromLane] (float* to, const float* source)
@@ -244,35 +266,21 @@ void VoiceLanes::takeSoundShare (int lane, const VoiceLanes& from, int fromLane)
     auto& r = records[(size_t) lane];
     const auto& f = from.records[(size_t) fromLane];
     r.beatsPerSample = f.beatsPerSample;
-    r.grooveDepth = f.grooveDepth;
-    r.grooveThreshold = f.grooveThreshold;
-    r.wobbleRate = f.wobbleRate;
-    r.cutoffNeon = f.cutoffNeon;
-    r.cutoffFright = f.cutoffFright;
     r.driftSharePerCent = f.driftSharePerCent;
     r.soundingLayers = f.soundingLayers;
 
     copy (pitches.inverseSampleRate, from.pitches.inverseSampleRate);
-    copy (pitches.wobbleDepth, from.pitches.wobbleDepth);
     copy (pitches.vibratoDepth, from.pitches.vibratoDepth);
     copy (pitches.ratioB, from.pitches.ratioB);
-    copy (pitches.ratioInterval, from.pitches.ratioInterval);
     copy (controls.vibratoIncrement, from.controls.vibratoIncrement);
     copy (controls.pitchEnvDecay, from.controls.pitchEnvDecay);
-    copy (controls.clickDecay, from.controls.clickDecay);
     copy (phases.hardSync, from.phases.hardSync);
 
-    for (auto [to, source] : { std::pair { sources.waveA, from.sources.waveA }, { sources.waveB, from.sources.waveB }, { sources.waveSub, from.sources.waveSub }, { sources.widthA, from.sources.widthA }, { sources.widthB, from.sources.widthB }, { sources.levelA, from.sources.levelA }, { sources.levelB, from.sources.levelB }, { sources.levelSub, from.sources.levelSub }, { sources.levelInterval, from.sources.levelInterval }, { sources.saturatorK, from.sources.saturatorK }, { sources.saturatorGain, from.sources.saturatorGain }, { sources.hasLayers, from.sources.hasLayers } })
+    for (auto [to, source] : { std::pair { sources.waveA, from.sources.waveA }, { sources.waveB, from.sources.waveB }, { sources.waveSub, from.sources.waveSub }, { sources.widthA, from.sources.widthA }, { sources.levelA, from.sources.levelA }, { sources.levelB, from.sources.levelB }, { sources.levelSub, from.sources.levelSub }, { sources.hasLayers, from.sources.hasLayers } })
         copy (to, source);
 
-    copy (noise.noiseAmount, from.noise.noiseAmount);
-    copy (noise.clickGain, from.noise.clickGain);
-    copy (envelopes.cutoffEnvOctaves, from.envelopes.cutoffEnvOctaves);
     copy (envelopes.cutoffLimit, from.envelopes.cutoffLimit);
     copy (envelopes.cutoffToExponent, from.envelopes.cutoffToExponent);
-    copy (ladders.feedbackInput, from.ladders.feedbackInput);
-    copy (ladders.feedbackScale, from.ladders.feedbackScale);
-    copy (ladders.dirt, from.ladders.dirt);
     copy (ladders.blockerPole, from.ladders.blockerPole);
 
     for (int j = 0; j < maxLayers; ++j)
@@ -286,6 +294,11 @@ void VoiceLanes::takeSoundShare (int lane, const VoiceLanes& from, int fromLane)
         if ((r.soundingLayers & (1u << j)) == 0)
             l.driftShare[j][lane] = 0.0f;
     }
+
+    // The note's share follows from the new patch too.
+    r.noteNeedsUpdate = true;
+    takeMacroShare (lane, from, fromLane);
+    r.soundNeedsUpdate = false;
 }
 
 } // namespace gloomwick::dsp

@@ -245,9 +245,10 @@ void GloomwickSynthesiser::handleController (int midiChannel, int controllerNumb
             break;
     }
 
-    for (auto* voice : voices)
-        if (asGrooveVoice (voice) == nullptr && (midiChannel <= 0 || voice->isPlayingChannel (midiChannel)))
-            voice->controllerMoved (controllerNumber, controllerValue);
+    if (hasOtherVoices())
+        for (auto* voice : voices)
+            if (asGrooveVoice (voice) == nullptr && (midiChannel <= 0 || voice->isPlayingChannel (midiChannel)))
+                voice->controllerMoved (controllerNumber, controllerValue);
 }
 
 void GloomwickSynthesiser::handleAftertouch (int midiChannel, int midiNoteNumber, int aftertouchValue)

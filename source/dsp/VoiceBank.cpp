@@ -126,7 +126,7 @@ unsigned VoiceBank::render (unsigned playing, juce::AudioBuffer<float>& output, 
     {
         if (((playing >> lane) & 1u) != 0)
         {
-            sharesBeat[(size_t) lane] = lanes.sharesBeat (lane, firstLane);
+            sharesBeat[(size_t) lane] = lanes.sharesBeat (lane, beatOrigins[(size_t) lane], firstLane, beatOrigins[(size_t) firstLane]);
             envelopes.sharesGate[lane] = pitches.sharesWobble[lane] = sharesBeat[(size_t) lane] ? 1.0f : 0.0f;
         }
     }

@@ -99,10 +99,20 @@ namespace
         };
         static_assert (sizeof (KnownSettings) == sizeof (RenderSettings), "compare the new setting in soundTheSame()");
 
-        return sameBits (a.patch, b.patch)
-               && sameBits (a.groove, b.groove) && sameBits (a.fright, b.fright) && sameBits (a.neon, b.neon)
+        // The patch last: a glide's steps differ in a macro, found sooner.
+        return sameBits (a.groove, b.groove) && sameBits (a.fright, b.fright) && sameBits (a.neon, b.neon)
                && sameBits (a.punch, b.punch) && sameBits (a.space, b.space) && sameBits (a.age, b.age)
-               && sameBits (a.sampleRate, b.sampleRate) && sameBits (a.bpm, b.bpm);
+               && sameBits (a.sampleRate, b.sampleRate) && sameBits (a.bpm, b.bpm)
+               && sameBits (a.patch, b.patch);
+    }
+
+    /** True if two settings that do not sound the same differ only in the
+        macros (and what only passes from block to block): the patch, the
+        sample rate and the tempo are the same.
+    */
+    bool macrosAloneDiffer (const RenderSettings& a, const RenderSettings& b) noexcept
+    {
+        return sameBits (a.patch, b.patch) && sameBits (a.sampleRate, b.sampleRate) && sameBits (a.bpm, b.bpm);
     }
 
     bool hasOffsets (const MacroOffsets& offsets) noexcept
@@ -151,11 +161,24 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
         return;
     }
 
-    r.settings = newSettings;
-    ampEnvelope (lane).setParametersLike (alikeLanes->ampEnvelope (alikeLane));
-    filterEnvelope (lane).setParametersLike (alikeLanes->filterEnvelope (alikeLane));
+    const auto& alike = alikeLanes->records[(size_t) alikeLane];
+    const auto pending = alike.soundNeedsUpdate || alike.macrosNeedUpdate;
 
-    if (const auto& alike = alikeLanes->records[(size_t) alikeLane]; alike.soundNeedsUpdate || alike.macrosNeedUpdate)
+    // A move of the macros alone (a glide's step) takes only what the macros
+    // decide; the rest of the lane's share already follows the same patch.
+    if (! pending && ! r.soundNeedsUpdate && macrosAloneDiffer (r.settings, newSettings))
+    {
+        const auto envelopesMove = ! juce::exactlyEqual (newSettings.punch, r.settings.punch) || ! juce::exactlyEqual (newSettings.space, r.settings.space);
+        r.settings = newSettings;
+        settleEnvelopes (lane, envelopesMove ? alikeLanes : nullptr, alikeLane);
+        takeMacroShare (lane, *alikeLanes, alikeLane);
+        return;
+    }
+
+    r.settings = newSettings;
+    settleEnvelopes (lane, alikeLanes, alikeLane);
+
+    if (pending)
     {
         r.soundNeedsUpdate = true;
         return;
@@ -164,8 +187,6 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
     // The note's share is derived again before the next block; until then the
     // key's frequency stays the one the last block used.
     takeSoundShare (lane, *alikeLanes, alikeLane);
-    r.soundNeedsUpdate = r.macrosNeedUpdate = false;
-    r.noteNeedsUpdate = true;
 }
 
 void VoiceLanes::deriveSoundShareNow (int lane) noexcept
@@ -176,6 +197,21 @@ void VoiceLanes::deriveSoundShareNow (int lane) noexcept
         updateSoundConstants (lane);
     else if (r.macrosNeedUpdate)
         updateMacroConstants (lane);
+}
+
+void VoiceLanes::settleEnvelopes (int lane, const VoiceLanes* alikeLanes, int alikeLane) noexcept
+{
+    if (alikeLanes != nullptr)
+    {
+        ampEnvelope (lane).setParametersLike (alikeLanes->ampEnvelope (alikeLane));
+        filterEnvelope (lane).setParametersLike (alikeLanes->filterEnvelope (alikeLane));
+        return;
+    }
+
+    // With the same parameters, setting them again would only end a stage
+    // they have finished.
+    ampEnvelope (lane).settle();
+    filterEnvelope (lane).settle();
 }
 
 void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings) noexcept
@@ -211,8 +247,7 @@ void VoiceLanes::setMacroOffsets (int lane, const MacroOffsets& newOffsets) noex
 
     if (raised == macrosOf (r.settings))
     {
-        ampEnvelope (lane).settle();
-        filterEnvelope (lane).settle();
+        settleEnvelopes (lane, nullptr, 0);
         return;
     }
 
@@ -221,17 +256,11 @@ void VoiceLanes::setMacroOffsets (int lane, const MacroOffsets& newOffsets) noex
     for (int i = 0; i < (int) raised.size(); ++i)
         macroOf (r.settings, i) = raised[(size_t) i];
 
-    // PUNCH and SPACE shape the envelopes; with the same parameters, setting
-    // them again would only end a stage they have finished.
+    // PUNCH and SPACE shape the envelopes.
     if (envelopesMove)
-    {
         updateEnvelopeParameters (lane);
-    }
     else
-    {
-        ampEnvelope (lane).settle();
-        filterEnvelope (lane).settle();
-    }
+        settleEnvelopes (lane, nullptr, 0);
 
     r.macrosNeedUpdate = true;
 }
@@ -244,9 +273,22 @@ void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings) noex
     // the lane exactly as deriving everything again would.
     if (! soundTheSame (r.settings, newSettings))
     {
+        // With the same patch, only what the macros decide is derived again;
+        // PUNCH and SPACE shape the envelopes too.
+        const auto macrosAlone = macrosAloneDiffer (r.settings, newSettings);
+        const auto envelopesMove = ! macrosAlone || ! juce::exactlyEqual (newSettings.punch, r.settings.punch) || ! juce::exactlyEqual (newSettings.space, r.settings.space);
         r.settings = newSettings;
-        updateEnvelopeParameters (lane);
-        r.soundNeedsUpdate = true;
+
+        if (envelopesMove)
+            updateEnvelopeParameters (lane);
+        else
+            settleEnvelopes (lane, nullptr, 0);
+
+        if (macrosAlone)
+            r.macrosNeedUpdate = true;
+        else
+            r.soundNeedsUpdate = true;
+
         return;
     }
 
@@ -256,10 +298,7 @@ void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings) noex
     r.settings.hostPlaying = newSettings.hostPlaying;
     r.settings.tempoSync = newSettings.tempoSync;
 
-    // Setting the envelopes' unchanged parameters again would still end a
-    // stage they have finished.
-    ampEnvelope (lane).settle();
-    filterEnvelope (lane).settle();
+    settleEnvelopes (lane, nullptr, 0);
 }
 
 void VoiceLanes::updateEnvelopeParameters (int lane) noexcept

@@ -261,9 +261,10 @@ public:
     BeatOrigin beatOrigin (int lane) const noexcept;
 
     /** True if the two lanes' gate and wobble follow the same beat and
-        settings in this block (after updateConstants() for both).
+        settings in this block (after updateConstants() for both), given
+        their beatOrigin()s.
     */
-    bool sharesBeat (int lane, int other) const noexcept;
+    bool sharesBeat (int lane, BeatOrigin origin, int other, BeatOrigin otherOrigin) const noexcept;
 
     /** Computes the lane's beat-locked gate and the wobble's sine argument for
         the chunk's samples (at most chunkSize).
@@ -273,12 +274,18 @@ public:
 private:
     void takeSettings (int lane, const RenderSettings& newSettings) noexcept;
     void updateEnvelopeParameters (int lane) noexcept;
+
+    /** Sets the lane's envelopes' parameters like the alike lane's, or, with
+        nullptr, only settles them (their parameters stay).
+    */
+    void settleEnvelopes (int lane, const VoiceLanes* alikeLanes, int alikeLane) noexcept;
     void updateSoundConstants (int lane) noexcept;
     void updateMacroConstants (int lane) noexcept;
     void deriveSoundShareNow (int lane) noexcept;
     void updateNoteConstants (int lane) noexcept;
     void updatePitch (int lane) noexcept;
     void takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
+    void takeMacroShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (VoiceLanes)
 };

@@ -115,6 +115,25 @@ namespace
         return sameBits (a.patch, b.patch) && sameBits (a.sampleRate, b.sampleRate) && sameBits (a.bpm, b.bpm);
     }
 
+    /** Copies what passes from block to block: the beat position and the transport. */
+    void takeBeat (RenderSettings& to, const RenderSettings& from) noexcept
+    {
+        to.hostBeat = from.hostBeat;
+        to.freeBeat = from.freeBeat;
+        to.freeBeatSamples = from.freeBeatSamples;
+        to.hostPlaying = from.hostPlaying;
+        to.tempoSync = from.tempoSync;
+    }
+
+    /** Makes `to` equal to `from` where macrosAloneDiffer (to, from). */
+    void takeMacrosAndBeat (RenderSettings& to, const RenderSettings& from) noexcept
+    {
+        for (int i = 0; i < (int) std::tuple_size_v<MacroOffsets>; ++i)
+            macroOf (to, i) = macroOf (from, i);
+
+        takeBeat (to, from);
+    }
+
     bool hasOffsets (const MacroOffsets& offsets) noexcept
     {
         for (auto offset : offsets)
@@ -169,7 +188,7 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
     if (! pending && ! r.soundNeedsUpdate && macrosAloneDiffer (r.settings, newSettings))
     {
         const auto envelopesMove = ! juce::exactlyEqual (newSettings.punch, r.settings.punch) || ! juce::exactlyEqual (newSettings.space, r.settings.space);
-        r.settings = newSettings;
+        takeMacrosAndBeat (r.settings, newSettings);
         settleEnvelopes (lane, envelopesMove ? alikeLanes : nullptr, alikeLane);
         takeMacroShare (lane, *alikeLanes, alikeLane);
         return;
@@ -277,7 +296,11 @@ void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings) noex
         // PUNCH and SPACE shape the envelopes too.
         const auto macrosAlone = macrosAloneDiffer (r.settings, newSettings);
         const auto envelopesMove = ! macrosAlone || ! juce::exactlyEqual (newSettings.punch, r.settings.punch) || ! juce::exactlyEqual (newSettings.space, r.settings.space);
-        r.settings = newSettings;
+
+        if (macrosAlone)
+            takeMacrosAndBeat (r.settings, newSettings);
+        else
+            r.settings = newSettings;
 
         if (envelopesMove)
             updateEnvelopeParameters (lane);
@@ -292,11 +315,7 @@ void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings) noex
         return;
     }
 
-    r.settings.hostBeat = newSettings.hostBeat;
-    r.settings.freeBeat = newSettings.freeBeat;
-    r.settings.freeBeatSamples = newSettings.freeBeatSamples;
-    r.settings.hostPlaying = newSettings.hostPlaying;
-    r.settings.tempoSync = newSettings.tempoSync;
+    takeBeat (r.settings, newSettings);
 
     settleEnvelopes (lane, nullptr, 0);
 }

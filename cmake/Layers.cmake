@@ -138,23 +138,6 @@ if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
 endif()
 
-# With AddressSanitizer and UndefinedBehaviorSanitizer together at -O3, GCC 12
-# builds a voice bank whose layers come out different in some lanes of a
-# register when many voices play (up to 0.018 off the straightforward voices,
-# where the bound is 0.001; one voice alone matches), without any check
-# firing. The release build, either sanitizer alone and -O2 all match it.
-# Leaving out the object-size check alone is enough: with
-# every other check on and at the release level, the bank matches again.
-# Floating-point contraction is not the cause: with -ffp-contract=off the
-# difference stays the same to the last digit, and so it does with
-# -fno-strict-aliasing or with the bank's columns zeroed on every call. It
-# comes with -O3's inlining limits or with its loop flags: only with both set
-# back to -O2's does the bank match. No reduced case yet, so the
-# bank keeps every other check here, at the level it ships at.
-if (GLOOMWICK_SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set_property (SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/source/dsp/BankWidth.cpp APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=object-size)
-endif()
-
 # The reverb repeats the framework's reverb sample for sample, and its wide
 # kernels run where fused multiply-adds are available: a multiply and an add
 # contracted into one would round once where the framework rounds twice.

@@ -303,8 +303,14 @@ forcedinline void runLayers (VoiceLanes::Layers& state, unsigned layersInUse, un
             gritty[k] = load<V> (state.gritty[s] + firstLane) > 0.0f;
             pitchFactor[k] = fast::exp2Lanes<V, BitsOf<V>> (driftShare[k] / 1200.0f) * ratio[k];
 
-            for (int lane = 0; lane < width; ++lane)
-                anyGritty = anyGritty || gritty[k][lane] != 0;
+            // Through anyLane(), not by subscripting the mask lane by lane:
+            // with that loop, GCC 12 at -O3 with the address and
+            // undefined-behaviour sanitizers together (the object-size check
+            // among them) compiled the select below to take the last
+            // register's mask for every register, so that the grit was lost
+            // where the registers' masks differ. No check fired; -O2, either
+            // sanitizer alone and the release build were right.
+            anyGritty = anyGritty || anyLane (gritty[k]);
 
             // A layer without ring modulation is multiplied by exactly 1.
             anyRing = anyRing || ! allLanesEqual (ringOffset[k], 1.0f) || ! allLanesEqual (ringScale[k], 0.0f);

@@ -27,6 +27,14 @@ namespace
         return std::exp (-1.0f / (float) std::max (timeConstantMs * 0.001 * sampleRate, 1.0));
     }
 
+    /** Copies one lane's value of an array from a lane of another bank's. */
+    struct LaneCopy
+    {
+        int lane, fromLane;
+
+        void operator() (float* to, const float* source) const noexcept { to[lane] = source[fromLane]; }
+    };
+
     /** True for the same float to the bit (0 and -0 differ, a NaN matches nothing). */
     bool sameBits (float a, float b) noexcept
     {
@@ -229,17 +237,12 @@ void VoiceLanes::updateMacroConstants (int lane) noexcept
     ladders.feedbackScale[lane] = -(v.filter.feedback + v.filter.feedbackPerDirt * dirt) * resonance * driveGain;
     ladders.dirt[lane] = dirt;
 
-    r.macrosNeedUpdate = false;
-
-    // The cutoff follows the macros; the rest of the note's share does not.
-    if (! r.noteNeedsUpdate)
-        envelopes.cutoffBase[lane] = r.keyedCutoff * r.cutoffNeon * r.cutoffFright;
+    macroShareTaken (lane);
 }
 
 void VoiceLanes::takeMacroShare (int lane, const VoiceLanes& from, int fromLane) noexcept
 {
-    const auto copy = [lane, fromLane] (float* to, const float* source)
-    { to[lane] = source[fromLane]; };
+    const LaneCopy copy { lane, fromLane };
 
     auto& r = records[(size_t) lane];
     const auto& f = from.records[(size_t) fromLane];
@@ -252,16 +255,22 @@ void VoiceLanes::takeMacroShare (int lane, const VoiceLanes& from, int fromLane)
     for (auto [to, source] : { std::pair { pitches.wobbleDepth, from.pitches.wobbleDepth }, { pitches.ratioInterval, from.pitches.ratioInterval }, { sources.widthB, from.sources.widthB }, { sources.levelInterval, from.sources.levelInterval }, { noise.noiseAmount, from.noise.noiseAmount }, { noise.clickGain, from.noise.clickGain }, { controls.clickDecay, from.controls.clickDecay }, { envelopes.cutoffEnvOctaves, from.envelopes.cutoffEnvOctaves }, { sources.saturatorK, from.sources.saturatorK }, { sources.saturatorGain, from.sources.saturatorGain }, { ladders.feedbackInput, from.ladders.feedbackInput }, { ladders.feedbackScale, from.ladders.feedbackScale }, { ladders.dirt, from.ladders.dirt } })
         copy (to, source);
 
+    macroShareTaken (lane);
+}
+
+void VoiceLanes::macroShareTaken (int lane) noexcept
+{
+    auto& r = records[(size_t) lane];
     r.macrosNeedUpdate = false;
 
+    // The cutoff follows the macros; the rest of the note's share does not.
     if (! r.noteNeedsUpdate)
         envelopes.cutoffBase[lane] = r.keyedCutoff * r.cutoffNeon * r.cutoffFright;
 }
 
 void VoiceLanes::takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept
 {
-    const auto copy = [lane, fromLane] (float* to, const float* source)
-    { to[lane] = source[fromLane]; };
+    const LaneCopy copy { lane, fromLane };
 
     auto& r = records[(size_t) lane];
     const auto& f = from.records[(size_t) fromLane];

@@ -287,6 +287,11 @@ private:
     void takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
     void takeMacroShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
 
+    /** After the macros' share was derived or taken: marks it done and, unless
+        the note's share is derived again anyway, works the cutoff out again.
+    */
+    void macroShareTaken (int lane) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (VoiceLanes)
 };
 

@@ -309,7 +309,8 @@ forcedinline void runLayers (VoiceLanes::Layers& state, unsigned layersInUse, un
             // among them) compiled the select below to take the last
             // register's mask for every register, so that the grit was lost
             // where the registers' masks differ. No check fired; -O2, either
-            // sanitizer alone and the release build were right.
+            // sanitizer alone and the release build were right. The reduced
+            // case: tools/compiler-cases/gcc12-asan-o3-mask-select.cpp.
             anyGritty = anyGritty || anyLane (gritty[k]);
 
             // A layer without ring modulation is multiplied by exactly 1.

@@ -555,7 +555,9 @@ TEST_P (AudioThreadTest, GlidingControlsNeitherAllocateNorLock)
         ASSERT_TRUE (noAllocations()) << "block " << b;
 #if GLOOMWICK_WATCH_LOCKS
         if (! withControllers)
+        {
             EXPECT_EQ (allocation_watch::locks.load(), locksOfAQuietBlock) << "block " << b;
+        }
 #endif
     }
 

@@ -904,7 +904,9 @@ TEST_F (EditorTest, WithoutAWorkingAudioOutputANoticeLeadsToTheSettings)
         for (auto* child : controlsInSight())
         {
             if (child != notice && child->isVisible())
+            {
                 EXPECT_FALSE (boundsOf (*notice).intersects (boundsOf (*child))) << uiSize << " % covers " << child->getTitle();
+            }
         }
 
         // Its words are there to read, in the theme's text colour.
@@ -1131,7 +1133,7 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
 
     sendController (74, 0);
     EXPECT_TRUE (pumpUntil ([&]
-                            { return groove.getValue() == 0.0 && ! bubble().isVisible(); },
+                            { return juce::exactlyEqual (groove.getValue(), 0.0) && ! bubble().isVisible(); },
                             1000))
         << "the knob follows the controller";
     // The editor's timer names the controller in the tooltip on its next tick; a slow run may need a few.

@@ -716,8 +716,12 @@ TEST (HelpDialogTexts, TourLinesUpTheMacrosAndNumbersItsSteps)
 
     // Its prose lines, like the About box's, break only where a sentence ends.
     for (const auto& line : lines)
+    {
         if (line.isNotEmpty() && ! line.startsWith ("  "))
+        {
             EXPECT_TRUE (line.endsWithChar ('.') || line.endsWithChar (':')) << line;
+        }
+    }
 }
 
 TEST (HelpDialogTexts, AboutBoxHasFourParagraphsEndingWithHostAndAddress)

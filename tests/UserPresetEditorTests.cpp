@@ -394,7 +394,9 @@ TEST_F (UserPresetEditorTest, ImportExportAndFolderFailuresEndInADialogNeverInSi
         for (const auto withDocuments : { false, true })
         {
             if (withDocuments)
+            {
                 ASSERT_TRUE (home.getChildFile ("Documents").createDirectory().wasOk());
+            }
 
             nextChoice = juce::File();
             actions().handleMenuResult (PresetMenu::exportFile);
@@ -542,7 +544,9 @@ TEST (StartFolders, SavingStartsInAFolderThatExists)
     for (const auto& c : cases)
     {
         if (c.documentsExist)
+        {
             ASSERT_TRUE (documents.createDirectory().wasOk());
+        }
 
         EXPECT_EQ (gloomwick::ui::StartFolders::forStateFiles (c.remembered), c.expected) << c.remembered << ", Documents " << c.documentsExist;
     }

@@ -109,6 +109,55 @@ protected:
 
     bool pressKey (const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress (key); }
 
+    /** Chooses the item at `position` (0 for the first) of a control's MIDI
+        learn menu as a player does: a right-click on the control through the
+        window, then Down to the item and Return in the menu's own window. A
+        menu closes itself when its window loses the focus as it opens, which
+        a loaded display may do; it is opened again, three times at most.
+        False if it never opened or did not close on Return.
+    */
+    bool chooseInMidiLearnMenu (juce::Component& control, int position)
+    {
+        const auto menu = []
+        { return juce::Component::getCurrentlyModalComponent(); };
+
+        for (int attempt = 0; attempt < 3 && menu() == nullptr; ++attempt)
+        {
+            if (! grabFocusOnDesktop (*editor))
+                return false;
+
+            clickWith (control, juce::ModifierKeys::rightButtonModifier);
+            pumpUntil ([&]
+                       { return menu() != nullptr; },
+                       3000);
+        }
+
+        auto* window = menu();
+
+        if (window == nullptr)
+            return false;
+
+        for (int i = 0; i <= position; ++i)
+        {
+            gloomwick::test::pressKeyIn (*window, juce::KeyPress (juce::KeyPress::downKey));
+            pumpMessages (10);
+        }
+
+        gloomwick::test::pressKeyIn (*window, juce::KeyPress (juce::KeyPress::returnKey));
+        const auto closed = pumpUntil ([&]
+                                       { return menu() == nullptr; },
+                                       3000);
+
+        // The mouse ends where the menu was, off the control (whose value
+        // would show while it is over it), and the menu hands its choice over
+        // once it has gone.
+        mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
+        pumpMessages (20);
+        return closed;
+    }
+
+    static constexpr int learnItem = 0, forgetItem = 1;
+
     /** The mouse as the window system reports it: a move, or a press, drag or
         release with the given buttons held, at a point of the editor.
     */
@@ -1124,10 +1173,33 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     pumpUntil ([&]
                { return currentMenu() == nullptr; },
                3000);
+
+    // A second right-click soon after, once the menu has gone, is no
+    // double-click that resets the knob. (Stamped a millisecond apart, as in
+    // doubleClickIn, so that a busy machine cannot make them two clicks.)
+    const auto t = juce::Time::currentTimeMillis();
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    gloomwick::test::mouseIn (*editor, start, {}, t);
+    gloomwick::test::mouseIn (*editor, start, right, t + 1);
+    gloomwick::test::mouseIn (*editor, start, {}, t + 2);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return currentMenu() != nullptr; },
+                            3000));
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil ([&]
+               { return currentMenu() == nullptr; },
+               3000);
+    gloomwick::test::mouseIn (*editor, start, right, t + 3);
+    gloomwick::test::mouseIn (*editor, start, {}, t + 4);
+    EXPECT_FLOAT_EQ (processor.getParameterValue (ParameterIds::groove), 44.0f) << "after two right-clicks in quick succession";
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil ([&]
+               { return currentMenu() == nullptr; },
+               3000);
     mouseAt (editor->toPixels (600.0f, 150.0f, 0.0f, 0.0f).getPosition());
 
     // "Learn MIDI CC": the control asks for a controller until one arrives.
-    editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);
+    ASSERT_TRUE (chooseInMidiLearnMenu (groove, learnItem));
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
     EXPECT_LT (std::abs (boundsOf (bubble()).getCentreX() - boundsOf (groove).getCentreX()), 2) << "over GROOVE";
 
@@ -1143,7 +1215,7 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
         << groove.getTooltip();
 
     // "Forget CC 74": the controller no longer moves it.
-    editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::forget);
+    ASSERT_TRUE (chooseInMidiLearnMenu (groove, forgetItem));
     sendController (74, 127);
     EXPECT_TRUE (pumpUntil ([&]
                             { return groove.getTooltip() == "GROOVE: rhythm and movement"; },
@@ -1153,14 +1225,14 @@ TEST_F (EditorTest, RightClickOffersMidiLearnAndAControlFollowsItsController)
     EXPECT_EQ (groove.getValue(), 0.0);
 
     // Escape calls off a learn that is still waiting.
-    editor->handleMidiLearnMenuResult (ParameterIds::groove, gloomwick::ui::MidiLearnMenu::learn);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (chooseInMidiLearnMenu (groove, learnItem));
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::none);
     EXPECT_FALSE (bubble().isVisible());
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << "nothing to call off";
+    EXPECT_FALSE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey))) << "nothing to call off";
 
     // The switches learn the same way.
-    editor->handleMidiLearnMenuResult (ParameterIds::bypass, gloomwick::ui::MidiLearnMenu::learn);
+    ASSERT_TRUE (chooseInMidiLearnMenu (button ("BYPASS"), learnItem));
     EXPECT_EQ (bubble().getText(), "Move a MIDI controller");
     EXPECT_TRUE (boundsOf (bubble()).getHorizontalRange().contains (boundsOf (button ("BYPASS")).getCentreX())) << "over BYPASS, inside the window";
     sendController (85, 127);
@@ -1202,17 +1274,18 @@ TEST (MidiLearnMenuTest, OffersLearningAndForgettingTheBoundController)
 
 TEST_F (EditorTest, ChoosingTheTickedLearnItemAgainCallsTheLearningOff)
 {
-    using gloomwick::ui::MidiLearnMenu;
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
 
-    editor->handleMidiLearnMenuResult (ParameterIds::fright, MidiLearnMenu::learn);
+    ASSERT_TRUE (chooseInMidiLearnMenu (slider ("Fright"), learnItem));
     ASSERT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::findTarget (ParameterIds::fright));
 
     // Another control's learn item moves the wait over to that control ...
-    editor->handleMidiLearnMenuResult (ParameterIds::space, MidiLearnMenu::learn);
+    ASSERT_TRUE (chooseInMidiLearnMenu (slider ("Space"), learnItem));
     EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::findTarget (ParameterIds::space));
 
     // ... and its own, ticked now, calls it off.
-    editor->handleMidiLearnMenuResult (ParameterIds::space, MidiLearnMenu::learn);
+    ASSERT_TRUE (chooseInMidiLearnMenu (slider ("Space"), learnItem));
     EXPECT_EQ (processor.midiLearn.getLearningTarget(), gloomwick::MidiLearn::none);
     EXPECT_FALSE (bubble().isVisible());
 

@@ -9,8 +9,10 @@ namespace gloomwick::ui
 
 //==============================================================================
 /** A control whose right-click (or Ctrl-click) opens a menu instead of acting:
-    a right-drag must not turn a knob, and a right-click must not flip a switch.
-    Without an onContextMenu handler the control behaves as the plain one.
+    a right-drag must not turn a knob, a right-click must not flip a switch,
+    and two right-clicks in quick succession must not reset a knob as a
+    double-click does. Without an onContextMenu handler the control behaves as
+    the plain one.
 */
 template <typename ControlType>
 class ContextMenuControl final : public ControlType
@@ -39,6 +41,12 @@ public:
     {
         if (! isForMenu (e))
             ControlType::mouseUp (e);
+    }
+
+    void mouseDoubleClick (const juce::MouseEvent& e) override
+    {
+        if (! isForMenu (e))
+            ControlType::mouseDoubleClick (e);
     }
 
 private:

@@ -157,16 +157,16 @@ inline void clickIn (juce::Component& window, juce::Point<int> position, juce::M
     mouseIn (window, position);
 }
 
-/** A double-click of the left button at a point of the window. The window
-    system stamps each press and release with the time the hand made it; here
-    they are stamped a millisecond apart from the first, so that a machine too
-    busy to handle the events quickly does not turn a double-click into two
-    clicks.
+/** A double-click of a button (the left one unless told) at a point of the
+    window. The window system stamps each press and release with the time the
+    hand made it; here they are stamped a millisecond apart from the first, so
+    that a machine too busy to handle the events quickly does not turn a
+    double-click into two clicks.
 */
-inline void doubleClickIn (juce::Component& window, juce::Point<int> position)
+inline void doubleClickIn (juce::Component& window, juce::Point<int> position, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
 {
     const auto start = juce::Time::currentTimeMillis();
-    const juce::ModifierKeys up, down (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys up, down (button);
     juce::int64 step = 0;
 
     for (const auto& buttons : { up, down, up, down, up })

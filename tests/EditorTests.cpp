@@ -416,15 +416,18 @@ TEST_F (EditorTest, MeterShowsTheProcessorLevelsAfterATick)
 //==============================================================================
 TEST_F (EditorTest, LeftAndRightStepPresetsWithWrapAroundAndTheBrowserFollows)
 {
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
     auto& list = browser().presetList;
 
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 33);
     EXPECT_EQ (presetNameLabel().getText(), "Dance of Shadows");
     EXPECT_TRUE (findButton (browser(), "FX")->getToggleState());
     EXPECT_EQ (browser().getNameForRow (list.getSelectedRow()), "Dance of Shadows");
 
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
     EXPECT_EQ (presetNameLabel().getText(), "Midnight Growl Bass");
     EXPECT_TRUE (findButton (browser(), "Bass")->getToggleState());
@@ -546,17 +549,20 @@ TEST_F (EditorTest, ClicksAndTheMouseReachEachControlAsTheWindowDeliversThem)
 
 TEST_F (EditorTest, ArrowsWithModifiersAndTheUpArrowAreNotUsed)
 {
+    if (! putOnDesktopWithFocus())
+        GTEST_SKIP() << "the display does not give windows the keyboard focus";
+
     const juce::ModifierKeys modifiers[] = { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier, juce::ModifierKeys::commandModifier };
 
     for (const auto mods : modifiers)
         for (const auto arrow : { juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::KeyPress::downKey })
         {
-            EXPECT_FALSE (editor->keyPressed (juce::KeyPress (arrow, mods, 0)));
+            EXPECT_FALSE (pressKey (juce::KeyPress (arrow, mods, 0)));
             EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
         }
 
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('x')));
+    EXPECT_FALSE (pressKey (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FALSE (pressKey (juce::KeyPress ('x')));
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
 }
 

@@ -118,6 +118,27 @@ protected:
         processBlock (numSamples, [] {});
     }
 
+    /** The locks a block takes with nothing new to do: what a flood's blocks are held to. */
+    int locksOfAQuietBlock()
+    {
+        allocation_watch::reset();
+        processBlock (GetParam().blockSize);
+        return allocation_watch::locks.load();
+    }
+
+    /** Twenty blocks, each with what `flood` adds to it, take exactly `quietLocks`. */
+    template <typename Flood>
+    void expectFloodedBlocksToTake (int quietLocks, Flood&& flood)
+    {
+        for (int b = 0; b < 20; ++b)
+        {
+            allocation_watch::reset();
+            flood();
+            processBlock (GetParam().blockSize);
+            EXPECT_EQ (allocation_watch::locks.load(), quietLocks) << "block " << b;
+        }
+    }
+
     int randomLength()
     {
         // Mostly full blocks, often shorter ones, now and then a single sample.
@@ -495,18 +516,10 @@ TEST_P (AudioThreadTest, MidiTuningFloodsNeitherAllocateNorLock)
     addChord (48, 4);
     processBlock (GetParam().blockSize);
 
-    allocation_watch::reset();
-    processBlock (GetParam().blockSize);
-    const auto locksOfAQuietBlock = allocation_watch::locks.load();
-    EXPECT_GT (locksOfAQuietBlock, 0) << "the lock watch does not see the synthesiser's lock";
-
-    for (int b = 0; b < 20; ++b)
-    {
-        allocation_watch::reset();
-        addTuningFlood (GetParam().blockSize, 100);
-        processBlock (GetParam().blockSize);
-        EXPECT_EQ (allocation_watch::locks.load(), locksOfAQuietBlock) << "block " << b;
-    }
+    const auto quietLocks = locksOfAQuietBlock();
+    EXPECT_GT (quietLocks, 0) << "the lock watch does not see the synthesiser's lock";
+    expectFloodedBlocksToTake (quietLocks, [&]
+                               { addTuningFlood (GetParam().blockSize, 100); });
 
     EXPECT_TRUE (noAllocations());
 #endif
@@ -526,10 +539,8 @@ TEST_P (AudioThreadTest, GlidingControlsNeitherAllocateNorLock)
     addChord (45, 6);
     processBlock (GetParam().blockSize);
 
-    allocation_watch::reset();
-    processBlock (GetParam().blockSize);
-    const auto locksOfAQuietBlock = allocation_watch::locks.load();
-    juce::ignoreUnused (locksOfAQuietBlock);
+    const auto quietLocks = locksOfAQuietBlock();
+    juce::ignoreUnused (quietLocks);
 
     auto& params = processor.getParameters();
     std::uniform_int_distribution<int> controller (20, 26), value (0, 127);
@@ -556,7 +567,7 @@ TEST_P (AudioThreadTest, GlidingControlsNeitherAllocateNorLock)
 #if GLOOMWICK_WATCH_LOCKS
         if (! withControllers)
         {
-            EXPECT_EQ (allocation_watch::locks.load(), locksOfAQuietBlock) << "block " << b;
+            EXPECT_EQ (allocation_watch::locks.load(), quietLocks) << "block " << b;
         }
 #endif
     }
@@ -645,17 +656,8 @@ TEST_P (AudioThreadTest, MpeAndExpressionFloodsNeitherAllocateNorLock)
     addChord (48, 4, 2);
     processBlock (GetParam().blockSize);
 
-    allocation_watch::reset();
-    processBlock (GetParam().blockSize);
-    const auto locksOfAQuietBlock = allocation_watch::locks.load();
-
-    for (int b = 0; b < 20; ++b)
-    {
-        allocation_watch::reset();
-        addFlood (GetParam().blockSize, 200);
-        processBlock (GetParam().blockSize);
-        EXPECT_EQ (allocation_watch::locks.load(), locksOfAQuietBlock) << "block " << b;
-    }
+    expectFloodedBlocksToTake (locksOfAQuietBlock(), [&]
+                               { addFlood (GetParam().blockSize, 200); });
 
     EXPECT_TRUE (noAllocations());
 #endif

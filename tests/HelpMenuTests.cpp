@@ -202,6 +202,22 @@ juce::StringArray tickedOnScreen()
     return ticked;
 }
 
+/** A prepared processor with a help launcher on it, and blocks to play through it. */
+struct LauncherRig
+{
+    void playBlock (juce::MidiBuffer midi) { processor.processBlock (buffer, midi); }
+
+    static GloomwickAudioProcessor& prepared (GloomwickAudioProcessor& p)
+    {
+        p.prepareToPlay (48000.0, 256);
+        return p;
+    }
+
+    GloomwickAudioProcessor processor;
+    gloomwick::ui::HelpLauncher launcher { prepared (processor) };
+    juce::AudioBuffer<float> buffer { 2, 256 };
+};
+
 /** The disabled line of the Expression submenu as the launcher would show it now. */
 juce::String mpeLineOf (const gloomwick::ui::HelpLauncher& launcher)
 {
@@ -748,13 +764,9 @@ TEST (HelpDialogTexts, AboutBoxHasFourParagraphsEndingWithHostAndAddress)
 //==============================================================================
 TEST (TuningMenu, SaysWhatPlaysAndTicksOnlyTheUntouchedStandardTuning)
 {
-    GloomwickAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    gloomwick::ui::HelpLauncher launcher (processor);
-
-    juce::AudioBuffer<float> buffer (2, 256);
-    const auto playBlock = [&] (juce::MidiBuffer midi)
-    { processor.processBlock (buffer, midi); };
+    LauncherRig rig;
+    auto& processor = rig.processor;
+    auto& launcher = rig.launcher;
 
     EXPECT_EQ (describeTuningMenu (launcher), "20 " + standardLine + " (disabled) / 23 Standard tuning (ticked)");
 
@@ -764,18 +776,18 @@ TEST (TuningMenu, SaysWhatPlaysAndTicksOnlyTheUntouchedStandardTuning)
     // A MIDI tuning message retunes what plays while the loaded tuning stays
     // standard: the menu must not claim plain 12-TET then.
     launcher.handleHelpMenuResult (HelpMenu::standardTuning);
-    playBlock ({});
+    rig.playBlock ({});
     EXPECT_EQ (describeTuningMenu (launcher), "20 " + standardLine + " (disabled) / 23 Standard tuning (ticked)");
 
     const juce::uint8 retuneA4[] = { 0x7f, 0x7f, 0x08, 0x02, 0x00, 0x01, 69, 70, 0x20, 0x00 };
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::createSysExMessage (retuneA4, (int) sizeof (retuneA4)), 10);
-    playBlock (midi);
+    rig.playBlock (midi);
     EXPECT_EQ (describeTuningMenu (launcher), "20 " + standardLine + "; changed by MIDI tuning messages (disabled) / 23 Standard tuning");
 
     // "Standard tuning" drops the MIDI changes too, from the next block on.
     launcher.handleHelpMenuResult (HelpMenu::standardTuning);
-    playBlock ({});
+    rig.playBlock ({});
     EXPECT_EQ (describeTuningMenu (launcher), "20 " + standardLine + " (disabled) / 23 Standard tuning (ticked)");
     EXPECT_DOUBLE_EQ (processor.synth.getTuning().hz[69], 440.0);
 }
@@ -938,26 +950,21 @@ TEST_F (HelpMenuTest, TuningSubmenuWorksFromTheKeyboard)
 //==============================================================================
 TEST (ExpressionMenu, SaysWhetherMpePlaysAndIgnoresIdsOutsideItsItems)
 {
-    GloomwickAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    gloomwick::ui::HelpLauncher launcher (processor);
-
-    juce::AudioBuffer<float> buffer (2, 256);
-    const auto playBlock = [&] (juce::MidiBuffer midi)
-    { processor.processBlock (buffer, midi); };
+    LauncherRig rig;
+    auto& launcher = rig.launcher;
 
     // Automatic waits for a controller's MPE configuration message.
-    playBlock ({});
+    rig.playBlock ({});
     EXPECT_EQ (mpeLineOf (launcher), "MPE is not playing");
-    playBlock (juce::MPEMessages::setLowerZone (15));
+    rig.playBlock (juce::MPEMessages::setLowerZone (15));
     EXPECT_EQ (mpeLineOf (launcher), "MPE is playing");
 
     launcher.handleHelpMenuResult (HelpMenu::mpeOff);
-    playBlock ({});
+    rig.playBlock ({});
     EXPECT_EQ (mpeLineOf (launcher), "MPE is not playing");
 
     launcher.handleHelpMenuResult (HelpMenu::mpeOn);
-    playBlock ({});
+    rig.playBlock ({});
     EXPECT_EQ (mpeLineOf (launcher), "MPE is playing");
 
     // The IDs next to the Expression items, and its disabled line, change nothing.

@@ -35,6 +35,9 @@ struct ExpressionTargets
     bool operator!= (const ExpressionTargets& o) const noexcept { return ! operator== (o); }
 };
 
+/** The controller that is a note's slide on an MPE member channel (CC 74). */
+inline constexpr int slideControllerNumber = 74;
+
 /** How long pressure, slide and the mod wheel take to reach a new value, in
     seconds: the macros' glide.
 */

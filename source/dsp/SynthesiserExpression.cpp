@@ -18,7 +18,6 @@ namespace
     }
 
     constexpr int modWheel = 1;
-    constexpr int slideController = 74;
 } // namespace
 
 template <typename Function>
@@ -214,7 +213,7 @@ void GloomwickSynthesiser::handleController (int midiChannel, int controllerNumb
         wheel.moveTo (unitFrom (controllerValue), now, glideSamples, nextStep);
         expressionChanged();
     }
-    else if (controllerNumber == slideController && expression.isMemberChannel (midiChannel))
+    else if (controllerNumber == slideControllerNumber && expression.isMemberChannel (midiChannel))
     {
         const auto value = unitFrom (controllerValue);
         expression.setSlide (midiChannel, value);

@@ -7,7 +7,7 @@ namespace gloomwick
 
 namespace
 {
-    const char* const mpeNames[] = { "auto", "on", "off" };
+    const char* const mpeNames[] = { "auto", "on", "off" }; // in the order of dsp::MpeMode
     const char* const noTarget = "none";
 
     juce::String targetName (int macro)
@@ -27,6 +27,15 @@ namespace
         return name.toString() == noTarget ? dsp::ExpressionTargets::none : fallback;
     }
 } // namespace
+
+std::optional<dsp::MpeMode> ExpressionSettings::mpeModeNamed (const juce::String& name)
+{
+    for (int i = 0; i < 3; ++i)
+        if (name == mpeNames[i])
+            return static_cast<dsp::MpeMode> (i);
+
+    return {};
+}
 
 int ExpressionSettings::checked (int macro) noexcept
 {
@@ -51,13 +60,8 @@ juce::ValueTree ExpressionSettings::createState() const
 void ExpressionSettings::restoreState (const juce::ValueTree& element)
 {
     const dsp::ExpressionTargets defaults;
-    auto mode = dsp::MpeMode::automatic;
 
-    for (int i = 0; i < 3; ++i)
-        if (element.getProperty ("mpe").toString() == mpeNames[i])
-            mode = static_cast<dsp::MpeMode> (i);
-
-    setMpeMode (mode);
+    setMpeMode (mpeModeNamed (element.getProperty ("mpe").toString()).value_or (dsp::MpeMode::automatic));
     setPressureTarget (targetFrom (element.getProperty ("pressure"), defaults.pressure));
     setSlideTarget (targetFrom (element.getProperty ("slide"), defaults.slide));
 }

@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <optional>
 
 namespace gloomwick
 {
@@ -30,6 +31,11 @@ public:
     {
         return { pressure.load (std::memory_order_relaxed), slide.load (std::memory_order_relaxed) };
     }
+
+    /** The MPE mode a name stands for ("auto", "on" or "off", as the state
+        saves it), or nothing.
+    */
+    static std::optional<dsp::MpeMode> mpeModeNamed (const juce::String& name);
 
     //==============================================================================
     /** Type of the saved element. */

@@ -1,6 +1,7 @@
 #include "MidiLearn.h"
 
 #include "ParameterIds.h"
+#include "dsp/NoteExpression.h"
 
 namespace gloomwick
 {
@@ -84,12 +85,6 @@ void MidiLearn::forget (int target) noexcept
 }
 
 //==============================================================================
-namespace
-{
-    /** CC 74: in an MPE zone, a member channel's note's slide. */
-    constexpr int mpeSlideController = 74;
-} // namespace
-
 void MidiLearn::processControllers (const juce::MidiBuffer& midi) noexcept
 {
     processControllers (midi, nullptr);
@@ -116,7 +111,7 @@ void MidiLearn::processControllers (const juce::MidiBuffer& midi, Listener* list
         const int value = metadata.data[2] & 0x7f;
         const auto channelBit = 1u << (metadata.data[0] & 0x0f);
 
-        if (! isBindable (controller) || (controller == mpeSlideController && (slideChannels & channelBit) != 0))
+        if (! isBindable (controller) || (controller == dsp::slideControllerNumber && (slideChannels & channelBit) != 0))
             continue;
 
         if (auto waiting = learningTarget.load(); waiting != none && learningTarget.compare_exchange_strong (waiting, none))

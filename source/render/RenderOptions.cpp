@@ -2,6 +2,7 @@
 
 #include "PresetLookup.h"
 
+#include "processor/ExpressionSettings.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "processor/UserPreset.h"
@@ -68,22 +69,6 @@ namespace
 
         if (t == "off" || t == "0" || t == "false" || t == "no")
             return false;
-
-        return {};
-    }
-
-    std::optional<dsp::MpeMode> parseMpeMode (const juce::String& text)
-    {
-        const auto t = text.trim().toLowerCase();
-
-        if (t == "auto")
-            return dsp::MpeMode::automatic;
-
-        if (t == "on")
-            return dsp::MpeMode::on;
-
-        if (t == "off")
-            return dsp::MpeMode::off;
 
         return {};
     }
@@ -290,7 +275,7 @@ namespace
                 {
                     if (value (v))
                     {
-                        if (const auto mode = parseMpeMode (v))
+                        if (const auto mode = ExpressionSettings::mpeModeNamed (v.trim().toLowerCase()))
                             o.mpeMode = mode;
                         else
                             result.error = "--mpe must be on, off or auto, not \"" + v + "\"";

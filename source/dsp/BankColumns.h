@@ -19,7 +19,6 @@ struct alignas (32) BankColumns
     float layerIncrement[size]; // the layers' increment before each layer's own ratio and drift
     float waveA[size], mainMix[size], noise[size], click[size], layerSum[size]; // noise and click from the voices
     float ownGate[size], ownWobbleArgument[size]; // only for lanes whose beat differs from the first lane's
-    float output[size]; // each lane's output, where the lanes are summed in the order of their voices
 };
 
 namespace bank

@@ -174,9 +174,9 @@ struct SaturationGroup
 
         Summed in the registers, the voices' outputs add up in the order their
         lanes give. A sum in another order rounds differently, so where the
-        playing lanes leave gaps below the last register, the outputs go to
-        the columns' output instead (ordered), for sumInVoiceOrder() to add up
-        as they would with the playing voices side by side in the lowest lanes.
+        playing lanes leave gaps below the last register (ordered), each
+        sample's outputs are first moved side by side into the lowest lanes,
+        as the voices would sit without the gaps, and summed from there.
     */
 template <typename V, size_t numGroups, bool ordered>
 forcedinline void runLadders (VoiceLanes::Ladders& state, const VoiceLanes::Sources& sources, BankColumns& c, unsigned playing, unsigned silentGroups, float* mix, int numSamples) noexcept
@@ -203,9 +203,39 @@ forcedinline void runLadders (VoiceLanes::Ladders& state, const VoiceLanes::Sour
         for (int lane = 0; lane < width; ++lane)
             inUse[k][lane] = ((playing >> ((int) k * width + lane)) & 1u) != 0 ? -1 : 0;
 
+    // With gaps: register m of the voices side by side takes, in its lane l,
+    // the output of the (m * width + l)th playing lane, which register k holds
+    // in its lane pick[m][k][l] where from[m][k] says so. Side by side, the
+    // voices fill only the first `packedGroups` registers.
+    using Ints = IntsOf<V>;
+    Ints pick[numGroups][numGroups] {};
+    Mask from[numGroups][numGroups] {};
+    bool anyFrom[numGroups][numGroups] {};
+    int packedGroups = 0;
+
+    if constexpr (ordered)
+    {
+        int rank = 0;
+
+        for (int lane = 0; lane < (int) numGroups * width; ++lane)
+        {
+            if (((playing >> lane) & 1u) == 0)
+                continue;
+
+            const auto m = (size_t) (rank / width), k = (size_t) (lane / width);
+            pick[m][k][rank % width] = lane % width;
+            from[m][k][rank % width] = -1;
+            anyFrom[m][k] = true;
+            ++rank;
+        }
+
+        packedGroups = (rank + width - 1) / width;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         V sum {};
+        V outs[numGroups];
 
         for (size_t k = 0; k < numGroups; ++k)
         {
@@ -213,9 +243,7 @@ forcedinline void runLadders (VoiceLanes::Ladders& state, const VoiceLanes::Sour
 
             if (((silentGroups >> k) & 1) != 0)
             {
-                if constexpr (ordered)
-                    store (c.output + offset, V {});
-
+                outs[k] = V {};
                 continue;
             }
 
@@ -223,20 +251,34 @@ forcedinline void runLadders (VoiceLanes::Ladders& state, const VoiceLanes::Sour
             const V out = inUse[k] ? step : V {};
 
             if constexpr (ordered)
-                store (c.output + offset, out);
+                outs[k] = out;
             else
                 sum += out;
         }
 
-        if constexpr (! ordered)
+        if constexpr (ordered)
         {
-            auto total = 0.0f;
+            for (size_t m = 0; m < numGroups; ++m)
+            {
+                if ((int) m >= packedGroups)
+                    break;
 
-            for (int lane = 0; lane < width; ++lane)
-                total += sum[lane];
+                V packed {};
 
-            mix[i] = total;
+                for (size_t k = 0; k < numGroups; ++k)
+                    if (anyFrom[m][k])
+                        packed = from[m][k] ? __builtin_shuffle (outs[k], pick[m][k]) : packed;
+
+                sum += packed;
+            }
         }
+
+        auto total = 0.0f;
+
+        for (int lane = 0; lane < width; ++lane)
+            total += sum[lane];
+
+        mix[i] = total;
     }
 
     for (size_t k = 0; k < numGroups; ++k)

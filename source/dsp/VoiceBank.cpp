@@ -38,32 +38,6 @@ namespace
 
         return silent;
     }
-
-    /** Adds up the playing lanes' outputs of a chunk (the columns' output) in
-        the order of a sum in the registers with the playing voices side by
-        side in the lowest lanes: per lane of a register, the registers one
-        after the other, then the register's lanes.
-    */
-    void sumInVoiceOrder (const float* output, unsigned playing, int laneWidth, float* mix, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto* row = output + i * VoiceLanes::size;
-            float sum[8] {};
-            int rank = 0;
-
-            for (int lane = 0; lane < VoiceLanes::size; ++lane)
-                if (((playing >> lane) & 1u) != 0)
-                    sum[rank++ % laneWidth] += row[lane];
-
-            auto total = 0.0f;
-
-            for (int k = 0; k < laneWidth; ++k)
-                total += sum[k];
-
-            mix[i] = total;
-        }
-    }
 } // namespace
 
 //==============================================================================
@@ -179,9 +153,6 @@ unsigned VoiceBank::render (unsigned playing, juce::AudioBuffer<float>& output, 
             kernels.layers (lanes.layers, numLanes, layersInUse, silentGroups, c, n);
 
         kernels.ladders (lanes.ladders, lanes.sources, c, numLanes, playing, silentGroups, ordered, mix, n);
-
-        if (ordered)
-            sumInVoiceOrder (c.output, playing, laneWidth, mix, n);
 
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::add (output.getWritePointer (ch, startSample + first), mix, n);

@@ -24,6 +24,17 @@ namespace
         const auto clipped = juce::jlimit (-1.0f, 1.0f, sample);
         return static_cast<juce::int32> (std::lrint (clipped * fullScale));
     }
+
+    /** Writes one channel's samples into every frame of the interleaved data, numBytes each. */
+    template <typename Encode>
+    void interleave (const float* in, char* out, int frameBytes, int numSamples, int numBytes, Encode encode)
+    {
+        for (int i = 0; i < numSamples; ++i, out += frameBytes)
+        {
+            auto* p = out;
+            putLittleEndian (p, encode (in[i]), numBytes);
+        }
+    }
 } // namespace
 
 //==============================================================================
@@ -140,31 +151,28 @@ bool WavWriter::write (const juce::AudioBuffer<float>& buffer, int startSample, 
     }
 
     const auto bytesPerSample = bitDepth / 8;
-    interleaved.resize ((size_t) (numSamples * numChannels * bytesPerSample));
-    auto* out = interleaved.data();
+    const auto frameBytes = numChannels * bytesPerSample;
+    interleaved.resize ((size_t) (numSamples * frameBytes));
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            // A mono buffer feeds every channel of the file.
-            const auto sample = buffer.getSample (juce::jmin (ch, buffer.getNumChannels() - 1), i);
+        // A mono buffer feeds every channel of the file.
+        const auto* in = buffer.getReadPointer (juce::jmin (ch, buffer.getNumChannels() - 1), startSample);
+        auto* out = interleaved.data() + ch * bytesPerSample;
 
-            if (bitDepth == 32)
-            {
-                juce::uint32 bits;
-                std::memcpy (&bits, &sample, 4);
-                putLittleEndian (out, bits, 4);
-            }
-            else if (bitDepth == 24)
-            {
-                putLittleEndian (out, static_cast<juce::uint32> (toInteger (sample, 8388607.0f)), 3);
-            }
-            else
-            {
-                putLittleEndian (out, static_cast<juce::uint32> (toInteger (sample, 32767.0f)), 2);
-            }
-        }
+        if (bitDepth == 32)
+            interleave (in, out, frameBytes, numSamples, 4, [] (float sample)
+                        {
+                            juce::uint32 bits;
+                            std::memcpy (&bits, &sample, 4);
+                            return bits;
+                        });
+        else if (bitDepth == 24)
+            interleave (in, out, frameBytes, numSamples, 3, [] (float sample)
+                        { return static_cast<juce::uint32> (toInteger (sample, 8388607.0f)); });
+        else
+            interleave (in, out, frameBytes, numSamples, 2, [] (float sample)
+                        { return static_cast<juce::uint32> (toInteger (sample, 32767.0f)); });
     }
 
     if (! stream->write (interleaved.data(), interleaved.size()))

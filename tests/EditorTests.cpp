@@ -339,6 +339,7 @@ TEST_F (EditorTest, ThemeFollowsTheParameterAndTheThemeButton)
     EXPECT_TRUE (syncFillNear (juce::Colour (0x388c2cc5u)));
 
     // THEME flips the parameter; twice comes back.
+    putOnDesktop (*editor);
     clickButton (button ("THEME"));
     EXPECT_EQ (processor.getParameterValue (ParameterIds::theme), 0.0f);
     EXPECT_TRUE (coloursNear (deckPixel(), deckColour (true), 1));
@@ -379,6 +380,7 @@ TEST_F (EditorTest, SyncButtonShowsItsParameterInDarkTheme)
     EXPECT_GT (countPixelsNear (image, textArea, lime, 6), 5);
 
     // A click turns the parameter off and the button follows it.
+    putOnDesktop (*editor);
     clickButton (button ("SYNC"));
     EXPECT_EQ (processor.getParameterValue (ParameterIds::tempoSync), 0.0f);
 
@@ -969,6 +971,7 @@ TEST_F (EditorTest, WithoutAWorkingAudioOutputANoticeLeadsToTheSettings)
         EXPECT_GT (countPixelsNear (image, boundsOf (*notice), juce::Colour (0xffedf4d8u), 30), 20) << uiSize;
     }
 
+    putOnDesktop (*editor);
     clickButton (notice->settingsButton);
     EXPECT_EQ (settingsOpened, 1);
 
@@ -1352,6 +1355,9 @@ TEST (EditorBrowser, ShowsTheCurrentPresetAfterEveryChangeWhateverItsSource)
     ASSERT_EQ (editor.getWidth(), 768);
     EXPECT_TRUE (showsCurrent()) << "at start-up";
 
+    // In a window, where the tabs are clicked.
+    putOnDesktop (editor);
+
     // Options > Load a saved state, while the user browses another category.
     clickButton (*findButton (browser, "Pad"));
     const auto loaded = savedWithPreset (3);
@@ -1527,10 +1533,10 @@ TEST (EditorBrowser, LooksLikeAFreshEditorOnTheSamePresetHoweverItWasReached)
           },
           true },
         { "Left", [&]
-          { screen.editor->keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
+          { EXPECT_TRUE (gloomwick::test::pressKeyIn (*screen.editor, juce::KeyPress (juce::KeyPress::leftKey))); },
           false },
         { "Right", [&]
-          { screen.editor->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)); },
+          { EXPECT_TRUE (gloomwick::test::pressKeyIn (*screen.editor, juce::KeyPress (juce::KeyPress::rightKey))); },
           false },
         { "a smaller window", [&]
           { setParameterValue (processor.parameters, ParameterIds::uiSize, 75.0f); },
@@ -1552,8 +1558,9 @@ TEST (EditorBrowser, LooksLikeAFreshEditorOnTheSamePresetHoweverItWasReached)
           true },
         { "the Up key past the first row", [&]
           {
-              screen.browser().presetList.selectRow (0);
-              screen.browser().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+              // A click on the first row gives the list the focus; Up goes on from there.
+              clickRow (*screen.editor, screen.browser().presetList, 0);
+              EXPECT_TRUE (gloomwick::test::pressKeyIn (*screen.editor, juce::KeyPress (juce::KeyPress::upKey)));
           },
           false },
     };

@@ -492,7 +492,7 @@ TEST_F (HelpMenuTest, DialogsHaveTheirButtonsInOrderAndEachButtonOpensExactlyIts
         else if (c.press == "<escape>")
             EXPECT_TRUE (pressKeyIn (*window, juce::KeyPress (juce::KeyPress::escapeKey))) << what;
         else
-            findButton (*window, c.press)->triggerClick();
+            clickButton (*findButton (*window, c.press));
 
         // The dialog closes and deletes itself; at most its one page opens.
         EXPECT_TRUE (pumpUntil ([]
@@ -516,7 +516,7 @@ TEST_F (HelpMenuTest, WithoutABrowserTheManualSaysWhereTheInstalledUserGuideIs)
         {
             editor->showQuickTour();
             if (auto* tour = waitForDialog())
-                findButton (*tour, "Open full manual")->triggerClick();
+                clickButton (*findButton (*tour, "Open full manual"));
         },
     };
 
@@ -539,7 +539,7 @@ TEST_F (HelpMenuTest, WithoutABrowserTheManualSaysWhereTheInstalledUserGuideIs)
 
         // "Copy path" puts the guide's path where the user can paste it.
         juce::SystemClipboard::copyTextToClipboard ({});
-        findButton (*window, "Copy path")->triggerClick();
+        clickButton (*findButton (*window, "Copy path"));
         EXPECT_TRUE (pumpUntil ([]
                                 { return alertWindowsOnDesktop().empty(); }));
         EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), guide.getFullPathName());
@@ -888,7 +888,7 @@ TEST_F (HelpMenuTest, LoadItemsOpenAChooserForTheirKindInTheLastFolderUsed)
     EXPECT_FALSE (browser->isFileSuitable (mappingNextToIt));
 
     browser->setFileName (scale.file.getFullPathName());
-    findButton (*box, "Open")->triggerClick();
+    clickButton (*findButton (*box, "Open"));
     ASSERT_TRUE (pumpUntil ([this]
                             { return processor.tuning.getDescription() == justLine; },
                             3000))
@@ -907,7 +907,7 @@ TEST_F (HelpMenuTest, LoadItemsOpenAChooserForTheirKindInTheLastFolderUsed)
     EXPECT_TRUE (browser->isFileSuitable (mappingNextToIt));
     EXPECT_FALSE (browser->isFileSuitable (scale.file));
 
-    findButton (*box, "Cancel")->triggerClick();
+    clickButton (*findButton (*box, "Cancel"));
     EXPECT_TRUE (pumpUntil ([]
                             { return fileChooserOnDesktop() == nullptr; },
                             3000));

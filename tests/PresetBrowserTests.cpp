@@ -1,3 +1,4 @@
+#include "helpers/DialogTestHelpers.h"
 #include "helpers/UiTestHelpers.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
@@ -27,6 +28,9 @@ protected:
 
     ~PresetBrowserTest() override
     {
+        if (browser.isOnDesktop())
+            browser.removeFromDesktop();
+
         browser.setLookAndFeel (nullptr);
     }
 
@@ -43,6 +47,40 @@ protected:
         auto* button = findButton (browser, text);
         EXPECT_NE (button, nullptr) << text;
         return *button;
+    }
+
+    /** Clicks a category tab as a player does, in a window of the browser's own. */
+    void clickTab (const juce::String& text)
+    {
+        if (! browser.isOnDesktop())
+            putOnDesktop (browser);
+
+        clickButton (tab (text));
+    }
+
+    /** A key pressed in the browser's own window, reaching whichever of its
+        parts holds the keyboard focus; true if something took it.
+    */
+    bool pressKey (const juce::KeyPress& key)
+    {
+        if (! browser.isOnDesktop())
+            putOnDesktop (browser);
+
+        return gloomwick::test::pressKeyIn (browser, key);
+    }
+
+    /** A key pressed with the list holding the keyboard focus, as after a
+        click in it or Down from the editor.
+    */
+    bool pressKeyInList (const juce::KeyPress& key)
+    {
+        if (! browser.isOnDesktop())
+            putOnDesktop (browser);
+
+        if (! list().hasKeyboardFocus (true) && ! gloomwick::test::grabFocusOnDesktop (list()))
+            ADD_FAILURE() << "the list did not get the keyboard focus";
+
+        return pressKey (key);
     }
 
     juce::ListBox& list() { return browser.presetList; }
@@ -153,13 +191,13 @@ TEST_F (PresetBrowserTest, EveryTabShowsExactlyItsCategoryInTableOrder)
 {
     for (const auto& category : getPresetCategories())
     {
-        clickButton (tab (category));
+        clickTab (category);
 
         EXPECT_EQ (shownNames(), namesInCategory (category)) << category;
         EXPECT_EQ (tabsOn(), juce::StringArray (category));
     }
 
-    clickButton (tab ("Bell"));
+    clickTab ("Bell");
     EXPECT_EQ (shownNames()[0], "Breathy Vox Stab");
 }
 
@@ -167,7 +205,7 @@ TEST_F (PresetBrowserTest, ClickingLeadWithPresetZeroCurrentOnlyFilters)
 {
     const auto grooveBefore = macro (ParameterIds::groove);
 
-    clickButton (tab ("Lead"));
+    clickTab ("Lead");
 
     EXPECT_EQ (browser.getNumRows(), 7);
     EXPECT_EQ (shownNames(), namesInCategory ("Lead"));
@@ -179,7 +217,7 @@ TEST_F (PresetBrowserTest, ClickingLeadWithPresetZeroCurrentOnlyFilters)
 
 TEST_F (PresetBrowserTest, SelectingARowChoosesItsPresetAndMovesTheMacros)
 {
-    clickButton (tab ("Lead"));
+    clickTab ("Lead");
 
     // What a mouse click or the list's own arrow keys do to the selection.
     list().selectRow (2);
@@ -193,7 +231,7 @@ TEST_F (PresetBrowserTest, SelectingARowChoosesItsPresetAndMovesTheMacros)
 
     // Choosing the same row again puts turned knobs back to the preset's positions.
     setParameterValue (processor.parameters, ParameterIds::groove, 99.0f);
-    ASSERT_TRUE (list().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (pressKeyInList (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_NEAR (macro (ParameterIds::groove), preset.patch.macroGroove * 100.0f, 0.051f);
 }
 
@@ -203,7 +241,7 @@ TEST_F (PresetBrowserTest, UpFromTheFirstRowWrapsToTheLastPresetAndItsCategory)
     ASSERT_EQ (list().getSelectedRow(), 0);
     ASSERT_EQ (currentName(), midnightGrowlBass);
 
-    EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_TRUE (pressKeyInList (juce::KeyPress (juce::KeyPress::upKey)));
 
     EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 33);
     EXPECT_EQ (currentName(), danceOfShadows);
@@ -215,11 +253,11 @@ TEST_F (PresetBrowserTest, UpFromTheFirstRowWrapsToTheLastPresetAndItsCategory)
 
 TEST_F (PresetBrowserTest, UpInsideTheListChoosesTheRowAbove)
 {
-    clickButton (tab ("FX"));
+    clickTab ("FX");
     list().selectRow (2);
     const auto rowAbove = shownNames()[1];
 
-    EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_TRUE (pressKeyInList (juce::KeyPress (juce::KeyPress::upKey)));
 
     EXPECT_EQ (list().getSelectedRow(), 1);
     EXPECT_EQ (currentName(), rowAbove);
@@ -227,16 +265,16 @@ TEST_F (PresetBrowserTest, UpInsideTheListChoosesTheRowAbove)
 
 TEST_F (PresetBrowserTest, WithNoRowSelectedUpChoosesTheLastRowAndReturnChoosesNothing)
 {
-    clickButton (tab ("Lead"));
+    clickTab ("Lead");
     ASSERT_EQ (list().getSelectedRow(), -1);
 
     for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
     {
-        EXPECT_TRUE (browser.keyPressed (juce::KeyPress (key)));
+        EXPECT_TRUE (pressKeyInList (juce::KeyPress (key)));
         EXPECT_EQ (currentName(), midnightGrowlBass);
     }
 
-    EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_TRUE (pressKeyInList (juce::KeyPress (juce::KeyPress::upKey)));
 
     EXPECT_EQ (currentName(), namesInCategory ("Lead")[6]);
     EXPECT_EQ (list().getSelectedRow(), 6);
@@ -244,19 +282,37 @@ TEST_F (PresetBrowserTest, WithNoRowSelectedUpChoosesTheLastRowAndReturnChoosesN
 
 TEST_F (PresetBrowserTest, KeysWithModifiersAndOtherKeysPassOn)
 {
-    const juce::KeyPress ignored[] = {
+    // From a category tab the player has just clicked, and from the list. (The
+    // list box keeps Up, Down and Return for itself, and a tab keeps Return.)
+    const juce::KeyPress fromATab[] = {
         { juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0 },
         { juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0 },
         { juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0 },
-        { juce::KeyPress::returnKey, juce::ModifierKeys::altModifier, 0 },
+        { juce::KeyPress::spaceKey, juce::ModifierKeys::altModifier, 0 },
         juce::KeyPress (juce::KeyPress::downKey),
         juce::KeyPress (juce::KeyPress::leftKey),
         juce::KeyPress ('a'),
     };
+    const juce::KeyPress fromTheList[] = {
+        { juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0 },
+        juce::KeyPress (juce::KeyPress::leftKey),
+        juce::KeyPress (juce::KeyPress::rightKey),
+        juce::KeyPress ('a'),
+    };
 
-    for (const auto& key : ignored)
+    clickTab ("Bass");
+    ASSERT_TRUE (tab ("Bass").hasKeyboardFocus (false));
+
+    for (const auto& key : fromATab)
     {
-        EXPECT_FALSE (browser.keyPressed (key)) << key.getTextDescription();
+        EXPECT_FALSE (pressKey (key)) << key.getTextDescription();
+        EXPECT_EQ (currentName(), midnightGrowlBass);
+        EXPECT_EQ (list().getSelectedRow(), 0);
+    }
+
+    for (const auto& key : fromTheList)
+    {
+        EXPECT_FALSE (pressKeyInList (key)) << key.getTextDescription();
         EXPECT_EQ (currentName(), midnightGrowlBass);
         EXPECT_EQ (list().getSelectedRow(), 0);
     }
@@ -278,7 +334,7 @@ TEST_F (PresetBrowserTest, CurrentPresetIsMarkedOnlyInsideItsCategory)
     EXPECT_TRUE (coloursNear (image.getPixelAt (fillPixel (1).x, fillPixel (1).y), rowFill, 2));
 
     // In the FX list nothing is current, so nothing is marked.
-    clickButton (tab ("FX"));
+    clickTab ("FX");
     image = renderOver (browser, white);
 
     for (int row = 0; row < browser.getNumRows(); ++row)
@@ -287,7 +343,7 @@ TEST_F (PresetBrowserTest, CurrentPresetIsMarkedOnlyInsideItsCategory)
 
 TEST_F (PresetBrowserTest, SelectedAndUnselectedRowNamesInBothThemes)
 {
-    clickButton (tab ("Lead"));
+    clickTab ("Lead");
     list().selectRow (2);
 
     for (const auto dark : { false, true })

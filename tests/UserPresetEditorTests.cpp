@@ -19,6 +19,7 @@ using gloomwick::UserPresetStore;
 using gloomwick::test::alertWindowsOnDesktop;
 using gloomwick::test::centreIn;
 using gloomwick::test::clickIn;
+using gloomwick::test::clickButton;
 using gloomwick::test::closeAllDialogs;
 using gloomwick::test::countPixelsNear;
 using gloomwick::test::findButton;
@@ -89,6 +90,9 @@ protected:
         processor.parameters.state.setProperty ("gwTourSeen", true, nullptr);
         processor.parameters.state.setProperty ("gwLaunchCount", 1, nullptr);
         editor = std::make_unique<GloomwickAudioProcessorEditor> (processor);
+
+        // In a window of its own, as a host shows it, where clicks and keys arrive.
+        putOnDesktop (*editor);
     }
 
     gloomwick::ui::PresetBrowser& browser() { return *findChild<gloomwick::ui::PresetBrowser> (*editor); }
@@ -125,7 +129,7 @@ protected:
 
     void showCategory (const juce::String& category)
     {
-        findButton (browser(), category)->triggerClick();
+        clickButton (*findButton (browser(), category));
         pumpMessages (20);
     }
 
@@ -268,7 +272,6 @@ TEST_F (UserPresetEditorTest, ChoosingAUserRowLoadsItAndTheBarMarksEditsUntilThe
     savePreset (makePreset ("Night Crawl", midnightBassline, 52.5f));
     openEditor();
 
-    putOnDesktop (*editor);
     const auto row = shownNames().indexOf ("Night Crawl");
     ASSERT_GE (row, 0);
     clickRow (row);
@@ -587,8 +590,6 @@ TEST_F (UserPresetEditorTest, MenuOpensFromTheNameByClickOrKeyAndFromARightClick
 {
     savePreset (makePreset ("Night Crawl", midnightBassline));
     openEditor();
-    putOnDesktop (*editor);
-
     if (! grabFocusOnDesktop (*editor))
         GTEST_SKIP() << "the display does not give windows the keyboard focus";
 
@@ -697,7 +698,7 @@ TEST_F (UserPresetEditorTest, ArrowsStepThroughUserPresetsAfterTheFactoryPresets
 
     const auto step = [this] (bool forwards)
     {
-        editor->keyPressed (juce::KeyPress (forwards ? juce::KeyPress::rightKey : juce::KeyPress::leftKey));
+        EXPECT_TRUE (pressKeyIn (*editor, juce::KeyPress (forwards ? juce::KeyPress::rightKey : juce::KeyPress::leftKey)));
         return barText();
     };
 
@@ -720,7 +721,7 @@ TEST_F (UserPresetEditorTest, ArrowsStepThroughUserPresetsAfterTheFactoryPresets
     EXPECT_EQ (step (true), "Last Door");
     EXPECT_EQ (step (true), getFactoryPresets()[0].name);
     EXPECT_EQ (step (false), "Last Door");
-    findButton (*editor, ">")->triggerClick();
+    clickButton (*findButton (*editor, ">"));
     pumpMessages (20);
     EXPECT_EQ (barText(), getFactoryPresets()[0].name);
 

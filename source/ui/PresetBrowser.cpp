@@ -62,6 +62,7 @@ PresetBrowser::PresetBrowser (gloomwick::EditorConnection& processorToControl, U
     presetList.setColour (juce::ListBox::backgroundColourId, juce::Colour (0x00000000u));
     presetList.setColour (juce::ListBox::outlineColourId, juce::Colour (0x00000000u));
     presetList.setTitle ("Factory Presets");
+    presetList.addKeyListener (&listKeys);
     addAndMakeVisible (presetList);
 
     warningLine.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), 10.0f, juce::Font::plain)));
@@ -74,6 +75,8 @@ PresetBrowser::PresetBrowser (gloomwick::EditorConnection& processorToControl, U
 
 PresetBrowser::~PresetBrowser()
 {
+    presetList.removeKeyListener (&listKeys);
+
     for (auto* button : categoryButtons)
         button->removeListener (this);
 }
@@ -227,6 +230,13 @@ bool PresetBrowser::keyPressed (const juce::KeyPress& key)
     presetList.selectRow (target);
     presetList.scrollToEnsureRowIsOnscreen (target);
     return true;
+}
+
+bool PresetBrowser::ListKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Above the first row (or with none selected) the list box would pick its
+    // first row; everywhere else the browser's Up does what the list box does.
+    return key.isKeyCode (juce::KeyPress::upKey) && browser.keyPressed (key);
 }
 
 juce::Rectangle<int> PresetBrowser::getHeadingArea() const

@@ -104,6 +104,18 @@ public:
     bool updatingSelection = false;
 
 private:
+    /** Hands Up pressed in the list to the browser first: the list box stops at
+        its first row, where the browser steps on to the previous preset.
+    */
+    struct ListKeys final : juce::KeyListener
+    {
+        explicit ListKeys (PresetBrowser& b) : browser (b) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        PresetBrowser& browser;
+    };
+
+    ListKeys listKeys { *this };
+
     /** The row of the sound playing now in this list, or -1. */
     int currentRow() const;
 

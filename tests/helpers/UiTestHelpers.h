@@ -106,21 +106,6 @@ inline void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
 }
 
-/** A button click as the user makes it: the click arrives through the message
-    loop, and the button's brief pressed look is over before this returns.
-*/
-inline void clickButton (juce::Button& button)
-{
-    button.triggerClick();
-    pumpMessages (20);
-
-    // The pressed look is released once it has been painted, as a screen would.
-    juce::Image scratch (juce::Image::ARGB, juce::jmax (1, button.getWidth()), juce::jmax (1, button.getHeight()), true);
-    juce::Graphics g (scratch);
-    button.paintEntireComponent (g, true);
-    pumpMessages (150);
-}
-
 /** The mouse as the window system reports it to a window: a move, or a press,
     drag or release with the given buttons held, at a point of the window. The
     window's peer does the hit testing, so a control that ignores the mouse (or
@@ -191,6 +176,42 @@ inline std::optional<juce::Point<int>> menuItemIn (juce::Component& menu, const 
     return std::nullopt;
 }
 
+/** A button click as the user makes it: a left click at the button's centre,
+    sent to the window it sits in through that window's peer, so a button that
+    is hidden, disabled or covered there never hears it. The mouse then leaves
+    the window, and the button's brief pressed look is over before this returns.
+*/
+inline void clickButton (juce::Button& button)
+{
+    // A click may close the button's window and delete both.
+    juce::Component::SafePointer<juce::Component> window (button.getTopLevelComponent());
+    juce::Component::SafePointer<juce::Button> clicked (&button);
+
+    if (window == nullptr || window->getPeer() == nullptr)
+    {
+        ADD_FAILURE() << "the button " << button.getName() << " is not in a window on the desktop";
+        return;
+    }
+
+    clickIn (*window, centreIn (*window, button));
+
+    // The hand moves on, out of the window, so the button loses its hover look.
+    if (window != nullptr && window->getPeer() != nullptr)
+        mouseIn (*window, { -10, -10 });
+
+    pumpMessages (20);
+
+    // The pressed look is released once it has been painted, as a screen would.
+    if (clicked != nullptr)
+    {
+        juce::Image scratch (juce::Image::ARGB, juce::jmax (1, clicked->getWidth()), juce::jmax (1, clicked->getHeight()), true);
+        juce::Graphics g (scratch);
+        clicked->paintEntireComponent (g, true);
+    }
+
+    pumpMessages (150);
+}
+
 /** Lets a test put windows on an X display that has no window manager.
 
     On a bare X server some window-manager atoms do not exist yet, and the first
@@ -227,6 +248,10 @@ inline void putOnDesktop (juce::Component& component)
     tolerateXErrors();
     component.addToDesktop (0);
     component.setVisible (true);
+
+    // The window system's first events for the new window come in now, not in
+    // the middle of a test's first click.
+    pumpMessages (50);
 }
 
 /** Gives a component that is on the desktop the keyboard focus, which also makes

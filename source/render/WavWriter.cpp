@@ -25,6 +25,13 @@ namespace
         return static_cast<juce::int32> (std::lrint (clipped * fullScale));
     }
 
+    juce::uint32 bitsOf (float sample)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &sample, 4);
+        return bits;
+    }
+
     /** Writes one channel's samples into every frame of the interleaved data, numBytes each. */
     template <typename Encode>
     void interleave (const float* in, char* out, int frameBytes, int numSamples, int numBytes, Encode encode)
@@ -161,12 +168,7 @@ bool WavWriter::write (const juce::AudioBuffer<float>& buffer, int startSample, 
         auto* out = interleaved.data() + ch * bytesPerSample;
 
         if (bitDepth == 32)
-            interleave (in, out, frameBytes, numSamples, 4, [] (float sample)
-                        {
-                            juce::uint32 bits;
-                            std::memcpy (&bits, &sample, 4);
-                            return bits;
-                        });
+            interleave (in, out, frameBytes, numSamples, 4, bitsOf);
         else if (bitDepth == 24)
             interleave (in, out, frameBytes, numSamples, 3, [] (float sample)
                         { return static_cast<juce::uint32> (toInteger (sample, 8388607.0f)); });

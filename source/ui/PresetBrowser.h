@@ -109,7 +109,8 @@ private:
     */
     struct ListKeys final : juce::KeyListener
     {
-        explicit ListKeys (PresetBrowser& b) : browser (b) {}
+        explicit ListKeys (PresetBrowser& b)
+            : browser (b) {}
         bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
         PresetBrowser& browser;
     };

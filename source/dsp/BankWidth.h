@@ -28,7 +28,7 @@ struct BankKernels
     void (*layers) (VoiceLanes::Layers&, int numLanes, unsigned layersInUse, unsigned silentGroups, BankColumns&, int numSamples) noexcept;
 
     /** The ladders of the lanes below numLanes, summed over the playing lanes
-        into mix; with ordered, each lane's output into the columns' output.
+        into mix; with ordered, in the order of the voices side by side.
     */
     void (*ladders) (VoiceLanes::Ladders&, const VoiceLanes::Sources&, BankColumns&, int numLanes, unsigned playing, unsigned silentGroups, bool ordered, float* mix, int numSamples) noexcept;
 };

@@ -102,6 +102,111 @@ protected:
         return currentMenu();
     }
 
+    /** The window on the desktop that shows a menu item with this text, the
+        newest first; nothing if none does.
+    */
+    static juce::Component* menuWindowWith (const juce::String& text)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = desktop.getComponent (i); window != nullptr && gloomwick::test::menuItemIn (*window, text))
+                return window;
+
+        return nullptr;
+    }
+
+    /** The texts of the items that lead to an item of a menu: its submenus'
+        items, then its own; empty if the menu has no such item.
+    */
+    static juce::StringArray pathTo (const juce::PopupMenu& menu, int itemId)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.subMenu != nullptr)
+            {
+                auto inner = pathTo (*item.subMenu, itemId);
+
+                if (! inner.isEmpty())
+                {
+                    inner.insert (0, item.text);
+                    return inner;
+                }
+            }
+            else if (item.itemID == itemId)
+            {
+                return { item.text };
+            }
+        }
+
+        return {};
+    }
+
+    /** Chooses an item of the "?" menu as a player does with the mouse: a
+        click on "?", then the mouse onto the items that lead to it, resting on
+        a submenu's item until its menu opens, and a click on the item. A menu
+        that closes itself on the way (see openMenuWithAClick()) is opened
+        again, three times at most. False if the item never showed.
+    */
+    bool chooseInMenu (int itemId)
+    {
+        const auto path = pathTo (HelpMenu::create ({}, 100, {}), itemId);
+
+        if (! editor->isOnDesktop())
+            putOnDesktop (*editor);
+
+        // A menu follows the display's own pointer as well as the window's
+        // events, so the pointer goes along, and back where it was after.
+        const auto pointerBefore = juce::Desktop::getMousePosition();
+        const juce::ScopeGuard pointerBack { [pointerBefore]
+                                             {
+                                                 juce::Desktop::setMousePosition (pointerBefore);
+                                                 pumpMessages (20);
+                                             } };
+
+        for (int attempt = 0; attempt < 3 && ! path.isEmpty(); ++attempt)
+        {
+            juce::Component::SafePointer<juce::Component> window (openMenuWithAClick());
+
+            for (int i = 0; i < path.size() && window != nullptr; ++i)
+            {
+                const auto place = gloomwick::test::menuItemIn (*window, path[i]);
+
+                if (! place)
+                    break;
+
+                juce::Desktop::setMousePosition (window->localPointToGlobal (*place));
+
+                if (i == path.size() - 1)
+                {
+                    // A menu takes no click in its first quarter of a second,
+                    // which a hand could not give it anyway.
+                    pumpMessages (300);
+
+                    if (window == nullptr)
+                        break;
+
+                    gloomwick::test::clickIn (*window, *place);
+                    return true;
+                }
+
+                gloomwick::test::mouseIn (*window, *place);
+                pumpUntil ([&]
+                           { return window == nullptr || menuWindowWith (path[i + 1]) != nullptr; },
+                           3000);
+                window = menuWindowWith (path[i + 1]);
+            }
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpMessages (20);
+        }
+
+        ADD_FAILURE() << "the menu did not show " << path.joinIntoString (" > ") << " (item " << itemId << ")";
+        return false;
+    }
+
     static juce::Component* waitForMenu()
     {
         pumpUntil ([]
@@ -341,7 +446,9 @@ TEST_F (HelpMenuTest, EachMenuChoiceOpensExactlyItsPageOrDialogAndLeavesTheKeysA
         { HelpMenu::donate, donationPage, {} },
         { HelpMenu::visitSite, site, {} },
         { HelpMenu::about, {}, HelpDialogs::aboutBoxTitle },
-        { 0, {}, {} }, // menu dismissed
+        // Results no item gives: a menu closed without a choice, and numbers
+        // of no item, which the editor hands on from the menu as they come.
+        { 0, {}, {} },
         { 15, {}, {} },
         { -1, {}, {} },
     };
@@ -351,7 +458,12 @@ TEST_F (HelpMenuTest, EachMenuChoiceOpensExactlyItsPageOrDialogAndLeavesTheKeysA
     for (const auto& c : cases)
     {
         pages.opened.clear();
-        editor->handleHelpMenuResult (c.itemId);
+
+        if (pathTo (HelpMenu::create ({}, 100, {}), c.itemId).isEmpty())
+            editor->handleHelpMenuResult (c.itemId);
+        else
+            EXPECT_TRUE (chooseInMenu (c.itemId));
+
         pumpMessages (60);
 
         EXPECT_EQ (pages.opened, c.page.isEmpty() ? juce::StringArray() : juce::StringArray (c.page)) << c.itemId;
@@ -511,7 +623,7 @@ TEST_F (HelpMenuTest, WithoutABrowserTheManualSaysWhereTheInstalledUserGuideIs)
     // From the menu, and from the quick tour's button.
     const std::function<void()> routes[] = {
         [this]
-        { editor->handleHelpMenuResult (HelpMenu::openManual); },
+        { EXPECT_TRUE (chooseInMenu (HelpMenu::openManual)); },
         [this]
         {
             editor->showQuickTour();
@@ -547,7 +659,7 @@ TEST_F (HelpMenuTest, WithoutABrowserTheManualSaysWhereTheInstalledUserGuideIs)
 
     // A browser that starts shows the page and nothing else.
     pages.browserStarts = true;
-    editor->handleHelpMenuResult (HelpMenu::openManual);
+    EXPECT_TRUE (chooseInMenu (HelpMenu::openManual));
     pumpMessages (60);
     EXPECT_TRUE (alertWindowsOnDesktop().empty());
 }
@@ -574,10 +686,10 @@ TEST_F (HelpMenuTest, WithoutABrowserTheSupportLinksGiveTheirAddressToCopy)
 
     const Route routes[] = {
         { "menu: coffee or beer", [this]
-          { editor->handleHelpMenuResult (HelpMenu::donate); },
+          { EXPECT_TRUE (chooseInMenu (HelpMenu::donate)); },
           donationPage },
         { "menu: visit site", [this]
-          { editor->handleHelpMenuResult (HelpMenu::visitSite); },
+          { EXPECT_TRUE (chooseInMenu (HelpMenu::visitSite)); },
           site },
         { "About: Buy us a coffee", [&]
           {
@@ -622,7 +734,7 @@ TEST_F (HelpMenuTest, WithoutABrowserTheSupportLinksGiveTheirAddressToCopy)
     }
 
     // The notice closes with the editor, like the dialogs it came from.
-    editor->handleHelpMenuResult (HelpMenu::visitSite);
+    EXPECT_TRUE (chooseInMenu (HelpMenu::visitSite));
     ASSERT_TRUE (pumpUntil ([]
                             { return ! alertWindowsOnDesktop().empty(); }));
     editor.reset();
@@ -862,7 +974,7 @@ TEST_F (HelpMenuTest, TuningFilesLoadOrAreRefusedWithTheLineAndReasonAndTheToolt
     juce::MemoryBlock tunedState;
     processor.getStateInformation (tunedState);
 
-    editor->handleHelpMenuResult (HelpMenu::standardTuning);
+    EXPECT_TRUE (chooseInMenu (HelpMenu::standardTuning));
     EXPECT_TRUE (tooltipSays (standardLine)) << helpButton.getTooltip();
 
     processor.setStateInformation (tunedState.getData(), (int) tunedState.getSize());
@@ -878,7 +990,7 @@ TEST_F (HelpMenuTest, LoadItemsOpenAChooserForTheirKindInTheLastFolderUsed)
     const auto mappingNextToIt = scale.file.getSiblingFile ("d.kbm");
 
     // The first chooser starts at home and shows scales only; choosing one loads it.
-    editor->handleHelpMenuResult (HelpMenu::loadScale);
+    EXPECT_TRUE (chooseInMenu (HelpMenu::loadScale));
     auto* box = waitForFileChooser();
     ASSERT_NE (box, nullptr);
     auto* browser = gloomwick::test::findChild<juce::FileBrowserComponent> (*box);
@@ -898,7 +1010,7 @@ TEST_F (HelpMenuTest, LoadItemsOpenAChooserForTheirKindInTheLastFolderUsed)
                             3000));
 
     // The next starts where that file was, and shows mappings only; cancelling changes nothing.
-    editor->handleHelpMenuResult (HelpMenu::loadMapping);
+    EXPECT_TRUE (chooseInMenu (HelpMenu::loadMapping));
     box = waitForFileChooser();
     ASSERT_NE (box, nullptr);
     browser = gloomwick::test::findChild<juce::FileBrowserComponent> (*box);

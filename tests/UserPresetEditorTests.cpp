@@ -484,7 +484,7 @@ TEST_F (UserPresetEditorTest, DialogIconsAreDrawnWholeInsideTheirWindow)
 {
     const auto file = savePreset (makePreset ("Night Crawl", midnightBassline));
     openEditor();
-    browser().chooseRow (shownNames().indexOf ("Night Crawl"));
+    clickRow (shownNames().indexOf ("Night Crawl"));
     actions().openFolderInFileManager = [] (const juce::File&)
     { return false; };
 
@@ -682,7 +682,7 @@ TEST_F (UserPresetEditorTest, RestoredPresetWhoseFileWentOrChangedShowsWhichInBa
         if (! c.listedFromFile)
         {
             setParameterValue (processor.parameters, ParameterIds::groove, 5.0f);
-            browser().chooseRow (browser().presetList.getSelectedRow());
+            clickRow (browser().presetList.getSelectedRow());
             EXPECT_NEAR (value (ParameterIds::groove), 30.0f, 0.01f);
             EXPECT_EQ (barText(), expected);
         }
@@ -745,7 +745,7 @@ TEST_F (UserPresetEditorTest, ListFollowsFilesAddedChangedAndRemovedInTheFolderW
     EXPECT_TRUE (shownNames().contains ("Fresh One"));
 
     // A preset that plays and is then changed by someone else is marked.
-    browser().chooseRow (shownNames().indexOf ("Fresh One"));
+    clickRow (shownNames().indexOf ("Fresh One"));
     EXPECT_EQ (barText(), "Fresh One");
     file.replaceWithText (gloomwick::UserPresetFile::toText (makePreset ("Fresh One", midnightBassline, 99.0f)) + "\n\n");
     ticksOfASecond();

@@ -83,6 +83,17 @@ protected:
         return pressKey (key);
     }
 
+    /** A click on a row of the list, where the browser's window shows it. */
+    void clickRow (int row)
+    {
+        if (! browser.isOnDesktop())
+            putOnDesktop (browser);
+
+        const auto place = list().getRowPosition (row, true).getCentre();
+        ASSERT_TRUE (list().getLocalBounds().contains (place)) << "row " << row << " is out of sight";
+        gloomwick::test::clickIn (browser, browser.getLocalPoint (&list(), place));
+    }
+
     juce::ListBox& list() { return browser.presetList; }
 
     /** The names the list shows, top to bottom. */
@@ -219,8 +230,7 @@ TEST_F (PresetBrowserTest, SelectingARowChoosesItsPresetAndMovesTheMacros)
 {
     clickTab ("Lead");
 
-    // What a mouse click or the list's own arrow keys do to the selection.
-    list().selectRow (2);
+    clickRow (2);
 
     const auto& preset = getFactoryPresets()[static_cast<size_t> (processor.presetSelection.getCurrentIndex())];
     EXPECT_EQ (preset.name, shownNames()[2]);
@@ -254,7 +264,7 @@ TEST_F (PresetBrowserTest, UpFromTheFirstRowWrapsToTheLastPresetAndItsCategory)
 TEST_F (PresetBrowserTest, UpInsideTheListChoosesTheRowAbove)
 {
     clickTab ("FX");
-    list().selectRow (2);
+    clickRow (2);
     const auto rowAbove = shownNames()[1];
 
     EXPECT_TRUE (pressKeyInList (juce::KeyPress (juce::KeyPress::upKey)));
@@ -344,7 +354,7 @@ TEST_F (PresetBrowserTest, CurrentPresetIsMarkedOnlyInsideItsCategory)
 TEST_F (PresetBrowserTest, SelectedAndUnselectedRowNamesInBothThemes)
 {
     clickTab ("Lead");
-    list().selectRow (2);
+    clickRow (2);
 
     for (const auto dark : { false, true })
     {

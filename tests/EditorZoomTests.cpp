@@ -177,14 +177,7 @@ protected:
     juce::Point<int> centreOf (juce::Component& c) { return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()); }
 
     /** A press and release of the left button, as the window system reports them. */
-    void clickAt (juce::Point<int> position)
-    {
-        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-        {
-            editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), buttons, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-            pumpMessages (5);
-        }
-    }
+    void clickAt (juce::Point<int> position) { gloomwick::test::clickIn (*editor, position); }
 
     /** The height of the preset name's text in the window, as drawn. */
     int presetNameInk()
@@ -297,8 +290,12 @@ TEST_F (EditorZoomTest, AWindowOfOtherProportionsShowsTheWholePanelBetweenBands)
         EXPECT_TRUE (coloursNear (image.getPixelAt (band.x, band.y), juce::Colour (0xff07070bu), 1));
     }
 
-    // BYPASS, in the corner that such a window used to cut off, takes a real click.
+    // BYPASS, in the corner that such a window used to cut off, takes a real
+    // click, once the window system has caught up with the sizes above.
     editor->setSize (1300, 600);
+    pumpMessages (200);
+    ASSERT_EQ (editor->getBounds().getWidth(), 1300);
+    ASSERT_EQ (editor->getBounds().getHeight(), 600);
     clickAt (centreOf (control ("BYPASS")));
     EXPECT_EQ (processor.getParameterValue (ParameterIds::bypass), 1.0f);
 }

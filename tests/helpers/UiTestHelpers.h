@@ -246,6 +246,13 @@ inline void tolerateXErrors()
 inline void putOnDesktop (juce::Component& component)
 {
     tolerateXErrors();
+
+    // The display's own pointer waits in the far corner of the screen, out of
+    // the windows' way: a window that appears (or grows) under it would hear
+    // it arrive in the middle of a test's click and take it for a drag.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+
     component.addToDesktop (0);
     component.setVisible (true);
 

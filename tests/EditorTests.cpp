@@ -1485,15 +1485,6 @@ struct FreshEditor
     return ::testing::AssertionSuccess();
 }
 
-/** A mouse click on a row of the list, as the window receives it: at the row's
-    place, wherever the list has scrolled it to.
-*/
-void clickRow (juce::Component& window, juce::ListBox& list, int row)
-{
-    const auto place = list.getRowPosition (row, true);
-    ASSERT_TRUE (list.getLocalBounds().contains (place.getCentre())) << "row " << row << " is out of sight";
-    gloomwick::test::clickIn (window, window.getLocalPoint (&list, place.getCentre()));
-}
 } // namespace
 
 TEST (EditorBrowser, LooksLikeAFreshEditorOnTheSamePresetHoweverItWasReached)
@@ -1559,7 +1550,7 @@ TEST (EditorBrowser, LooksLikeAFreshEditorOnTheSamePresetHoweverItWasReached)
         { "the Up key past the first row", [&]
           {
               // A click on the first row gives the list the focus; Up goes on from there.
-              clickRow (*screen.editor, screen.browser().presetList, 0);
+              gloomwick::test::clickRowIn (*screen.editor, screen.browser().presetList, 0);
               EXPECT_TRUE (gloomwick::test::pressKeyIn (*screen.editor, juce::KeyPress (juce::KeyPress::upKey)));
           },
           false },
@@ -1579,7 +1570,7 @@ TEST (EditorBrowser, LooksLikeAFreshEditorOnTheSamePresetHoweverItWasReached)
         auto& list = screen.browser().presetList;
         const auto row = list.getSelectedRow() == 0 ? list.getListBoxModel()->getNumRows() - 1 : 0;
         const auto nameShown = fresh.screen->browser().getNameForRow (row);
-        clickRow (*screen.editor, list, row);
+        gloomwick::test::clickRowIn (*screen.editor, list, row);
         screen.editor->timerCallback();
         EXPECT_EQ (processor.presetSelection.getCurrentPresetName(), nameShown) << "clicked after " << route.name;
         EXPECT_TRUE (showsWhatAFreshEditorShows (screen, *FreshEditor (processor).screen)) << "after a click, after " << route.name;

@@ -89,9 +89,7 @@ protected:
         if (! browser.isOnDesktop())
             putOnDesktop (browser);
 
-        const auto place = list().getRowPosition (row, true).getCentre();
-        ASSERT_TRUE (list().getLocalBounds().contains (place)) << "row " << row << " is out of sight";
-        gloomwick::test::clickIn (browser, browser.getLocalPoint (&list(), place));
+        gloomwick::test::clickRowIn (browser, list(), row);
     }
 
     juce::ListBox& list() { return browser.presetList; }

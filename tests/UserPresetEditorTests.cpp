@@ -121,10 +121,7 @@ protected:
     /** A click on a row of the browser's list, as the window receives it. */
     void clickRow (int row, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
     {
-        auto& list = browser().presetList;
-        const auto place = list.getRowPosition (row, true);
-        ASSERT_TRUE (list.getLocalBounds().contains (place.getCentre())) << "row " << row << " is out of sight";
-        clickIn (*editor, editor->getLocalPoint (&list, place.getCentre()), button);
+        gloomwick::test::clickRowIn (*editor, browser().presetList, row, button);
     }
 
     void showCategory (const juce::String& category)

@@ -164,6 +164,17 @@ inline juce::Point<int> centreIn (juce::Component& window, juce::Component& c)
     return window.getLocalPoint (&c, c.getLocalBounds().getCentre());
 }
 
+/** A click on a row of a list box, as the window it sits in receives it: at
+    the row's place, wherever the list has scrolled it to. A row out of sight
+    fails, as a hand could not click it either.
+*/
+inline void clickRowIn (juce::Component& window, juce::ListBox& list, int row, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto place = list.getRowPosition (row, true).getCentre();
+    ASSERT_TRUE (list.getLocalBounds().contains (place)) << "row " << row << " is out of sight";
+    clickIn (window, window.getLocalPoint (&list, place), button);
+}
+
 /** The centre of a pop-up menu's item, found by its text, in the menu's window;
     nothing when the menu has no such item.
 */

@@ -259,6 +259,24 @@ TEST_F (PresetBrowserTest, UpFromTheFirstRowWrapsToTheLastPresetAndItsCategory)
     EXPECT_EQ (shownNames()[list().getSelectedRow()], danceOfShadows);
 }
 
+TEST_F (PresetBrowserTest, DownFromTheLastRowWrapsToTheFirstPresetAndItsCategory)
+{
+    clickTab ("FX");
+    const auto last = browser.getNumRows() - 1;
+    clickRow (last - 1);
+
+    // Inside the list, the list box's own Down; from the last row, on to the next preset.
+    EXPECT_TRUE (pressKeyInList (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (list().getSelectedRow(), last);
+    EXPECT_EQ (currentName(), danceOfShadows);
+
+    EXPECT_TRUE (pressKeyInList (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (processor.presetSelection.getCurrentIndex(), 0);
+    EXPECT_EQ (currentName(), midnightGrowlBass);
+    EXPECT_EQ (tabsOn(), juce::StringArray ("Bass"));
+    EXPECT_EQ (list().getSelectedRow(), 0);
+}
+
 TEST_F (PresetBrowserTest, UpInsideTheListChoosesTheRowAbove)
 {
     clickTab ("FX");

@@ -236,7 +236,22 @@ bool PresetBrowser::ListKeys::keyPressed (const juce::KeyPress& key, juce::Compo
 {
     // Above the first row (or with none selected) the list box would pick its
     // first row; everywhere else the browser's Up does what the list box does.
-    return key.isKeyCode (juce::KeyPress::upKey) && browser.keyPressed (key);
+    if (key.isKeyCode (juce::KeyPress::upKey))
+        return browser.keyPressed (key);
+
+    // Down from the last row carries on forwards through all the presets, as
+    // ">" does, into the next preset's category; the list box would stay put.
+    const auto lastRow = browser.getNumRows() - 1;
+
+    if (key.isKeyCode (juce::KeyPress::downKey) && ! hasNavigationModifier (key.getModifiers())
+        && lastRow >= 0 && browser.presetList.getSelectedRow() == lastRow)
+    {
+        browser.userPresets.choose (browser.processor, browser.userPresets.stepFrom (browser.processor, true));
+        browser.showCurrentPreset();
+        return true;
+    }
+
+    return false;
 }
 
 juce::Rectangle<int> PresetBrowser::getHeadingArea() const

@@ -104,8 +104,9 @@ public:
     bool updatingSelection = false;
 
 private:
-    /** Hands Up pressed in the list to the browser first: the list box stops at
-        its first row, where the browser steps on to the previous preset.
+    /** Hands Up and Down pressed in the list to the browser first: the list
+        box stops at its first and last rows, where the browser steps on to the
+        previous or the next preset.
     */
     struct ListKeys final : juce::KeyListener
     {

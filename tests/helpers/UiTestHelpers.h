@@ -204,7 +204,27 @@ inline void clickButton (juce::Button& button)
         return;
     }
 
-    clickIn (*window, centreIn (*window, button));
+    // A window that has just opened may not be laid out yet, or may still sit
+    // behind one that is closing (a menu, say): a hand clicks once the button
+    // shows where it is and can take the click. Two seconds at most; after
+    // that the click goes where the button is, and a covered button misses it.
+    const auto ready = [&]
+    {
+        if (clicked == nullptr || window == nullptr)
+            return true;
+
+        auto* under = window->getComponentAt (centreIn (*window, *clicked));
+        return clicked->isShowing() && ! clicked->isCurrentlyBlockedByAnotherModalComponent()
+               && (under == clicked.getComponent() || clicked->isParentOf (under));
+    };
+
+    for (int waited = 0; waited < 2000 && ! ready(); waited += 10)
+        pumpMessages (10);
+
+    if (clicked == nullptr || window == nullptr)
+        return;
+
+    clickIn (*window, centreIn (*window, *clicked));
 
     // The hand moves on, out of the window, so the button loses its hover look.
     if (window != nullptr && window->getPeer() != nullptr)

@@ -219,8 +219,7 @@ bool PresetBrowser::keyPressed (const juce::KeyPress& key)
     {
         // Up from the first row carries on backwards through all the presets,
         // as "<" does, into the previous preset's category.
-        userPresets.choose (processor, userPresets.stepFrom (processor, false));
-        showCurrentPreset();
+        stepPastEnd (false);
         return true;
     }
 
@@ -230,6 +229,12 @@ bool PresetBrowser::keyPressed (const juce::KeyPress& key)
     presetList.selectRow (target);
     presetList.scrollToEnsureRowIsOnscreen (target);
     return true;
+}
+
+void PresetBrowser::stepPastEnd (bool forwards)
+{
+    userPresets.choose (processor, userPresets.stepFrom (processor, forwards));
+    showCurrentPreset();
 }
 
 bool PresetBrowser::ListKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -246,8 +251,7 @@ bool PresetBrowser::ListKeys::keyPressed (const juce::KeyPress& key, juce::Compo
     if (key.isKeyCode (juce::KeyPress::downKey) && ! hasNavigationModifier (key.getModifiers())
         && lastRow >= 0 && browser.presetList.getSelectedRow() == lastRow)
     {
-        browser.userPresets.choose (browser.processor, browser.userPresets.stepFrom (browser.processor, true));
-        browser.showCurrentPreset();
+        browser.stepPastEnd (true);
         return true;
     }
 

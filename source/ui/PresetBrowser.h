@@ -118,6 +118,11 @@ private:
 
     ListKeys listKeys { *this };
 
+    /** Past either end of the list: on to the next or back to the previous
+        preset in the order of "<" and ">", and into its category.
+    */
+    void stepPastEnd (bool forwards);
+
     /** The row of the sound playing now in this list, or -1. */
     int currentRow() const;
 

@@ -205,8 +205,9 @@ inline void clickButton (juce::Button& button)
     }
 
     // A window that has just opened may not be laid out yet, or may still sit
-    // behind one that is closing (a menu, say): a hand clicks once the button
-    // shows where it is and can take the click. Two seconds at most; after
+    // behind one that is closing (a menu, say), or its button may be enabled a
+    // moment later: a hand clicks once the button shows where it is and can
+    // take the click. Two seconds at most; after
     // that the click goes where the button is, and a covered button misses it.
     const auto ready = [&]
     {
@@ -214,7 +215,7 @@ inline void clickButton (juce::Button& button)
             return true;
 
         auto* under = window->getComponentAt (centreIn (*window, *clicked));
-        return clicked->isShowing() && ! clicked->isCurrentlyBlockedByAnotherModalComponent()
+        return clicked->isShowing() && clicked->isEnabled() && ! clicked->isCurrentlyBlockedByAnotherModalComponent()
                && (under == clicked.getComponent() || clicked->isParentOf (under));
     };
 

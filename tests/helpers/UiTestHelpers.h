@@ -109,9 +109,10 @@ inline void pumpMessages (int milliseconds)
 /** The mouse as the window system reports it to a window: a move, or a press,
     drag or release with the given buttons held, at a point of the window. The
     window's peer does the hit testing, so a control that ignores the mouse (or
-    lies under one that takes it) never hears it, as with a real mouse.
+    lies under one that takes it) never hears it, as with a real mouse. The
+    event is handled before this returns; what it posts is not (see mouseIn()).
 */
-inline void mouseIn (juce::Component& window, juce::Point<int> position, juce::ModifierKeys buttons = {}, juce::int64 timeMs = 0)
+inline void sendMouseTo (juce::Component& window, juce::Point<int> position, juce::ModifierKeys buttons = {}, juce::int64 timeMs = 0)
 {
     auto* peer = window.getPeer();
 
@@ -129,17 +130,41 @@ inline void mouseIn (juce::Component& window, juce::Point<int> position, juce::M
                             juce::MouseInputSource::defaultPressure,
                             juce::MouseInputSource::defaultOrientation,
                             timeMs > 0 ? timeMs : juce::Time::currentTimeMillis());
+}
+
+/** sendMouseTo(), then a moment for what the event posted (a repaint, an
+    asynchronous update) to happen.
+*/
+inline void mouseIn (juce::Component& window, juce::Point<int> position, juce::ModifierKeys buttons = {}, juce::int64 timeMs = 0)
+{
+    sendMouseTo (window, position, buttons, timeMs);
     pumpMessages (5);
 }
 
 /** A click as the window system reports it: the mouse moves to a point of the
     window, presses a button there and lets go, without moving.
+
+    The press and the release come one after the other, with nothing handled
+    between them. A button decides whether the mouse is over it from the
+    display's own pointer whenever something else refreshes its state (its
+    window gaining the focus that the press asked for, say), and a test's
+    pointer is not where its events are: a focus change handled between the
+    two would take back the press, and the click would be lost.
 */
 inline void clickIn (juce::Component& window, juce::Point<int> position, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
 {
+    juce::Component::SafePointer<juce::Component> target (&window);
     mouseIn (window, position);
-    mouseIn (window, position, juce::ModifierKeys (button));
-    mouseIn (window, position);
+
+    if (target == nullptr)
+        return;
+
+    sendMouseTo (window, position, juce::ModifierKeys (button));
+
+    if (target != nullptr)
+        sendMouseTo (window, position);
+
+    pumpMessages (5);
 }
 
 /** A double-click of a button (the left one unless told) at a point of the

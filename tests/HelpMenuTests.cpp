@@ -144,6 +144,12 @@ protected:
         return {};
     }
 
+    /** The texts that lead to an item of the "?" menu; empty for a number
+        that no item gives. The items' texts do not depend on the tuning, the
+        zoom or the expression the menu is made for.
+    */
+    static juce::StringArray menuPathTo (int itemId) { return pathTo (HelpMenu::create ({}, 100, {}), itemId); }
+
     /** Chooses an item of the "?" menu as a player does with the mouse: a
         click on "?", then the mouse onto the items that lead to it, resting on
         a submenu's item until its menu opens, and a click on the item. A menu
@@ -152,7 +158,7 @@ protected:
     */
     bool chooseInMenu (int itemId)
     {
-        const auto path = pathTo (HelpMenu::create ({}, 100, {}), itemId);
+        const auto path = menuPathTo (itemId);
 
         if (! editor->isOnDesktop())
             putOnDesktop (*editor);
@@ -459,7 +465,7 @@ TEST_F (HelpMenuTest, EachMenuChoiceOpensExactlyItsPageOrDialogAndLeavesTheKeysA
     {
         pages.opened.clear();
 
-        if (pathTo (HelpMenu::create ({}, 100, {}), c.itemId).isEmpty())
+        if (menuPathTo (c.itemId).isEmpty())
             editor->handleHelpMenuResult (c.itemId);
         else
             EXPECT_TRUE (chooseInMenu (c.itemId));

@@ -232,8 +232,8 @@ inline void clickButton (juce::Button& button)
     // A window that has just opened may not be laid out yet, or may still sit
     // behind one that is closing (a menu, say), or its button may be enabled a
     // moment later: a hand clicks once the button shows where it is and can
-    // take the click. Two seconds at most; after
-    // that the click goes where the button is, and a covered button misses it.
+    // take the click. Two seconds at most; after that the click goes where
+    // the button is, and a covered button misses it.
     const auto ready = [&]
     {
         if (clicked == nullptr || window == nullptr)

@@ -51,8 +51,10 @@ TEST (ControllerGlide, JumpGlidesInsteadOfClicking)
     // over that of the same move spread over 20 ms by the controller itself.
     constexpr int jump = 14413, window = 240; // 5 ms
 
-    for (int target = 0; target <= volumeTarget; ++target)
-        EXPECT_LE (jumpClickDb (3, target, jump, window), 1.0) << targetName (target);
+    // Preset 0 echoes its saturated sound: SPACE raises bright repeats there.
+    for (int preset : { 0, 3 })
+        for (int target = 0; target <= volumeTarget; ++target)
+            EXPECT_LE (jumpClickDb (preset, target, jump, window), 1.0) << "preset " << preset << ", " << targetName (target);
 }
 
 TEST (ControllerGlide, ControllerMidBlockActsAtItsSample)

@@ -1,6 +1,7 @@
 #include "EffectsChain.h"
 
 #include "InlineRandom.h"
+#include "SmoothedStretch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@ namespace
     constexpr double lowestReverbRate = 200.0;
 
     constexpr float echoDrive = 1.35f;
+    constexpr double echoGlideSeconds = 0.02;
     constexpr float echoCeiling = 0.86f;
     constexpr float gateAttack = 0.25f;
     constexpr float gateFloor = 0.2f;
@@ -71,6 +73,8 @@ void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numC
     reverb.setSampleRate (std::max (sr, lowestReverbRate));
 
     outputGain.reset (static_cast<int> (std::floor (0.03 * sr)));
+    echoWet.reset (sr, echoGlideSeconds);
+    echoFeedback.reset (sr, echoGlideSeconds);
 
     // The offset follows the output of a few samples before; at absurdly low
     // rates its coefficient is limited so that this delay cannot make it swing.
@@ -101,6 +105,9 @@ void EffectsChain::applySettingsAtOnce (const EffectsSettings& s)
 
     reverb.setParameters (makeReverbParameters (s));
 
+    echoWet.setCurrentAndTargetValue (s.echoWet);
+    echoFeedback.setCurrentAndTargetValue (s.echoFeedback);
+
     outputGain.setCurrentAndTargetValue (s.outputTargetGain);
 }
 
@@ -113,6 +120,8 @@ void EffectsChain::reset() noexcept
         std::fill (line.begin(), line.end(), 0.0f);
 
     echoWriteIndex = 0;
+    echoWet.setCurrentAndTargetValue (echoWet.getTargetValue());
+    echoFeedback.setCurrentAndTargetValue (echoFeedback.getTargetValue());
 
     reverb.reset();
     chorus.reset();
@@ -233,6 +242,15 @@ void EffectsChain::processEcho (float* const* data, int numBufferChannels, int s
         return;
 
     const auto delay = s.echoDelaySamples;
+    echoWet.setTargetValue (s.echoWet);
+    echoFeedback.setTargetValue (s.echoFeedback);
+
+    if (echoWet.isSmoothing() || echoFeedback.isSmoothing())
+    {
+        processGlidingEcho (data, numBufferChannels, start, length, delay);
+        return;
+    }
+
     const auto wet = s.echoWet;
     const auto feedback = s.echoFeedback;
 
@@ -268,6 +286,52 @@ void EffectsChain::processEcho (float* const* data, int numBufferChannels, int s
 
             // The line holds input plus fed-back echo after the curve, so every
             // repeat, the first included, is saturated while the dry path is clean.
+            line[echoWriteIndex] = effects::saturate ((delayed * feedback + x) * echoDrive) * echoCeiling;
+            data[ch][i] = delayed * wet + x;
+        }
+
+        echoWriteIndex = (echoWriteIndex + 1) % echoLength;
+    }
+}
+
+void EffectsChain::processGlidingEcho (float* const* data, int numBufferChannels, int start, int length, int delay) noexcept
+{
+    const auto numLines = static_cast<int> (echoLines.size());
+    constexpr int stretch = 64;
+    float wets[stretch], feedbacks[stretch];
+
+    if (numBufferChannels <= numLines)
+    {
+        // As the echo at rest goes, with the glides' values for each sample.
+        for (int done = 0; done < length;)
+        {
+            const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
+            const auto n = std::min ({ length - done, delay, echoLength - readIndex, echoLength - echoWriteIndex, stretch });
+
+            fillSmoothedStretch (echoWet, wets, n);
+            fillSmoothedStretch (echoFeedback, feedbacks, n);
+
+            for (int ch = 0; ch < numBufferChannels; ++ch)
+                effects::runGlidingEcho (echoLines[static_cast<size_t> (ch)].data(), readIndex, echoWriteIndex, data[ch] + start + done, n, feedbacks, wets, echoDrive, echoCeiling);
+
+            done += n;
+            echoWriteIndex = (echoWriteIndex + n) % echoLength;
+        }
+
+        return;
+    }
+
+    for (int i = start; i < start + length; ++i)
+    {
+        const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
+        const auto wet = echoWet.getNextValue();
+        const auto feedback = echoFeedback.getNextValue();
+
+        for (int ch = 0; ch < numBufferChannels; ++ch)
+        {
+            auto* line = echoLines[static_cast<size_t> (ch % numLines)].data();
+            const auto delayed = line[readIndex];
+            const auto x = data[ch][i];
             line[echoWriteIndex] = effects::saturate ((delayed * feedback + x) * echoDrive) * echoCeiling;
             data[ch][i] = delayed * wet + x;
         }

@@ -121,6 +121,7 @@ private:
     void ensureScratchCapacity (int channelsNeeded, int samplesNeeded);
     void processChorus (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processEcho (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
+    void processGlidingEcho (float* const* data, int numBufferChannels, int start, int length, int delay) noexcept;
     void processGatedReverb (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
     void measureLevelBeforeNoise (const float* const* data, int numBufferChannels, int start, int length) noexcept;
     void processCompressor (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept;
@@ -135,6 +136,11 @@ private:
     int echoLength = 1;
     int echoWriteIndex = 0;
     std::vector<std::vector<float>> echoLines;
+
+    // The echo's level and feedback move the saturated repeats, which are
+    // bright: they glide on their own over echoGlideSeconds.
+    using LinearGlide = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    LinearGlide echoWet, echoFeedback;
     juce::AudioBuffer<float> scratch;
     ChorusStage chorus;
     CompressorStage compressor;

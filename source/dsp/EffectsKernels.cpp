@@ -72,6 +72,22 @@ namespace
         }
     }
 
+    GLOOMWICK_KERNEL_BODY void runGlidingEchoBody (float* line, int readIndex, int writeIndex, float* samples, int numSamples, const float* feedbacks, const float* wets, float drive, float ceiling) noexcept
+    {
+        const auto* __restrict read = line + readIndex;
+        auto* __restrict write = line + writeIndex;
+        auto* __restrict x = samples;
+        const auto* __restrict feedback = feedbacks;
+        const auto* __restrict wet = wets;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto delayed = read[i];
+            write[i] = saturateInline ((delayed * feedback[i] + x[i]) * drive) * ceiling;
+            x[i] = delayed * wet[i] + x[i];
+        }
+    }
+
     GLOOMWICK_KERNEL_BODY void runLofiBody (float* samples, const float* noise, int numSamples, float noiseAmount, float levels, float drive, float inverseNormaliser) noexcept
     {
         const auto stepSize = 1.0f / levels;
@@ -100,6 +116,10 @@ namespace
 
 GLOOMWICK_KERNEL_FORMS (runEcho,
                         (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling),
+                        (line, readIndex, writeIndex, samples, numSamples, feedback, wet, drive, ceiling))
+
+GLOOMWICK_KERNEL_FORMS (runGlidingEcho,
+                        (float* line, int readIndex, int writeIndex, float* samples, int numSamples, const float* feedback, const float* wet, float drive, float ceiling),
                         (line, readIndex, writeIndex, samples, numSamples, feedback, wet, drive, ceiling))
 
 GLOOMWICK_KERNEL_FORMS (runLofi,

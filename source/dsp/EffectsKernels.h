@@ -21,6 +21,9 @@ float saturate (float x) noexcept;
 */
 void runEcho (float* line, int readIndex, int writeIndex, float* samples, int numSamples, float feedback, float wet, float drive, float ceiling) noexcept;
 
+/** runEcho() with a feedback and a wet level of their own for every sample, while they glide. */
+void runGlidingEcho (float* line, int readIndex, int writeIndex, float* samples, int numSamples, const float* feedback, const float* wet, float drive, float ceiling) noexcept;
+
 /** Adds noise (values 0..1, scaled to +-noiseAmount), rounds to steps of
     1 / levels (halves away from zero) and saturates, normalised by the
     saturation of the drive itself: inverseNormaliser is lofiInverseNormaliser (drive),

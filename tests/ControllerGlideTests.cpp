@@ -178,7 +178,7 @@ TEST (ControlGlides, GlideRunsOnTheSampleClockInControlSteps)
     EXPECT_FLOAT_EQ (hosted.values().macros[0], 0.0f);
     ASSERT_TRUE (hosted.advanceToNextChange());
     EXPECT_GT (hosted.values().macros[0], 0.0f);
-    EXPECT_LT (hosted.values().macros[0], 50.0f * 32.0f / (float) length + 0.001f);
+    EXPECT_LT (hosted.values().macros[0], 50.0f * (float) gloomwick::ControlGlides::controlStep / (float) length + 0.001f);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <dsp/ChorusStage.h>
 #include <dsp/CompressorStage.h>
 #include <dsp/LimiterStage.h>
+#include <dsp/LinearGlide.h>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 // Our chorus, compressor and limiter follow the framework's algorithms with
 // cheaper arithmetic (the gain law's power from exp2/log2 approximations, a
@@ -109,6 +111,46 @@ Comparison compare (const char* name,
 } // namespace
 
 //==============================================================================
+TEST (EffectsStages, LinearGlideStepsAsTheFrameworksSmoothedValue)
+{
+    // Targets that glide, retarget mid-glide, repeat, land, or come within the
+    // framework's tolerance; stretches that end before, at and past a landing.
+    for (const auto steps : { 0, 1, 2, 7, 480 })
+    {
+        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> framework (0.25f);
+        gloomwick::dsp::LinearGlide ours (0.25f);
+        framework.reset (steps);
+        ours.reset (steps);
+        juce::Random random (steps + 1);
+        std::vector<float> expected, filled (600);
+
+        for (int move = 0; move < 200; ++move)
+        {
+            const auto target = move % 5 == 0 ? ours.getTargetValue() : (move % 7 == 0 ? ours.getTargetValue() + 1.0e-9f : random.nextFloat() * 2.0f - 1.0f);
+            framework.setTargetValue (target);
+            ours.setTargetValue (target);
+
+            const auto length = random.nextInt ({ 0, steps + 3 });
+            expected.clear();
+
+            for (int i = 0; i < length; ++i)
+                expected.push_back (framework.getNextValue());
+
+            if (move % 2 == 0)
+                ours.fill (filled.data(), length);
+            else
+                for (int i = 0; i < length; ++i)
+                    filled[(size_t) i] = ours.getNextValue();
+
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (filled[(size_t) i], expected[(size_t) i]) << steps << " steps, move " << move << ", sample " << i;
+
+            ASSERT_EQ (ours.isSmoothing(), framework.isSmoothing()) << steps << " steps, move " << move;
+            ASSERT_EQ (ours.getCurrentValue(), framework.getCurrentValue()) << steps << " steps, move " << move;
+        }
+    }
+}
+
 TEST (EffectsStages, CompressorMatchesTheFrameworkCompressor)
 {
     struct Settings
@@ -227,11 +269,7 @@ TEST (EffectsStages, ChorusMatchesTheFrameworkChorus)
             framework.setCentreDelay (s.centreDelayMs);
             framework.setFeedback (s.feedback);
             framework.setMix (s.mix);
-            ours.setRate (s.rateHz);
-            ours.setDepth (s.depth);
-            ours.setCentreDelay (s.centreDelayMs);
-            ours.setFeedback (s.feedback);
-            ours.setMix (s.mix);
+            ours.setParameters (s.rateHz, s.depth, s.centreDelayMs, s.feedback, s.mix);
         };
 
         compare ("chorus", framework, ours, c.sampleRate, c.blockSize, configure);
@@ -253,11 +291,7 @@ TEST (EffectsStages, ResetStagesSoundLikeFreshOnesAndSilenceStaysSilent)
 
     const auto setChorus = [] (gloomwick::dsp::ChorusStage& s)
     {
-        s.setRate (0.7f);
-        s.setDepth (0.6f);
-        s.setCentreDelay (9.0f);
-        s.setFeedback (0.2f);
-        s.setMix (0.42f);
+        s.setParameters (0.7f, 0.6f, 9.0f, 0.2f, 0.42f);
         s.prepare (sampleRate, numChannels);
     };
     const auto setCompressor = [] (gloomwick::dsp::CompressorStage& s)

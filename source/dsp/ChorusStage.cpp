@@ -1,6 +1,5 @@
 #include "ChorusStage.h"
 
-#include "SmoothedStretch.h"
 #include "VectorTargets.h"
 
 #include <algorithm>
@@ -85,31 +84,13 @@ ChorusStage::ChorusStage()
     wetVolume.setCurrentAndTargetValue (1.0f);
 }
 
-void ChorusStage::setRate (float newRateHz) noexcept
+void ChorusStage::setParameters (float newRateHz, float newDepth, float newCentreDelayMs, float newFeedback, float newMix) noexcept
 {
+    // Each gliding setting takes its new target once.
     rate = newRateHz;
-    update();
-}
-
-void ChorusStage::setDepth (float newDepth) noexcept
-{
     depth = newDepth;
-    update();
-}
-
-void ChorusStage::setCentreDelay (float newDelayMs) noexcept
-{
-    centreDelay = juce::jlimit (1.0f, maximumCentreDelayMs, newDelayMs);
-}
-
-void ChorusStage::setFeedback (float newFeedback) noexcept
-{
+    centreDelay = juce::jlimit (1.0f, maximumCentreDelayMs, newCentreDelayMs);
     feedback = newFeedback;
-    update();
-}
-
-void ChorusStage::setMix (float newMix) noexcept
-{
     mix = newMix;
     update();
 }
@@ -176,33 +157,56 @@ void ChorusStage::process (float* const* channels, int numChannels, int start, i
 void ChorusStage::processStretch (float* const* channels, int numChannels, int start, int numSamples) noexcept
 {
     float phases[stretch], lfoVolumes[stretch], fractions[stretch], wetGains[stretch], dryGains[stretch];
+    float frequencies[stretch], feedbacks[stretch];
     int wholeDelays[stretch];
 
     // The LFO's phase, wrapped into 0..2 pi, one step per sample at the gliding rate.
     constexpr auto twoPi = juce::MathConstants<float>::twoPi;
     const auto baseIncrement = twoPi / lfoSampleRate;
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto advance = [&] (auto incrementAt)
     {
-        phases[i] = lfoPhase;
-        auto next = lfoPhase + baseIncrement * lfoFrequency.getNextValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            phases[i] = lfoPhase;
+            auto next = lfoPhase + incrementAt (i);
 
-        while (next >= twoPi)
-            next -= twoPi;
+            while (next >= twoPi)
+                next -= twoPi;
 
-        lfoPhase = next;
+            lfoPhase = next;
+        }
+    };
+
+    if (lfoFrequency.isSmoothing())
+    {
+        lfoFrequency.fill (frequencies, numSamples);
+        advance ([&] (int i)
+                 { return baseIncrement * frequencies[i]; });
+    }
+    else
+    {
+        const auto increment = baseIncrement * lfoFrequency.getTargetValue();
+        advance ([increment] (int)
+                 { return increment; });
     }
 
-    fillSmoothedStretch (lfoVolume, lfoVolumes, numSamples);
+    lfoVolume.fill (lfoVolumes, numSamples);
     chorusDelays (phases, lfoVolumes, numSamples, centreDelay, sampleRate, static_cast<float> (lineLength - 2), wholeDelays, fractions);
-    fillSmoothedStretch (wetVolume, wetGains, numSamples);
-    fillSmoothedStretch (dryVolume, dryGains, numSamples);
+    wetVolume.fill (wetGains, numSamples);
+    dryVolume.fill (dryGains, numSamples);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* samples = channels[ch] + start;
         auto* line = lines.data() + static_cast<size_t> (ch) * static_cast<size_t> (lineLength);
         auto& feedbackVolume = feedbackVolumes[(size_t) ch];
+        const auto feedbackGlides = feedbackVolume.isSmoothing();
+        const auto steadyFeedback = feedbackVolume.getTargetValue();
+
+        if (feedbackGlides)
+            feedbackVolume.fill (feedbacks, numSamples);
+
         auto position = linePositions[(size_t) ch];
         auto last = lastOutputs[(size_t) ch];
 
@@ -225,7 +229,7 @@ void ChorusStage::processStretch (float* const* channels, int numChannels, int s
             const auto delayed = value1 + fractions[i] * (line[index2] - value1);
 
             position = position == 0 ? lineLength - 1 : position - 1;
-            last = delayed * feedbackVolume.getNextValue();
+            last = delayed * (feedbackGlides ? feedbacks[i] : steadyFeedback);
             samples[i] = delayed * wetGains[i] + input * dryGains[i];
         }
 

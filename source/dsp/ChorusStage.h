@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinearGlide.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -26,20 +28,12 @@ class ChorusStage final
 public:
     ChorusStage();
 
-    /** LFO rate in Hz (below 100). */
-    void setRate (float newRateHz) noexcept;
-
-    /** LFO depth, 0..1: 1 sweeps the delay by +-10 ms. */
-    void setDepth (float newDepth) noexcept;
-
-    /** Centre delay in milliseconds, limited to 1..100. */
-    void setCentreDelay (float newDelayMs) noexcept;
-
-    /** Feedback, -1..1. */
-    void setFeedback (float newFeedback) noexcept;
-
-    /** Wet proportion, limited to 0..1. */
-    void setMix (float newMix) noexcept;
+    /** Sets the LFO's rate in Hz (below 100); its depth, 0..1, where 1 sweeps
+        the delay by +-10 ms; the centre delay in milliseconds, limited to
+        1..100; the feedback, -1..1; and the wet proportion, limited to 0..1.
+        Each setting that changes glides to its new value.
+    */
+    void setParameters (float newRateHz, float newDepth, float newCentreDelayMs, float newFeedback, float newMix) noexcept;
 
     /** Sizes the delay lines for the rate and the channel count, and resets. */
     void prepare (double sampleRate, int numChannels);
@@ -53,7 +47,7 @@ public:
     void process (float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
 private:
-    using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Smoothed = LinearGlide;
 
     void update() noexcept;
     void processStretch (float* const* channels, int numChannels, int start, int numSamples) noexcept;

@@ -1,7 +1,6 @@
 #include "CombReverb.h"
 
 #include "LaneOps.h"
-#include "SmoothedStretch.h"
 #include "VectorTargets.h"
 
 #include <algorithm>
@@ -451,8 +450,8 @@ void CombReverb::processStretch (float* left, float* right, int numSamples) noex
         for (int i = 0; i < numSamples; ++i)
             input[i] = left[i] * gain;
 
-    fillSmoothedStretch (damping, damp, numSamples);
-    fillSmoothedStretch (feedback, feedbackLevel, numSamples);
+    damping.fill (damp, numSamples);
+    feedback.fill (feedbackLevel, numSamples);
 
     if (numChannels == 2)
         runStereoCombs (combs, lines.data(), input, damp, feedbackLevel, wet[0], wet[1], numSamples);
@@ -478,12 +477,12 @@ void CombReverb::processStretch (float* left, float* right, int numSamples) noex
     auto* dry = damp;
     auto* wet1 = feedbackLevel;
     auto* wet2 = input;
-    fillSmoothedStretch (dryGain, dry, numSamples);
-    fillSmoothedStretch (wetGain1, wet1, numSamples);
+    dryGain.fill (dry, numSamples);
+    wetGain1.fill (wet1, numSamples);
 
     if (numChannels == 2)
     {
-        fillSmoothedStretch (wetGain2, wet2, numSamples);
+        wetGain2.fill (wet2, numSamples);
         mixStereo (left, right, wet[0], wet[1], dry, wet1, wet2, numSamples);
     }
     else

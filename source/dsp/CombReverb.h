@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinearGlide.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -73,7 +75,7 @@ private:
     std::vector<float> lines; // every comb's and all-pass's delay line, one after another
     CombLanes combs;
     std::array<std::array<AllPassLine, numAllPasses>, 2> allPasses;
-    juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+    LinearGlide damping, feedback, dryGain, wetGain1, wetGain2;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CombReverb)
 };

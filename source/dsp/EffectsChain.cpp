@@ -1,7 +1,6 @@
 #include "EffectsChain.h"
 
 #include "InlineRandom.h"
-#include "SmoothedStretch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,11 +88,7 @@ void EffectsChain::prepare (double newSampleRate, int maximumBlockSize, int numC
 
 void EffectsChain::applySettingsAtOnce (const EffectsSettings& s)
 {
-    chorus.setRate (s.chorusRateHz);
-    chorus.setDepth (s.chorusDepth);
-    chorus.setCentreDelay (s.chorusCentreDelayMs);
-    chorus.setFeedback (s.chorusFeedback);
-    chorus.setMix (s.chorusMix);
+    chorus.setParameters (s.chorusRateHz, s.chorusDepth, s.chorusCentreDelayMs, s.chorusFeedback, s.chorusMix);
 
     compressor.setThreshold (s.compressorThresholdDb);
     compressor.setRatio (s.compressorRatio);
@@ -226,11 +221,7 @@ void EffectsChain::ensureScratchCapacity (int channelsNeeded, int samplesNeeded)
 //==============================================================================
 void EffectsChain::processChorus (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept
 {
-    chorus.setRate (s.chorusRateHz);
-    chorus.setDepth (s.chorusDepth);
-    chorus.setCentreDelay (s.chorusCentreDelayMs);
-    chorus.setFeedback (s.chorusFeedback);
-    chorus.setMix (s.chorusMix);
+    chorus.setParameters (s.chorusRateHz, s.chorusDepth, s.chorusCentreDelayMs, s.chorusFeedback, s.chorusMix);
     chorus.process (data, numStageChannels, start, length);
 }
 
@@ -308,8 +299,8 @@ void EffectsChain::processGlidingEcho (float* const* data, int numBufferChannels
             const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
             const auto n = std::min ({ length - done, delay, echoLength - readIndex, echoLength - echoWriteIndex, stretch });
 
-            fillSmoothedStretch (echoWet, wets, n);
-            fillSmoothedStretch (echoFeedback, feedbacks, n);
+            echoWet.fill (wets, n);
+            echoFeedback.fill (feedbacks, n);
 
             for (int ch = 0; ch < numBufferChannels; ++ch)
                 effects::runGlidingEcho (echoLines[static_cast<size_t> (ch)].data(), readIndex, echoWriteIndex, data[ch] + start + done, n, feedbacks, wets, echoDrive, echoCeiling);

@@ -6,6 +6,7 @@
 #include "EffectsKernels.h"
 #include "EffectsSettings.h"
 #include "LimiterStage.h"
+#include "LinearGlide.h"
 #include "Patch.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -139,7 +140,6 @@ private:
 
     // The echo's level and feedback move the saturated repeats, which are
     // bright: they glide on their own over echoGlideSeconds.
-    using LinearGlide = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     LinearGlide echoWet, echoFeedback;
     juce::AudioBuffer<float> scratch;
     ChorusStage chorus;

@@ -95,8 +95,6 @@ void GloomwickSynthesiser::renderVoicesBetweenChanges (juce::AudioBuffer<float>&
             if (voice == nullptr)
                 continue;
 
-            voice->setTuning (&tuning);
-
             if (voice->getCurrentlyPlayingNote() >= 0)
                 playing |= 1u << lane;
         }
@@ -117,6 +115,28 @@ void GloomwickSynthesiser::renderVoicesBetweenChanges (juce::AudioBuffer<float>&
                     expressionChanged();
             }
         }
+    }
+}
+
+void GloomwickSynthesiser::setRenderSettings (const RenderSettings& settings, VoiceLanes::SettingsChange change) noexcept
+{
+    // The voices fill each bank's lanes from the first, in the order they were added.
+    const VoiceLanes* previous = nullptr;
+    int previousLane = 0;
+
+    for (auto& entry : banks)
+    {
+        int numLanes = 0;
+
+        while (numLanes < VoiceBank::maxVoices && entry.voices[(size_t) numLanes] != nullptr)
+            ++numLanes;
+
+        if (numLanes == 0)
+            continue;
+
+        entry.bank->lanes.setRenderSettingsOfLanes (numLanes, settings, previous, previousLane, change);
+        previous = &entry.bank->lanes;
+        previousLane = numLanes - 1;
     }
 }
 
@@ -168,6 +188,12 @@ void GloomwickSynthesiser::renderNextBlock (juce::AudioBuffer<float>& outputAudi
 
     const juce::ScopedLock sl (lock);
     const juce::ScopedValueSetter<SettingsChanges*> changesDuringBlock (changes, settingsChanges);
+
+    // Every voice plays in the synthesiser's tuning, whatever it was pointed at.
+    for (auto& entry : banks)
+        for (auto* voice : entry.voices)
+            if (voice != nullptr)
+                voice->setTuning (&tuning);
 
     callClock = sampleClock;
     callStart = startSample;

@@ -51,6 +51,11 @@ public:
     */
     void setTuning (const TuningTable& newTuning) noexcept;
 
+    /** Hands every GrooveVoice the same settings, in the order they were added,
+        each alike to the one before (see GrooveVoice::setRenderSettings).
+    */
+    void setRenderSettings (const RenderSettings& settings, VoiceLanes::SettingsChange change) noexcept;
+
     /** The tuning as it stands, MIDI tuning messages included. */
     const TuningTable& getTuning() const noexcept { return tuning; }
 
@@ -112,7 +117,7 @@ public:
     void setSampleClock (juce::int64 clockAtNextBlock) noexcept { sampleClock = clockAtNextBlock; }
 
     /** Samples between two readings of a gliding expression. */
-    static constexpr int expressionStep = 32;
+    static constexpr int expressionStep = glideControlStep;
 
     /** What the notes' expression adds to the macros of the shared effects
         chain: for each macro, the largest offset among the sounding notes.

@@ -258,6 +258,35 @@ void VoiceLanes::takeMacroShare (int lane, const VoiceLanes& from, int fromLane)
     macroShareTaken (lane);
 }
 
+void VoiceLanes::spreadMacroShare (int first, int end) noexcept
+{
+    const auto& from = records[0];
+
+    for (int lane = first; lane < end; ++lane)
+    {
+        auto& r = records[(size_t) lane];
+        r.grooveDepth = from.grooveDepth;
+        r.grooveThreshold = from.grooveThreshold;
+        r.wobbleRate = from.wobbleRate;
+        r.cutoffNeon = from.cutoffNeon;
+        r.cutoffFright = from.cutoffFright;
+    }
+
+    // Usually every lane after the first: whole arrays, in vector stores.
+    const auto wholeBank = first == 1 && end == size;
+
+    for (auto* values : { pitches.wobbleDepth, pitches.ratioInterval, sources.widthB, sources.levelInterval, noise.noiseAmount, noise.clickGain, controls.clickDecay, envelopes.cutoffEnvOctaves, sources.saturatorK, sources.saturatorGain, ladders.feedbackInput, ladders.feedbackScale, ladders.dirt })
+    {
+        if (wholeBank)
+            std::fill (values, values + size, values[0]);
+        else
+            std::fill (values + first, values + end, values[0]);
+    }
+
+    for (int lane = first; lane < end; ++lane)
+        macroShareTaken (lane);
+}
+
 void VoiceLanes::macroShareTaken (int lane) noexcept
 {
     auto& r = records[(size_t) lane];

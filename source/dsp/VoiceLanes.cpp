@@ -77,6 +77,12 @@ namespace
         return std::memcmp (&a, &b, sizeof (T)) == 0;
     }
 
+    forcedinline bool sameMacros (const RenderSettings& a, const RenderSettings& b) noexcept
+    {
+        return sameBits (a.groove, b.groove) && sameBits (a.fright, b.fright) && sameBits (a.neon, b.neon)
+               && sameBits (a.punch, b.punch) && sameBits (a.space, b.space) && sameBits (a.age, b.age);
+    }
+
     /** True if two blocks' settings give a voice the same sound: they may
         differ only in the beat position and the transport, which are read
         where the block's beat is worked out. Compared bit for bit, so that any
@@ -100,8 +106,7 @@ namespace
         static_assert (sizeof (KnownSettings) == sizeof (RenderSettings), "compare the new setting in soundTheSame()");
 
         // The patch last: a glide's steps differ in a macro, found sooner.
-        return sameBits (a.groove, b.groove) && sameBits (a.fright, b.fright) && sameBits (a.neon, b.neon)
-               && sameBits (a.punch, b.punch) && sameBits (a.space, b.space) && sameBits (a.age, b.age)
+        return sameMacros (a, b)
                && sameBits (a.sampleRate, b.sampleRate) && sameBits (a.bpm, b.bpm)
                && sameBits (a.patch, b.patch);
     }
@@ -154,25 +159,31 @@ namespace
     }
 } // namespace
 
-void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane) noexcept
+void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane, SettingsChange change) noexcept
 {
     auto& r = records[(size_t) lane];
 
     // A note with expression of its own derives its sound by itself.
     if (hasOffsets (r.offsets))
     {
-        setRenderSettings (lane, newSettings);
+        setRenderSettings (lane, newSettings, change);
         deriveSoundShareNow (lane);
         return;
     }
 
     r.knobs = macrosOf (newSettings);
 
-    if (soundTheSame (r.settings, newSettings)
+    // Every lane keeps the patch, rate and tempo of the settings it was handed
+    // last, so with a promise that those stay, comparing the macros says it all.
+    const auto samePatch = change == SettingsChange::macrosAndBeat;
+    const auto soundsAsBefore = [&] (const RenderSettings& held)
+    { return samePatch ? sameMacros (held, newSettings) : soundTheSame (held, newSettings); };
+
+    if (soundsAsBefore (r.settings)
         || alikeLanes == nullptr || ! juce::exactlyEqual (alikeLanes->records[(size_t) alikeLane].sampleRate, r.sampleRate)
-        || ! soundTheSame (alikeLanes->records[(size_t) alikeLane].settings, newSettings))
+        || ! soundsAsBefore (alikeLanes->records[(size_t) alikeLane].settings))
     {
-        takeSettings (lane, newSettings);
+        takeSettings (lane, newSettings, change);
 
         // The first lane to see new settings derives their share at once,
         // for the others to take.
@@ -185,7 +196,7 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
 
     // A move of the macros alone (a glide's step) takes only what the macros
     // decide; the rest of the lane's share already follows the same patch.
-    if (! pending && ! r.soundNeedsUpdate && macrosAloneDiffer (r.settings, newSettings))
+    if (! pending && ! r.soundNeedsUpdate && (samePatch || macrosAloneDiffer (r.settings, newSettings)))
     {
         const auto envelopesMove = ! juce::exactlyEqual (newSettings.punch, r.settings.punch) || ! juce::exactlyEqual (newSettings.space, r.settings.space);
         takeMacrosAndBeat (r.settings, newSettings);
@@ -206,6 +217,55 @@ void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings,
     // The note's share is derived again before the next block; until then the
     // key's frequency stays the one the last block used.
     takeSoundShare (lane, *alikeLanes, alikeLane);
+}
+
+void VoiceLanes::setRenderSettingsOfLanes (int numLanes, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane, SettingsChange change) noexcept
+{
+    numLanes = std::min (numLanes, size);
+
+    if (numLanes <= 0)
+        return;
+
+    setRenderSettings (0, newSettings, alikeLanes, alikeLane, change);
+
+    auto lane = change == SettingsChange::macrosAndBeat ? takeMacroStepLikeFirstLane (numLanes, newSettings) : 1;
+
+    for (; lane < numLanes; ++lane)
+        setRenderSettings (lane, newSettings, this, lane - 1, change);
+}
+
+int VoiceLanes::takeMacroStepLikeFirstLane (int numLanes, const RenderSettings& newSettings) noexcept
+{
+    // Lane by lane, each of these would find the lane before holding the new
+    // macros and nothing pending, and take its share, which is the first lane's.
+    const auto& first = records[0];
+
+    if (hasOffsets (first.offsets) || first.soundNeedsUpdate || first.macrosNeedUpdate || ! sameMacros (first.settings, newSettings))
+        return 1;
+
+    int end = 1;
+
+    for (; end < numLanes; ++end)
+    {
+        const auto& r = records[(size_t) end];
+
+        if (hasOffsets (r.offsets) || r.soundNeedsUpdate || ! juce::exactlyEqual (r.sampleRate, first.sampleRate) || sameMacros (r.settings, newSettings))
+            break;
+    }
+
+    const auto knobs = macrosOf (newSettings);
+
+    for (int lane = 1; lane < end; ++lane)
+    {
+        auto& r = records[(size_t) lane];
+        r.knobs = knobs;
+        const auto envelopesMove = ! juce::exactlyEqual (newSettings.punch, r.settings.punch) || ! juce::exactlyEqual (newSettings.space, r.settings.space);
+        takeMacrosAndBeat (r.settings, newSettings);
+        settleEnvelopes (lane, envelopesMove ? this : nullptr, lane - 1);
+    }
+
+    spreadMacroShare (1, end);
+    return end;
 }
 
 void VoiceLanes::deriveSoundShareNow (int lane) noexcept
@@ -235,19 +295,24 @@ void VoiceLanes::settleEnvelopes (int lane, const VoiceLanes* alikeLanes, int al
 
 void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings) noexcept
 {
+    setRenderSettings (lane, newSettings, SettingsChange::any);
+}
+
+void VoiceLanes::setRenderSettings (int lane, const RenderSettings& newSettings, SettingsChange change) noexcept
+{
     auto& r = records[(size_t) lane];
     r.knobs = macrosOf (newSettings);
 
     if (! hasOffsets (r.offsets))
     {
-        takeSettings (lane, newSettings);
+        takeSettings (lane, newSettings, change);
         return;
     }
 
     // The knobs' macros raised by the note's offsets.
     auto raised = newSettings;
     raiseMacros (raised, r.offsets);
-    takeSettings (lane, raised);
+    takeSettings (lane, raised, change);
 }
 
 void VoiceLanes::setMacroOffsets (int lane, const MacroOffsets& newOffsets) noexcept
@@ -284,17 +349,18 @@ void VoiceLanes::setMacroOffsets (int lane, const MacroOffsets& newOffsets) noex
     r.macrosNeedUpdate = true;
 }
 
-void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings) noexcept
+void VoiceLanes::takeSettings (int lane, const RenderSettings& newSettings, SettingsChange change) noexcept
 {
     auto& r = records[(size_t) lane];
+    const auto samePatch = change == SettingsChange::macrosAndBeat;
 
     // Derived again only when the sound changed; an unchanged block leaves
     // the lane exactly as deriving everything again would.
-    if (! soundTheSame (r.settings, newSettings))
+    if (! (samePatch ? sameMacros (r.settings, newSettings) : soundTheSame (r.settings, newSettings)))
     {
         // With the same patch, only what the macros decide is derived again;
         // PUNCH and SPACE shape the envelopes too.
-        const auto macrosAlone = macrosAloneDiffer (r.settings, newSettings);
+        const auto macrosAlone = samePatch || macrosAloneDiffer (r.settings, newSettings);
         const auto envelopesMove = ! macrosAlone || ! juce::exactlyEqual (newSettings.punch, r.settings.punch) || ! juce::exactlyEqual (newSettings.space, r.settings.space);
 
         if (macrosAlone)

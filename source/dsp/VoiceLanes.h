@@ -213,13 +213,31 @@ public:
     /** Sets the lane's sample rate and clears its filter. */
     void prepare (int lane, double sampleRate) noexcept;
 
+    /** What new settings may differ in from those the lanes were handed last:
+        anything, or (a glide's step within a block) only the macros, the
+        beat and the tempo-sync switch, with the same patch, sample rate and
+        tempo, which then need no comparing.
+    */
+    enum class SettingsChange
+    {
+        any,
+        macrosAndBeat
+    };
+
     /** Hands the lane a block's settings; see GrooveVoice::setRenderSettings.
         The second form takes what the settings alone decide from the lane
         handed the same settings just before (alikeLanes may be nullptr, for
         the first lane handed them).
     */
     void setRenderSettings (int lane, const RenderSettings& newSettings) noexcept;
-    void setRenderSettings (int lane, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane) noexcept;
+    void setRenderSettings (int lane, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane, SettingsChange change = SettingsChange::any) noexcept;
+
+    /** Hands lanes 0 to numLanes - 1 the same settings one after another, each
+        lane alike to the one before and the first to alikeLane of alikeLanes,
+        as setRenderSettings() lane by lane would. A glide's step hands the
+        lanes that follow the first one its macros' share in one go.
+    */
+    void setRenderSettingsOfLanes (int numLanes, const RenderSettings& newSettings, const VoiceLanes* alikeLanes, int alikeLane, SettingsChange change) noexcept;
 
     void startNote (int lane, int midiNoteNumber, float velocity, int pitchWheelPosition) noexcept;
     void stopNote (int lane, bool allowTailOff) noexcept;
@@ -272,7 +290,8 @@ public:
     void renderBeatControls (int lane, BeatOrigin, int firstSample, int numSamples, float* gate, float* wobbleArgument) const noexcept;
 
 private:
-    void takeSettings (int lane, const RenderSettings& newSettings) noexcept;
+    void setRenderSettings (int lane, const RenderSettings& newSettings, SettingsChange change) noexcept;
+    void takeSettings (int lane, const RenderSettings& newSettings, SettingsChange change) noexcept;
     void updateEnvelopeParameters (int lane) noexcept;
 
     /** Sets the lane's envelopes' parameters like the alike lane's, or, with
@@ -286,6 +305,15 @@ private:
     void updatePitch (int lane) noexcept;
     void takeSoundShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
     void takeMacroShare (int lane, const VoiceLanes& from, int fromLane) noexcept;
+
+    /** A glide's step for the lanes after the first: those from lane 1 on
+        that would take the first lane's macros' share take it together.
+        Returns the lane after the last that took it.
+    */
+    int takeMacroStepLikeFirstLane (int numLanes, const RenderSettings& newSettings) noexcept;
+
+    /** Lanes first to end - 1 take lane 0's macros' share. */
+    void spreadMacroShare (int first, int end) noexcept;
 
     /** After the macros' share was derived or taken: marks it done and, unless
         the note's share is derived again anyway, works the cutoff out again.

@@ -50,17 +50,25 @@ void fillRenderSettings (dsp::RenderSettings& settings,
                          bool tempoSync)
 {
     settings.patch = patch;
+    settings.sampleRate = sampleRate;
+    settings.bpm = transport.bpm;
+    settings.freeBeat = beatClock;
+    fillControlSettings (settings, macros, transport, beatClock, tempoSync);
+}
+
+void fillControlSettings (dsp::RenderSettings& settings,
+                          const MacroValues& macros,
+                          const HostTransport& transport,
+                          double beatClock,
+                          bool tempoSync)
+{
     settings.groove = macroToUnit (macros.groove);
     settings.fright = macroToUnit (macros.fright);
     settings.neon = macroToUnit (macros.neon);
     settings.punch = macroToUnit (macros.punch);
     settings.space = macroToUnit (macros.space);
     settings.age = macroToUnit (macros.age);
-    settings.sampleRate = sampleRate;
-
-    settings.bpm = transport.bpm;
     settings.hostBeat = tempoSync && transport.hasPosition ? transport.position : beatClock;
-    settings.freeBeat = beatClock;
     settings.hostPlaying = tempoSync && transport.playing;
     settings.tempoSync = tempoSync;
 }

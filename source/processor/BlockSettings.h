@@ -43,6 +43,16 @@ void fillRenderSettings (dsp::RenderSettings& settings,
                          double beatClock,
                          bool tempoSync);
 
+/** The part of fillRenderSettings() that the controls decide (the macros and
+    what tempo sync takes from the host), for settings filled before from the
+    same patch, sample rate, transport and beat clock.
+*/
+void fillControlSettings (dsp::RenderSettings& settings,
+                          const MacroValues& macros,
+                          const HostTransport& transport,
+                          double beatClock,
+                          bool tempoSync);
+
 /** As above, asking the play head first. */
 void fillRenderSettings (dsp::RenderSettings& settings,
                          const dsp::Patch& patch,

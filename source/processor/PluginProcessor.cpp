@@ -118,8 +118,8 @@ void GloomwickAudioProcessor::setRandomSeed (juce::int64 seed)
 class GloomwickAudioProcessor::VoiceChanges final : public gloomwick::dsp::GloomwickSynthesiser::SettingsChanges
 {
 public:
-    VoiceChanges (GloomwickAudioProcessor& p, const gloomwick::ControlGlides::Pass& blockStart, const gloomwick::dsp::Patch& blockPatch)
-        : processor (p), pass (blockStart), patch (blockPatch)
+    VoiceChanges (GloomwickAudioProcessor& p, const gloomwick::ControlGlides::Pass& blockStart, const gloomwick::dsp::RenderSettings& blockSettings)
+        : processor (p), pass (blockStart), settings (blockSettings)
     {
         pending = pass.advanceToNextChange();
     }
@@ -134,15 +134,16 @@ public:
         if (! pending)
             return;
 
-        processor.fillRenderSettings (settings, pass.values(), patch);
-        processor.handSettingsToVoices (settings);
+        // Within a block only the controls move: the patch, the rate and the
+        // tempo are those the block started with.
+        processor.fillControlSettings (settings, pass.values());
+        processor.handSettingsToVoices (settings, gloomwick::dsp::VoiceLanes::SettingsChange::macrosAndBeat);
         pending = pass.advanceToNextChange();
     }
 
 private:
     GloomwickAudioProcessor& processor;
     gloomwick::ControlGlides::Pass pass;
-    const gloomwick::dsp::Patch& patch;
     gloomwick::dsp::RenderSettings settings;
     bool pending = false;
 };
@@ -205,7 +206,7 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     if (controlsMove)
     {
-        VoiceChanges changes (*this, pass, patch);
+        VoiceChanges changes (*this, pass, renderSettings);
         synth.renderNextBlock (buffer, midi, 0, numSamples, &changes);
     }
     else
@@ -217,7 +218,7 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     if (numSamples > 0 && (controlsMove || chainExpression))
     {
-        runChainInStretches (buffer, pass, patch);
+        runChainInStretches (buffer, pass);
     }
     else
     {
@@ -238,7 +239,7 @@ void GloomwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     beatClock.advance (numSamples, renderSettings.bpm, sampleRate);
 }
 
-void GloomwickAudioProcessor::runChainInStretches (juce::AudioBuffer<float>& buffer, const gloomwick::ControlGlides::Pass& start, const gloomwick::dsp::Patch& patch)
+void GloomwickAudioProcessor::runChainInStretches (juce::AudioBuffer<float>& buffer, const gloomwick::ControlGlides::Pass& start)
 {
     // The chain takes the controls' changes and the notes' expression at the
     // samples the voices took them.
@@ -283,7 +284,7 @@ void GloomwickAudioProcessor::runChainInStretches (juce::AudioBuffer<float>& buf
         }
 
         takeStepsUpTo (position);
-        fillRenderSettings (settings, stretch.values(), patch);
+        fillControlSettings (settings, stretch.values());
         gloomwick::dsp::raiseMacros (settings, offsets);
     }
 }
@@ -326,20 +327,18 @@ void GloomwickAudioProcessor::fillRenderSettings (gloomwick::dsp::RenderSettings
     settings.freeBeatSamples = beatClock.getSamplesSinceAnchor();
 }
 
-void GloomwickAudioProcessor::handSettingsToVoices (const gloomwick::dsp::RenderSettings& settings)
+void GloomwickAudioProcessor::fillControlSettings (gloomwick::dsp::RenderSettings& settings, const gloomwick::ControlValues& controls) const
+{
+    const auto& m = controls.macros;
+    const gloomwick::MacroValues macros { m[0], m[1], m[2], m[3], m[4], m[5] };
+    gloomwick::fillControlSettings (settings, macros, blockTransport, beatClock.getBeat(), controls.tempoSync);
+}
+
+void GloomwickAudioProcessor::handSettingsToVoices (const gloomwick::dsp::RenderSettings& settings, gloomwick::dsp::VoiceLanes::SettingsChange change)
 {
     // What the settings alone decide is derived once, by the first voice,
     // and handed along.
-    const gloomwick::dsp::GrooveVoice* previous = nullptr;
-
-    for (auto* voice : voices)
-    {
-        if (voice != nullptr)
-        {
-            voice->setRenderSettings (settings, previous);
-            previous = voice;
-        }
-    }
+    synth.setRenderSettings (settings, change);
 }
 
 void GloomwickAudioProcessor::handlePresetChangeRequests()

@@ -187,13 +187,17 @@ private:
     /** Fills settings from the controls, the patch, the block's host transport and the beat clock. */
     void fillRenderSettings (gloomwick::dsp::RenderSettings& settings, const gloomwick::ControlValues& controls, const gloomwick::dsp::Patch& patch) const;
 
+    /** Fills in only what the controls decide, in settings filled before in this block. */
+    void fillControlSettings (gloomwick::dsp::RenderSettings& settings, const gloomwick::ControlValues& controls) const;
+
     /** Hands the settings to every voice, in index order. */
-    void handSettingsToVoices (const gloomwick::dsp::RenderSettings& settings);
+    void handSettingsToVoices (const gloomwick::dsp::RenderSettings& settings,
+                               gloomwick::dsp::VoiceLanes::SettingsChange change = gloomwick::dsp::VoiceLanes::SettingsChange::any);
 
     /** Runs the chain over a block whose controls or whose notes' expression
         change after the first sample: each stretch with its own settings.
     */
-    void runChainInStretches (juce::AudioBuffer<float>& buffer, const gloomwick::ControlGlides::Pass& start, const gloomwick::dsp::Patch& patch);
+    void runChainInStretches (juce::AudioBuffer<float>& buffer, const gloomwick::ControlGlides::Pass& start);
 
     /** Selects the preset of the block's last MIDI program change (0 to 33), if any. */
     void followProgramChanges (const juce::MidiBuffer& midi) noexcept;

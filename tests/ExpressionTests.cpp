@@ -373,7 +373,8 @@ TEST (Expression, SoundsTheSameAtAnyBlockSize)
 {
     // An MPE chord whose pressure, slide and bend move on their own, the mod
     // wheel sweeping, and pressure driving SPACE so that the shared chain
-    // follows the chord's largest.
+    // follows the chord's largest; two notes end with their expression still
+    // held, and the chain lets go of it when their release has run out.
     std::vector<TimedMessage> messages;
 
     for (const auto& m : rpn (1, 6, 15))
@@ -392,6 +393,9 @@ TEST (Expression, SoundsTheSameAtAnyBlockSize)
         messages.push_back ({ 4100 + i * 61, bend (4, i * 128) });
         messages.push_back ({ 3001 + i * 71, cc (1, 1, i) });
     }
+
+    messages.push_back ({ 16384, off (2, 48) });
+    messages.push_back ({ 16384, off (3, 55) });
 
     std::stable_sort (messages.begin(), messages.end(), [] (auto& a, auto& b)
                       { return a.sample < b.sample; });

@@ -119,6 +119,9 @@ public:
 
     bool isActive() const noexcept { return state() != State::idle; }
 
+    /** True while the envelope falls from a release towards its end. */
+    bool isReleasing() const noexcept { return state() == State::release; }
+
     /** Silences the envelope at once. */
     void reset() noexcept
     {

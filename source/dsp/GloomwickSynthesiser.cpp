@@ -63,7 +63,7 @@ void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, 
         if (changes != nullptr)
             next = std::min (next, changes->nextChange());
 
-        if (expressionMoving)
+        if (expressionMoving || anEndingMovesTheChain())
         {
             const auto now = clockAt (startSample);
             const auto toStep = (now / expressionStep + 1) * expressionStep - now;
@@ -73,6 +73,24 @@ void GloomwickSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, 
         renderVoicesBetweenChanges (outputAudio, startSample, next - startSample);
         startSample = next;
     }
+}
+
+bool GloomwickSynthesiser::anEndingMovesTheChain() const noexcept
+{
+    // A note's end takes its expression out of the chain. The bank notices the
+    // end when it finishes a piece, so while a released note with expression
+    // may end, the pieces stop at every control step: the chain then lets go
+    // of it at the first step after its end, whatever the block size.
+    if (chainNow == MacroOffsets {})
+        return false;
+
+    for (const auto& entry : banks)
+        for (int lane = 0; lane < VoiceBank::maxVoices; ++lane)
+            if (const auto* voice = entry.voices[(size_t) lane]; voice != nullptr && voice->getCurrentlyPlayingNote() >= 0)
+                if (entry.bank->lanes.isReleasing (lane) && entry.bank->lanes.records[(size_t) lane].offsets != MacroOffsets {})
+                    return true;
+
+    return false;
 }
 
 void GloomwickSynthesiser::renderVoicesBetweenChanges (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)

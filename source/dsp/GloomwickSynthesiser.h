@@ -247,6 +247,9 @@ private:
     void rebendChannel (int channel) noexcept;
 
     void renderVoicesBetweenChanges (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples);
+
+    /** True while a released note whose expression the chain takes may end. */
+    bool anEndingMovesTheChain() const noexcept;
     void retuneVoices() noexcept;
     void handleEventInPlace (const juce::MidiMessageMetadata&);
     void handleSysExBody (const juce::uint8* body, int size) noexcept;

@@ -20,7 +20,8 @@ class LinearGlide final
 {
 public:
     LinearGlide() noexcept = default;
-    explicit LinearGlide (float initialValue) noexcept : current (initialValue), target (initialValue) {}
+    explicit LinearGlide (float initialValue) noexcept
+        : current (initialValue), target (initialValue) {}
 
     /** Sets the glide's length from a rate and a time, and lands at once. */
     void reset (double sampleRate, double glideSeconds) noexcept { reset (static_cast<int> (std::floor (glideSeconds * sampleRate))); }

@@ -257,6 +257,9 @@ public:
     /** True while the lane's amplitude envelope runs. */
     bool isSounding (int lane) const noexcept { return ampEnvelope (lane).isActive(); }
 
+    /** True while the lane's note is released and sounds on towards its end. */
+    bool isReleasing (int lane) const noexcept { return ampEnvelope (lane).isReleasing(); }
+
     /** Derives what is stale of the lane's constants, before a block. */
     void updateConstants (int lane) noexcept;
 

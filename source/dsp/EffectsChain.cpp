@@ -236,14 +236,11 @@ void EffectsChain::processEcho (float* const* data, int numBufferChannels, int s
     echoWet.setTargetValue (s.echoWet);
     echoFeedback.setTargetValue (s.echoFeedback);
 
-    if (echoWet.isSmoothing() || echoFeedback.isSmoothing())
-    {
-        processGlidingEcho (data, numBufferChannels, start, length, delay);
-        return;
-    }
-
-    const auto wet = s.echoWet;
-    const auto feedback = s.echoFeedback;
+    // At rest the level and feedback are the settings' own; while they glide,
+    // each sample has its own, in stretches of at most glideStretch.
+    const auto glides = echoWet.isSmoothing() || echoFeedback.isSmoothing();
+    constexpr int glideStretch = 64;
+    float wets[glideStretch], feedbacks[glideStretch];
 
     if (numBufferChannels <= numLines)
     {
@@ -252,10 +249,24 @@ void EffectsChain::processEcho (float* const* data, int numBufferChannels, int s
         for (int done = 0; done < length;)
         {
             const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
-            const auto n = std::min ({ length - done, delay, echoLength - readIndex, echoLength - echoWriteIndex });
+            const auto n = std::min ({ length - done, delay, echoLength - readIndex, echoLength - echoWriteIndex, glides ? glideStretch : length });
+
+            if (glides)
+            {
+                echoWet.fill (wets, n);
+                echoFeedback.fill (feedbacks, n);
+            }
 
             for (int ch = 0; ch < numBufferChannels; ++ch)
-                effects::runEcho (echoLines[static_cast<size_t> (ch)].data(), readIndex, echoWriteIndex, data[ch] + start + done, n, feedback, wet, echoDrive, echoCeiling);
+            {
+                auto* line = echoLines[static_cast<size_t> (ch)].data();
+                auto* samples = data[ch] + start + done;
+
+                if (glides)
+                    effects::runGlidingEcho (line, readIndex, echoWriteIndex, samples, n, feedbacks, wets, echoDrive, echoCeiling);
+                else
+                    effects::runEcho (line, readIndex, echoWriteIndex, samples, n, s.echoFeedback, s.echoWet, echoDrive, echoCeiling);
+            }
 
             done += n;
             echoWriteIndex = (echoWriteIndex + n) % echoLength;
@@ -267,6 +278,8 @@ void EffectsChain::processEcho (float* const* data, int numBufferChannels, int s
     for (int i = start; i < start + length; ++i)
     {
         const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
+        const auto wet = glides ? echoWet.getNextValue() : s.echoWet;
+        const auto feedback = glides ? echoFeedback.getNextValue() : s.echoFeedback;
 
         for (int ch = 0; ch < numBufferChannels; ++ch)
         {
@@ -277,52 +290,6 @@ void EffectsChain::processEcho (float* const* data, int numBufferChannels, int s
 
             // The line holds input plus fed-back echo after the curve, so every
             // repeat, the first included, is saturated while the dry path is clean.
-            line[echoWriteIndex] = effects::saturate ((delayed * feedback + x) * echoDrive) * echoCeiling;
-            data[ch][i] = delayed * wet + x;
-        }
-
-        echoWriteIndex = (echoWriteIndex + 1) % echoLength;
-    }
-}
-
-void EffectsChain::processGlidingEcho (float* const* data, int numBufferChannels, int start, int length, int delay) noexcept
-{
-    const auto numLines = static_cast<int> (echoLines.size());
-    constexpr int stretch = 64;
-    float wets[stretch], feedbacks[stretch];
-
-    if (numBufferChannels <= numLines)
-    {
-        // As the echo at rest goes, with the glides' values for each sample.
-        for (int done = 0; done < length;)
-        {
-            const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
-            const auto n = std::min ({ length - done, delay, echoLength - readIndex, echoLength - echoWriteIndex, stretch });
-
-            echoWet.fill (wets, n);
-            echoFeedback.fill (feedbacks, n);
-
-            for (int ch = 0; ch < numBufferChannels; ++ch)
-                effects::runGlidingEcho (echoLines[static_cast<size_t> (ch)].data(), readIndex, echoWriteIndex, data[ch] + start + done, n, feedbacks, wets, echoDrive, echoCeiling);
-
-            done += n;
-            echoWriteIndex = (echoWriteIndex + n) % echoLength;
-        }
-
-        return;
-    }
-
-    for (int i = start; i < start + length; ++i)
-    {
-        const auto readIndex = (echoWriteIndex + echoLength - delay) % echoLength;
-        const auto wet = echoWet.getNextValue();
-        const auto feedback = echoFeedback.getNextValue();
-
-        for (int ch = 0; ch < numBufferChannels; ++ch)
-        {
-            auto* line = echoLines[static_cast<size_t> (ch % numLines)].data();
-            const auto delayed = line[readIndex];
-            const auto x = data[ch][i];
             line[echoWriteIndex] = effects::saturate ((delayed * feedback + x) * echoDrive) * echoCeiling;
             data[ch][i] = delayed * wet + x;
         }

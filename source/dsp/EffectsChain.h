@@ -122,7 +122,6 @@ private:
     void ensureScratchCapacity (int channelsNeeded, int samplesNeeded);
     void processChorus (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept;
     void processEcho (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
-    void processGlidingEcho (float* const* data, int numBufferChannels, int start, int length, int delay) noexcept;
     void processGatedReverb (float* const* data, int numBufferChannels, int start, int length, const EffectsSettings& s) noexcept;
     void measureLevelBeforeNoise (const float* const* data, int numBufferChannels, int start, int length) noexcept;
     void processCompressor (float* const* data, int numStageChannels, int start, int length, const EffectsSettings& s) noexcept;

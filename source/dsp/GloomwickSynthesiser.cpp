@@ -80,14 +80,18 @@ bool GloomwickSynthesiser::anEndingMovesTheChain() const noexcept
     // A note's end takes its expression out of the chain. The bank notices the
     // end when it finishes a piece, so while a released note with expression
     // may end, the pieces stop at every control step: the chain then lets go
-    // of it at the first step after its end, whatever the block size.
-    if (chainNow == MacroOffsets {})
+    // of it at the first step after its end, whatever the block size. The
+    // chain always holds the wheel's own share, so a note with no more than
+    // that moves nothing when it ends.
+    const auto wheelAlone = offsetsFor (0.0f, 0.0f);
+
+    if (chainNow == wheelAlone)
         return false;
 
     for (const auto& entry : banks)
         for (int lane = 0; lane < VoiceBank::maxVoices; ++lane)
             if (const auto* voice = entry.voices[(size_t) lane]; voice != nullptr && voice->getCurrentlyPlayingNote() >= 0)
-                if (entry.bank->lanes.isReleasing (lane) && entry.bank->lanes.records[(size_t) lane].offsets != MacroOffsets {})
+                if (entry.bank->lanes.isReleasing (lane) && entry.bank->lanes.records[(size_t) lane].offsets != wheelAlone)
                     return true;
 
     return false;

@@ -25,13 +25,13 @@ void GrooveVoice::setRenderSettings (const RenderSettings& newSettings)
         home->setRenderSettings (lane, newSettings);
 }
 
-void GrooveVoice::setRenderSettings (const RenderSettings& newSettings, const GrooveVoice* alike, VoiceLanes::SettingsChange change)
+void GrooveVoice::setRenderSettings (const RenderSettings& newSettings, const GrooveVoice* alike)
 {
     if (home == nullptr)
         return;
 
     const auto* alikeLanes = alike != nullptr ? alike->home : nullptr;
-    home->setRenderSettings (lane, newSettings, alikeLanes, alikeLanes != nullptr ? alike->lane : 0, change);
+    home->setRenderSettings (lane, newSettings, alikeLanes, alikeLanes != nullptr ? alike->lane : 0);
 }
 
 void GrooveVoice::setTuning (const TuningTable* table) noexcept

@@ -51,10 +51,8 @@ public:
         same settings one after another: alike is the voice handed them just
         before (or nullptr for the first), from which this one takes what the
         settings alone decide, so that they are derived once for all voices.
-        change may promise that they differ from the settings handed last only
-        in the macros and the beat (see VoiceLanes::SettingsChange).
     */
-    void setRenderSettings (const RenderSettings& newSettings, const GrooveVoice* alike, VoiceLanes::SettingsChange change = VoiceLanes::SettingsChange::any);
+    void setRenderSettings (const RenderSettings& newSettings, const GrooveVoice* alike);
 
     /** The table the voice takes its key's frequency from, which must outlive
         the voice's use of it; nullptr, or a standard table, keeps the keyboard's

@@ -43,11 +43,6 @@ inline constexpr int slideControllerNumber = 74;
 */
 inline constexpr double expressionGlideSeconds = 0.01;
 
-/** Samples between two readings of a glide, the macros' and expression's
-    alike, counted on the sample clock from the start of playback.
-*/
-inline constexpr int glideControlStep = 64;
-
 /** What a note's expression adds to each of the six macros, in their order. */
 using MacroOffsets = std::array<float, 6>;
 

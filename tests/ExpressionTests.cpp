@@ -414,6 +414,54 @@ TEST (Expression, SoundsTheSameAtAnyBlockSize)
     }
 }
 
+TEST (Expression, NotesStartedAfterOthersEndedSoundTheSameAtAnyBlockSize)
+{
+    // Five MPE notes whose bend, pressure and slide keep moving, the manager's
+    // bend and the mod wheel now and then; three notes end, and later two new
+    // ones take their voices. Every note starts and ends where each block
+    // size starts a block.
+    std::vector<TimedMessage> messages;
+
+    for (const auto& m : rpn (1, 6, 15))
+        messages.push_back ({ 0, m });
+
+    const int channels[] = { 2, 3, 4, 5, 6 }, notes[] = { 48, 55, 60, 64, 67 };
+
+    for (int i = 0; i < 5; ++i)
+        messages.push_back ({ 0, on (channels[i], notes[i]) });
+
+    juce::Random random (3);
+
+    for (int k = 0; k < 280; ++k)
+    {
+        const auto at = 350 + k * 350;
+        const auto channel = channels[k % 5];
+        messages.push_back ({ at, bend (channel, random.nextInt (16384)) });
+        messages.push_back ({ at + 50, juce::MidiMessage::channelPressureChange (channel, random.nextInt (128)) });
+        messages.push_back ({ at + 100, cc (channel, 74, random.nextInt (128)) });
+
+        if (k % 10 == 0)
+            messages.push_back ({ at + 150, bend (1, random.nextInt (16384)) });
+
+        if (k % 17 == 0)
+            messages.push_back ({ at + 200, cc (1, 1, random.nextInt (128)) });
+    }
+
+    for (int i = 0; i < 3; ++i)
+        messages.push_back ({ 51200, off (channels[i], notes[i]) });
+
+    messages.push_back ({ 79872, on (7, 50) });
+    messages.push_back ({ 79872, on (8, 57) });
+
+    std::stable_sort (messages.begin(), messages.end(), [] (auto& a, auto& b)
+                      { return a.sample < b.sample; });
+
+    const auto small = renderProcessor (32, messages, 90112);
+    const auto large = renderProcessor (2048, messages, 90112);
+    ASSERT_EQ (small.size(), large.size());
+    EXPECT_LT (test::residualDb (small, large), -80.0);
+}
+
 TEST (Expression, ProgramChangesSelectFactoryPresets)
 {
     struct Case

@@ -117,7 +117,7 @@ public:
     void setSampleClock (juce::int64 clockAtNextBlock) noexcept { sampleClock = clockAtNextBlock; }
 
     /** Samples between two readings of a gliding expression. */
-    static constexpr int expressionStep = glideControlStep;
+    static constexpr int expressionStep = 32;
 
     /** What the notes' expression adds to the macros of the shared effects
         chain: for each macro, the largest offset among the sounding notes.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/NoteExpression.h"
-
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -56,7 +54,7 @@ public:
     static constexpr int numTargets = tempoSyncTarget + 1;
 
     /** Samples between two readings of a gliding macro. */
-    static constexpr int controlStep = dsp::glideControlStep;
+    static constexpr int controlStep = 64;
 
     /** How long a macro takes to reach a new value, in seconds. */
     static const double glideSeconds;
